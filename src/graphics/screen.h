@@ -1,0 +1,48 @@
+// The 640 x 480, 16-colour graphics screen as a plain in-memory image, with the
+// 80 x 30 grid of text printed on it while graphics is on. Back ends only read
+// it to present it; the core draws on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace eq {
+
+struct Screen {
+  static constexpr int width = 640;
+  static constexpr int height = 480;
+  static constexpr int cols = 80;  // text cells of 8 x 16 pixels
+  static constexpr int rows = 30;
+
+  std::array<std::uint8_t, width * height> px{};  // colour codes 0..15, row-major
+  std::array<std::uint8_t, cols * rows> text{};   // code page 437 byte per cell, 0 = none
+  int cx = 0;                                     // text cursor column
+  int cy = 0;                                     // text cursor row
+  bool on = false;                                // graphics mode is active
+  bool dirty = false;                             // changed since last presented
+};
+
+// The standard PC palette as 0xRRGGBB, indexed by colour code.
+inline constexpr std::array<std::uint32_t, 16> palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Sets every pixel to colour 0, removes all text and homes the text cursor.
+void clear_screen(Screen& s);
+
+// Sets one pixel; a colour outside 0..15 uses its low four bits. Positions off
+// the screen are ignored.
+inline void put_pixel(Screen& s, int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= Screen::width || y >= Screen::height) return;
+  s.px[static_cast<std::size_t>(y) * Screen::width + static_cast<std::size_t>(x)] =
+      static_cast<std::uint8_t>(color & 15);
+  s.dirty = true;
+}
+
+// Prints code page 437 text at the cursor: 8 x 16 glyphs in colour 15 on 0,
+// tab stops every 8 columns, line feeds as in text mode, scrolling at the
+// bottom.
+void draw_text(Screen& s, std::string_view cp437);
+
+}  // namespace eq

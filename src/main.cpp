@@ -1,0 +1,25 @@
+// eqplot: the interactive plotter. Takes no arguments; the menu program runs
+// over the user's terminal, with the store "eqns.dat" in the current folder.
+#include <cstdio>
+#include <cstring>
+
+#include "menu/menu.h"
+#include "platform/term/term.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::puts("usage: eqplot (no arguments): plots the equations kept in ./eqns.dat");
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::puts("eqplot " EQPLOT_VERSION);
+      return 0;
+    }
+    std::fputs("usage: eqplot (no arguments; see eqplot --help)\n", stderr);
+    return 2;
+  }
+  auto plat = eq::open_term();
+  eq::Ctx ctx(*plat);
+  return eq::run_menu(ctx);
+}

@@ -1,0 +1,70 @@
+// The console services the program calls: output, key reads, typed answers
+// read as scanf reads them, the speaker and the program's end. They run over
+// any Platform, and send printed text to the graphics screen while it is on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "graphics/screen.h"
+#include "platform/platform.h"
+
+namespace eq {
+
+class Pool;
+
+// Everything the core needs of the machine, made once in main and passed by
+// reference: the back end, the graphics screen, the typed-line buffer and the
+// rasteriser's worker pool.
+struct Ctx {
+  explicit Ctx(Platform& p) : plat(p) {}
+  Platform& plat;
+  Screen screen;
+  std::string line;      // the last typed line, without its Enter
+  std::size_t pos = 0;   // how much of it the reads have taken
+  Pool* pool = nullptr;  // null: the rasteriser runs on the calling thread
+};
+
+// Thrown to end the program with a status; main catches it after the stack
+// has unwound, so open files are flushed and closed on the way.
+struct ProgramEnd {
+  int status;
+};
+[[noreturn]] void end_program(int status);
+
+// clrscr.
+void clrscr(Ctx& c);
+// Prints bytes literally (printf of a fixed text, or "%c" per character).
+void print(Ctx& c, std::string_view bytes);
+// printf with a format; the conversions used are %s, %c, %d, %ld and %f.
+[[gnu::format(printf, 2, 3)]] void printfmt(Ctx& c, const char* fmt, ...);
+
+// getch: the next key code without echo. getche: the same, echoed.
+int getch(Ctx& c);
+int getche(Ctx& c);
+
+// Typed answers, read from the line buffer as scanf reads them: blanks and
+// empty lines are skipped (a new line is typed when the buffer runs out), and
+// a field that does not match stays unread and the read returns false.
+// "%s": one word.
+void scan_word(Ctx& c, std::string& word);
+// "%f".
+bool scan_float(Ctx& c, float& v);
+// "%d" and "%ld" (32 bits): a number outside the signed 32-bit range does not
+// match and stays unread, like a non-number.
+bool scan_int(Ctx& c, std::int32_t& v);
+
+// fflush(stdin): drops what is left of the typed line.
+void discard_input(Ctx& c);
+
+// The speaker. delay first shows pending changes of the graphics screen, so
+// that what was drawn is seen while the program waits.
+void sound(Ctx& c, unsigned hz);
+void nosound(Ctx& c);
+void delay(Ctx& c, unsigned ms);
+
+// Shows the graphics screen if it changed since it was last shown.
+void show_screen(Ctx& c);
+
+}  // namespace eq

@@ -1,0 +1,43 @@
+// The one interface between the program and the machine: the text console,
+// the key queue, the speaker and the presentation of the graphics screen.
+// Back ends live in term/ (the user's terminal, with window/ for an SDL
+// window), and script/ (tests). The core never includes anything else of them.
+#pragma once
+
+#include <string_view>
+
+namespace eq {
+
+struct Screen;
+
+// Thrown by a key read once the input has ended for good (a closed pipe, a
+// finished test script). The program then ends as ESC ends it.
+struct EndOfInput {};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Text console: blank it and put the cursor top left.
+  virtual void clear_text() = 0;
+  // Shows code page 437 bytes on the text console at once.
+  virtual void write_text(std::string_view cp437) = 0;
+  // The next key code, 0 to 255, waiting for one. A key without a character
+  // yields 0 and then its extended code. Throws EndOfInput.
+  virtual int read_key() = 0;
+
+  // Speaker: a continuous tone until nosound; delay really waits (or, in a
+  // test, advances a virtual clock).
+  virtual void sound(unsigned hz) = 0;
+  virtual void nosound() = 0;
+  virtual void delay(unsigned ms) = 0;
+
+  // Graphics screen. open_graphics returns false when there is nothing to show
+  // pixels on; then the console stays in text mode.
+  virtual bool open_graphics() = 0;
+  virtual void close_graphics() = 0;
+  // Shows the screen's current picture and printed text.
+  virtual void present(const Screen& s) = 0;
+};
+
+}  // namespace eq
