@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/pool.h"
 #include "menu/menu.h"
 #include "platform/term/term.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto plat = eq::open_term();
+  eq::Pool pool;  // the rasteriser's workers, one per hardware thread, for the whole run
   eq::Ctx ctx(*plat);
+  ctx.pool = &pool;
   return eq::run_menu(ctx);
 }

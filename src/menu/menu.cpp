@@ -1,19 +1,243 @@
-// The main menu (placeholder until the dialogs land).
+// The main menu and its dialogs: add, display, remove one and remove all
+// equations, with the camera choices handed to the figure view. All lasting
+// state lives in one Menu owned by run_menu.
 #include "menu/menu.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "graphics/graphics.h"
+#include "menu/store.h"
+#include "menu/view.h"
 
 namespace eq {
 
-int run_menu(Ctx& c) {
-  try {
-    for (;;) {
-      clrscr(c);
-      print(c, "\t\t\t\t\tM E N U");
-      if (getche(c) == 27) return 0;
+namespace {
+
+constexpr char color_names[16][10] = {
+    "Black",  "Blue",   "Green",   "Cyan",   "Red",   "Magenta",   "Brown",  "LtGray",
+    "DkGray", "LtBlue", "LtGreen", "LtCyan", "LtRed", "LtMagenta", "Yellow", "White"};
+
+struct Menu {
+  Store st;
+  eqns ss{};  // the working record: every typed equation and every read lands here
+  char colors[16][10]{};
+  char ch = 0;
+  char anofig = 1;  // the loop runs while this is not 0
+  char count = 0;
+  Camera cam;
+};
+
+constexpr int key_esc = 27;
+constexpr int key_del = 83;  // extended code
+
+void print_menu(Ctx& c) {
+  print(c, "\t\t\t\t\tM E N U");
+  print(c, "\n1).\tAdd      an Eqn");
+  print(c, "\n2).\tDisplay all Eqns");
+  print(c, "\n3).\tRemove \tan Eqn");
+  print(c, "\n4).\tShow Fig of Eqns");
+  print(c, "\n5).\tChange Screen's (Top Left,Bottom Right) Coordinates,");
+  print(c, "\n6).\tRemove all  Eqns");
+  print(c, "\n7).\tReset Top Camera's initial position");
+  print(c, "\n\n\tESC QUIT prg of Eqns");
+  print(c, "\n\n\t\tEnter Your Choice : ");
+}
+
+// The record in ss as "<lead>%s\tBlur Difference : %f\tColor : %s". A text
+// without its NUL stops at the field's end; a colour without a name shows
+// its number.
+void print_record(Ctx& c, const Menu& m, const char* lead) {
+  print(c, lead);
+  print(c, std::string_view(m.ss.eqn, strnlen(m.ss.eqn, eqn_size)));
+  printfmt(c, "\tBlur Difference : %f\tColor : ", static_cast<double>(m.ss.blur));
+  if (m.ss.color >= 0 && m.ss.color <= 15) {
+    print(c, m.colors[m.ss.color]);
+  } else {
+    printfmt(c, "%d", m.ss.color);
+  }
+}
+
+// Choice 1.
+void add_eqn(Ctx& c, Menu& m) {
+  print(c, "\nEnter Eqn : ");
+  std::string w;
+  for (;;) {
+    scan_word(c, w);
+    if (w.size() < eqn_size) break;
+    discard_input(c);  // what followed on the line was meant for later prompts
+    printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    print(c, "\nEnter Eqn : ");
+  }
+  std::memcpy(m.ss.eqn, w.c_str(), w.size() + 1);  // the bytes after the NUL stay
+
+  const char* blur_prompt =
+      "\n\xb0\xb1\xb2"
+      "Blurness\xb2\xb1\xb0( Max LHS & RHS Difference in this EQN ) : ";
+  print(c, blur_prompt);
+  while (!scan_float(c, m.ss.blur)) {
+    discard_input(c);
+    print(c, blur_prompt);
+  }
+
+  m.ss.color = 16;
+  while (m.ss.color < 0 || m.ss.color > 15) {
+    print(c, "\nForeground Colour Options ( 0 - 15 )\n");
+    for (m.count = 0; m.count < 8; ++m.count) {
+      int i = m.count;
+      printfmt(c, "%d).\t%s\t\t\t%d).\t%s\n", i, m.colors[i], i + 8, m.colors[i + 8]);
     }
-  } catch (const EndOfInput&) {
+    print(c, "This fig should appear in which colour ( Enter Code ) ? ");
+    std::int32_t v = 0;
+    if (!scan_int(c, v)) {
+      discard_input(c);  // a word that is not a number is dropped with its line
+      continue;
+    }
+    m.ss.color = v >= 0 && v <= 15 ? static_cast<std::int16_t>(v) : std::int16_t{16};
+  }
+
+  if (append_record(m.st, m.ss)) {
+    notify(c, "Added Fig\nPress any Key to Continue...");
+  } else {
+    notify(c,
+           "\nThe Eqn could not be written to the Data File: not added\n"
+           "Press any Key to Continue...");
+  }
+}
+
+// Choice 2.
+void display_all(Ctx& c, Menu& m) {
+  rewind_store(m.st);
+  print(c, "\nHere are all the Eqns that are in Queue to be displayed ...");
+  while (read_record(m.st, m.ss)) {
+    print_record(c, m, "\nEqn : ");
+    notify(c, "\nPress any Key to see next ...");
+  }
+  notify(c, "\nDisplayed all\nPress any Key to Continue...");
+}
+
+// Choice 3.
+void remove_eqns(Ctx& c, Menu& m) {
+  rewind_store(m.st);
+  print(c, "\nViewing all EQNs one by one & DELETE as wished ...");
+  while (read_record(m.st, m.ss)) {
+    print_record(c, m, "\n\nEqn : ");
+    print(c, "\n\n\n\nSee Next Eqn                DELETE this Eqn               Go Back to MAIN");
+    print(c, "\nPress any key                   DEL key                       ESC Key");
+    int k = getche(c);
+    bool extended = k == 0;
+    if (extended) k = getch(c);
+    m.ch = static_cast<char>(k);
+    if (!extended && k == key_esc) break;
+    if (!extended || k != key_del) continue;
+    print(c, "\n\t\tDeleting ...");
+    switch (remove_one(m.st, m.ss)) {
+      case RemoveResult::ok:
+        print(c, "\t\tDeleted\t [ OK ]");
+        break;
+      case RemoveResult::no_temp:
+        print(c, "\t\tNot deleted: tempfile.dat cannot be created");
+        break;
+      case RemoveResult::write_failed:
+        print(c, "\t\tNot deleted: the Data File could not be rewritten");
+        break;
+      case RemoveResult::reopen_failed:
+        print(c, "\nERROR");
+        end_program(0);
+    }
+  }
+  notify(c, "\nListed All EQNs");
+}
+
+// Choice 6.
+void clear_all(Ctx& c, Menu& m) {
+  ClearResult r = remove_all(m.st);
+  if (r != ClearResult::ok) {
+    print(c, "\nERROR Occured...");
+    if (r == ClearResult::reopen_failed) m.anofig = 0;  // the store is gone: end after this
+  }
+  notify(c, "\nDeleted all EQNS...");
+}
+
+void start_up(Ctx& c, Menu& m, const std::string& path) {
+  m.cam = Camera{};
+  m.anofig = 1;
+  std::memcpy(m.colors, color_names, sizeof m.colors);
+  switch (open_store(m.st, path)) {
+    case OpenResult::ok:
+      return;
+    case OpenResult::failed:
+      print(c, "\nData File creation Error");
+      end_program(0);
+    case OpenResult::in_use:
+      print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      end_program(1);
+  }
+}
+
+void menu_loop(Ctx& c, Menu& m) {
+  while (m.anofig != 0) {
+    clrscr(c);
+    print_menu(c);
+    discard_input(c);
+    m.ch = static_cast<char>(getche(c));
+    if (m.ch == 0) m.ch = static_cast<char>(getch(c));
+    switch (m.ch) {
+      case key_esc:
+        close_store(m.st);
+        m.anofig = 0;
+        break;
+      case '1':
+        add_eqn(c, m);
+        break;
+      case '2':
+        display_all(c, m);
+        break;
+      case '3':
+        remove_eqns(c, m);
+        break;
+      case '4':
+        figure_view(c, m.cam, m.st, m.ss, m.ch);
+        break;
+      case '5':
+        camera_dialog(c, m.cam, m.ch);
+        break;
+      case '6':
+        clear_all(c, m);
+        break;
+      case '7':
+        camera_reset(c, m.cam);
+        break;
+      default:
+        break;  // not a choice: the menu comes back
+    }
+  }
+}
+
+}  // namespace
+
+void notify(Ctx& c, const char* s) {
+  print(c, s);
+  getch(c);
+}
+
+int run_menu(Ctx& c) {
+  return run_menu(c, "eqns.dat");
+}
+
+int run_menu(Ctx& c, const std::string& path) {
+  Menu m;
+  try {
+    start_up(c, m, path);
+    menu_loop(c, m);
     return 0;
   } catch (const ProgramEnd& e) {
+    closegraph(c);
     return e.status;
+  } catch (const EndOfInput&) {
+    closegraph(c);  // input ended: end as ESC does
+    close_store(m.st);
+    return 0;
   }
 }
 

@@ -2,6 +2,8 @@
 // store and the figure view, over the console services of one Ctx.
 #pragma once
 
+#include <string>
+
 #include "platform/console.h"
 
 namespace eq {
@@ -9,5 +11,10 @@ namespace eq {
 // Runs the whole program over the store "eqns.dat" in the current directory
 // and returns its exit status.
 int run_menu(Ctx& c);
+// The same over the store at path ("tempfile.dat" is made beside it).
+int run_menu(Ctx& c, const std::string& path);
+
+// The closing step of a dialog: prints s literally and waits for one key.
+void notify(Ctx& c, const char* s);
 
 }  // namespace eq

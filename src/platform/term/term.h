@@ -14,4 +14,8 @@ namespace eq {
 // terminal is restored on every way out.
 std::unique_ptr<Platform> open_term();
 
+// The same over other file descriptors: keys from in_fd, console text to
+// out_fd.
+std::unique_ptr<Platform> open_term(int in_fd, int out_fd);
+
 }  // namespace eq

@@ -1,0 +1,71 @@
+// The column test: one world column, many rows at once. The values that
+// depend on x only are computed once per column; the rest of the program runs
+// over blocks of rows in 8 lanes of 32 bits. The same lane code is built
+// twice, for AVX2 and for the baseline instruction set, and the compiled
+// Equation says which one this machine runs.
+#include <cstring>
+
+#include "eqn/equation.h"
+#include "eqn/wrap.h"
+
+// The lane helpers pass 256-bit vectors by value; they are all inlined, so
+// the ABI note GCC gives for them without AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace eq {
+
+namespace {
+
+using VU = std::uint32_t __attribute__((vector_size(32)));
+using VI = std::int32_t __attribute__((vector_size(32)));
+using VD = double __attribute__((vector_size(64)));
+
+constexpr std::uint32_t lanes = 8;
+constexpr std::uint32_t block = 256;  // rows per pass over the program
+constexpr std::uint32_t block_vecs = block / lanes;
+constexpr std::uint32_t group = 32;  // rows whose results are packed together
+constexpr std::uint32_t group_vecs = group / lanes;
+constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
+
+#define EQ_INLINE [[gnu::always_inline]] inline
+
+// GCC lowers generic vectors in each function for that function's own
+// target, so the helpers themselves must carry the AVX2 target, not only the
+// function they are inlined into.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#include "eqn/lanes.inc"
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace portable {
+#include "eqn/lanes.inc"
+}  // namespace portable
+
+}  // namespace
+
+Kernel best_kernel() {
+  return __builtin_cpu_supports("avx2") ? Kernel::avx2 : Kernel::portable;
+}
+
+void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
+                 std::uint8_t* out) {
+  if (e.kernel == Kernel::avx2) {
+    avx2::column_body(e, x, ytop, n, out);
+  } else {
+    portable::column_body(e, x, ytop, n, out);
+  }
+}
+
+}  // namespace eq

@@ -1,0 +1,112 @@
+// Compiling an equation: the split at the first "=", both sides, the blur as
+// an integer threshold, and the flat program of the column test, with the
+// constant pairs folded and the pairs sorted by what they depend on.
+#include "eqn/equation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "eqn/wrap.h"
+
+namespace eq {
+
+namespace {
+
+constexpr std::uint8_t value_x = 0, value_y = 1;
+
+std::uint8_t new_value(Program& p, Dep d, std::int32_t v) {
+  const std::uint8_t i = p.count++;
+  p.dep[i] = d;
+  p.init[i] = v;
+  if (d == Dep::y) p.row[i] = p.rows++;
+  return i;
+}
+
+std::uint8_t operand_index(Program& p, const Operand& o, const std::uint8_t* pair_index) {
+  switch (o.src) {
+    case Src::lit: return new_value(p, Dep::konst, o.lit);
+    case Src::x: return value_x;
+    case Src::y: return value_y;
+    case Src::pair: return pair_index[o.pair];
+  }
+  return value_x;
+}
+
+// Appends one side's pairs to the program; returns the value of the side.
+std::uint8_t add_side(Program& p, const Side& s) {
+  std::uint8_t pair_index[max_pairs] = {};
+  for (std::uint8_t k = 0; k < s.steps; ++k) {
+    const int i = s.order[k];
+    const Pair& pr = s.pairs[i];
+    if (!pr.used) {
+      pair_index[i] = new_value(p, Dep::konst, 0);
+      continue;
+    }
+    const std::uint8_t a = operand_index(p, pr.a, pair_index);
+    const std::uint8_t b = operand_index(p, pr.b, pair_index);
+    const Dep d = std::max(p.dep[a], p.dep[b]);
+    if (d == Dep::konst) {
+      pair_index[i] = new_value(p, d, pair_value(p.init[a], p.init[b], pr.op));
+      continue;
+    }
+    const std::uint8_t dst = new_value(p, d, 0);
+    const Step st{pr.op, a, b, dst};
+    if (d == Dep::x) {
+      p.xsteps[p.nx++] = st;
+    } else {
+      p.ysteps[p.ny++] = st;
+    }
+    pair_index[i] = dst;
+  }
+  return pair_index[0];
+}
+
+void compile_program(Program& p, const Side& left, const Side& right) {
+  p = Program{};
+  new_value(p, Dep::x, 0);
+  new_value(p, Dep::y, 0);
+  p.lval = add_side(p, left);
+  p.rval = add_side(p, right);
+}
+
+// The threshold of a blur: an integer difference d is not greater than the
+// blur exactly when d <= floor(blur). NaN and everything from 2^31 - 1 up
+// pass every difference; below -2^31 none passes.
+void set_limit(Equation& e, float blur) {
+  const double b = blur;  // exact
+  e.never = false;
+  if (std::isnan(b) || b >= 2147483647.0) {
+    e.limit = INT32_MAX;
+  } else if (b < -2147483648.0) {
+    e.never = true;
+    e.limit = INT32_MIN;
+  } else {
+    e.limit = static_cast<std::int32_t>(std::floor(b));  // in range by the tests above
+  }
+}
+
+}  // namespace
+
+Fault compile_equation(std::string_view text, float blur, Equation& out) {
+  text = text.substr(0, std::min(text.size(), max_text));
+  text = text.substr(0, std::min(text.size(), text.find('\0')));
+  const std::size_t eq_at = text.find('=');
+  const std::string_view lhs = text.substr(0, eq_at);
+  const std::string_view rhs = eq_at == text.npos ? std::string_view() : text.substr(eq_at + 1);
+  if (Fault f = compile_side(lhs, out.left); f != Fault::none) return f;
+  if (Fault f = compile_side(rhs, out.right); f != Fault::none) return f;
+  set_limit(out, blur);
+  compile_program(out.prog, out.left, out.right);
+  out.kernel = best_kernel();
+  return Fault::none;
+}
+
+bool passes(const Equation& e, std::int32_t l, std::int32_t r) {
+  return !e.never && wrap_abs(wrap_sub(l, r)) <= e.limit;
+}
+
+bool test_point(const Equation& e, std::int32_t x, std::int32_t y) {
+  return passes(e, run_side(e.left, x, y), run_side(e.right, x, y));
+}
+
+}  // namespace eq

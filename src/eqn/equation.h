@@ -1,0 +1,67 @@
+// An equation compiled once for the rasteriser: both sides, the blur as an
+// integer threshold, and a flat program split into what is constant, what
+// depends on x only (done once per column) and what depends on y (done for
+// many rows at once in 32-bit vector lanes). A compiled Equation is read-only
+// and can be tested from several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "eqn/eval.h"
+
+namespace eq {
+
+constexpr int max_values = 64;  // x, y, every literal operand, every pair of both sides
+
+// One pair of the flat program: values[dst] = pair_value(values[a], values[b], op).
+struct Step {
+  char op = 0;
+  std::uint8_t a = 0, b = 0, dst = 0;
+};
+
+enum class Dep : std::uint8_t { konst, x, y };  // what a value depends on, at most
+
+struct Program {
+  std::int32_t init[max_values] = {};  // the constant values, folded
+  Dep dep[max_values] = {};
+  std::uint8_t count = 0;  // values in use
+  Step xsteps[2 * max_pairs];
+  std::uint8_t nx = 0;
+  Step ysteps[2 * max_pairs];
+  std::uint8_t ny = 0;
+  std::uint8_t lval = 0, rval = 0;  // the values of the two sides
+  std::uint8_t row[max_values] = {};  // for y-dependent values: their row of the block
+  std::uint8_t rows = 0;             // y-dependent values, y itself included
+};
+
+enum class Kernel : std::uint8_t { portable, avx2 };
+
+struct Equation {
+  Side left, right;
+  std::int32_t limit = 0;  // a point passes when |left - right| <= limit (wrapped)
+  bool never = false;      // no point passes (the blur is below -2^31)
+  Program prog;
+  Kernel kernel = Kernel::portable;  // the vector code test_column runs
+};
+
+// The text is the stored field up to its NUL, at most max_text characters;
+// it is split at its first "=" (no "=": all of it is the left side, and the
+// right side is empty). Returns the fault of the left side first, then of
+// the right side; out is usable only when the result is Fault::none.
+Fault compile_equation(std::string_view text, float blur, Equation& out);
+
+// The kernel test_column uses on this machine.
+Kernel best_kernel();
+
+// Whether sides of values l and r are close enough.
+bool passes(const Equation& e, std::int32_t l, std::int32_t r);
+
+bool test_point(const Equation& e, std::int32_t x, std::int32_t y);
+
+// out[i] = 1 when the equation holds at (x, ytop - i) (the subtraction wraps
+// in 32 bits), else 0, for i in [0, n). Allocates nothing.
+void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
+                 std::uint8_t* out);
+
+}  // namespace eq

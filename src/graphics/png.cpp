@@ -1,0 +1,34 @@
+// The screen as a palette PNG; see png.h. libpng's simplified API reports
+// errors through its result, so no longjmp crosses this code.
+#include "graphics/png.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+
+namespace eq {
+
+bool write_png(const Screen& s, const std::string& path) {
+  std::array<std::uint8_t, 16 * 3> map{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    map[i * 3] = static_cast<std::uint8_t>(palette[i] >> 16);
+    map[i * 3 + 1] = static_cast<std::uint8_t>(palette[i] >> 8);
+    map[i * 3 + 2] = static_cast<std::uint8_t>(palette[i]);
+  }
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = Screen::width;
+  img.height = Screen::height;
+  img.format = PNG_FORMAT_RGB_COLORMAP;  // one byte per pixel: its colour code
+  img.colormap_entries = static_cast<png_uint_32>(palette.size());
+  const int ok =
+      png_image_write_to_file(&img, path.c_str(), 0, s.px.data(), Screen::width, map.data());
+  if (!ok) {
+    png_image_free(&img);
+    std::remove(path.c_str());  // no half-written picture left behind
+  }
+  return ok != 0;
+}
+
+}  // namespace eq

@@ -1,0 +1,67 @@
+// A pool of worker threads made once at start-up and reused by every figure:
+// run() hands out the numbers 0 to n - 1 to the workers and the calling thread
+// and returns when every job is done. Between jobs the workers spin for a
+// moment (figures of one redraw come in quick succession), then sleep.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace eq {
+
+class Pool {
+ public:
+  // threads: how many threads run jobs, the caller included; 0 means one per
+  // hardware thread.
+  explicit Pool(unsigned threads = 0);
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // The number of threads that run jobs, the caller included.
+  unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+  // Calls job(ctx, i) once for every i in [0, n), spread over the threads; the
+  // job must not throw.
+  using Job = void (*)(void* ctx, std::uint32_t i);
+  void run(std::uint32_t n, Job job, void* ctx);
+
+ private:
+  void worker_loop();
+  void work(std::uint32_t gen, Job job, void* ctx, std::uint32_t n);
+
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable start_cv_;
+  std::condition_variable done_cv_;
+  bool stop_ = false;
+  // The job being run, written under m_ before gen_ moves on.
+  Job job_ = nullptr;
+  void* ctx_ = nullptr;
+  std::uint32_t n_ = 0;
+  std::atomic<std::uint32_t> gen_{0};
+  // The next job number, tagged with its run's generation in the top half so
+  // that a worker that wakes late cannot take a number of a later run.
+  std::atomic<std::uint64_t> ticket_{0};
+  std::atomic<std::uint32_t> done_{0};
+};
+
+// run() over any callable taking the job number.
+template <typename F>
+void run_jobs(Pool* p, std::uint32_t n, F&& f) {
+  if (p == nullptr || p->size() == 1 || n <= 1) {
+    for (std::uint32_t i = 0; i < n; ++i) f(i);
+    return;
+  }
+  using Call = std::remove_reference_t<F>;
+  p->run(
+      n, [](void* ctx, std::uint32_t i) { (*static_cast<Call*>(ctx))(i); },
+      const_cast<void*>(static_cast<const void*>(&f)));
+}
+
+}  // namespace eq

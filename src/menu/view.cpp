@@ -1,0 +1,149 @@
+// The figure view (pan and zoom keys, one full redraw per key), the camera
+// dialog and the camera reset. Camera arithmetic wraps in 32 bits.
+#include "menu/view.h"
+
+#include "eqn/wrap.h"
+#include "graphics/graphics.h"
+#include "graphics/raster.h"
+#include "menu/menu.h"
+
+namespace eq {
+
+namespace {
+
+// T(e + 3m/4): the exact value truncated toward zero, then wrapped. Sums of
+// two 32-bit values times small factors fit in 64 bits.
+std::int32_t quarter_step(std::int32_t e, std::int64_t three_m) {
+  std::int64_t v = (4 * std::int64_t{e} + three_m) / 4;  // '/' truncates toward zero
+  return to_s(static_cast<std::uint32_t>(v));            // keeps the low 32 bits
+}
+
+void pan(Camera& cam, std::int32_t dx, std::int32_t dy) {
+  cam.startx = wrap_add(cam.startx, dx);
+  cam.endx = wrap_add(cam.endx, dx);
+  cam.starty = wrap_add(cam.starty, dy);
+  cam.endy = wrap_add(cam.endy, dy);
+}
+
+// Zooms out (out = true: the window grows) or in, x edges by m and y edges
+// by three quarters of m.
+void zoom(Camera& cam, bool out) {
+  std::int32_t m = cam.moveby;
+  std::int64_t q3 = 3 * std::int64_t{m};
+  if (out) {
+    cam.startx = wrap_sub(cam.startx, m);
+    cam.endx = wrap_add(cam.endx, m);
+    cam.starty = quarter_step(cam.starty, q3);
+    cam.endy = quarter_step(cam.endy, -q3);
+  } else {
+    cam.startx = wrap_add(cam.startx, m);
+    cam.endx = wrap_sub(cam.endx, m);
+    cam.starty = quarter_step(cam.starty, -q3);
+    cam.endy = quarter_step(cam.endy, q3);
+  }
+}
+
+}  // namespace
+
+void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
+  cleardevice(c);
+  main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(y)=(0)", 0.0f, 15);
+  main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(x)=(0)", 0.0f, 15);
+  rewind_store(st);
+  while (read_record(st, ss)) {
+    main1(c, cam.startx, cam.starty, cam.endx, cam.endy, ss.eqn, ss.blur, ss.color);
+  }
+}
+
+bool camera_key(Camera& cam, int code) {
+  std::int32_t m = cam.moveby;
+  switch (code) {
+    case 13:  // Enter
+      break;
+    case '4':
+    case 75:  // Left
+      pan(cam, wrap_neg(m), 0);
+      break;
+    case '6':
+    case 77:  // Right
+      pan(cam, m, 0);
+      break;
+    case '8':
+    case 72:  // Up
+      pan(cam, 0, m);
+      break;
+    case '2':
+    case 80:  // Down
+      pan(cam, 0, wrap_neg(m));
+      break;
+    case '7':
+    case 71:  // Home
+      pan(cam, wrap_neg(m), m);
+      break;
+    case '9':
+    case 73:  // PgUp
+      pan(cam, m, m);
+      break;
+    case '3':
+    case 81:  // PgDn
+      pan(cam, m, wrap_neg(m));
+      break;
+    case '1':
+    case 79:  // End
+      pan(cam, wrap_neg(m), wrap_neg(m));
+      break;
+    case '-':
+      zoom(cam, true);
+      break;
+    case '+':
+      zoom(cam, false);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch) {
+  if (detect(c) == 0) end_program(0);
+  print(c, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
+  for (;;) {
+    int k = getch(c);
+    if (k == 27) break;        // ESC only as the first code of a key
+    if (k == 0) k = getch(c);  // an extended key counts by its second code
+    ch = static_cast<char>(k);
+    rewind_store(st);
+    if (camera_key(cam, k)) redraw(c, cam, st, ss);
+  }
+  closegraph(c);
+}
+
+void camera_dialog(Ctx& c, Camera& cam, char& ch) {
+  print(c, "\nCurrent Values are...");
+  print(c, "\nFrom\t\t\tTo");
+  printfmt(c, "\n\x02(%ld,%ld)", long{cam.startx}, long{cam.starty});
+  printfmt(c, "\n\n\n\t\t\t\x02(%ld,%ld)", long{cam.endx}, long{cam.endy});
+  printfmt(c, "\nMove \"\x12\x1d\" by : %ld", long{cam.moveby});
+  print(c, "\n\nDo You want to change these settings [ Y / N ] ? ");
+  ch = static_cast<char>(getche(c));
+  if (ch == 'y' || ch == 'Y') {
+    // A field that is not a number stays unread, so it also fails every
+    // read after it and those values stay as they were.
+    print(c, "\nEnter Screen's  Top   Left  Corner's (x,y) coordinates ...");
+    if (scan_int(c, cam.startx)) scan_int(c, cam.starty);
+    print(c, "\nEnter Screen's Bottom Right Corner's (x,y) coordinates ...");
+    if (scan_int(c, cam.endx)) scan_int(c, cam.endy);
+    print(c, "\nMove \"\x12\x1d\" by how many Points ? ");
+    scan_int(c, cam.moveby);
+    if (cam.moveby < 0) cam.moveby = wrap_neg(cam.moveby);  // -2147483648 stays as it is
+    print(c, "\nSettings Changed");
+  }
+  notify(c, "\nPress any Key to return back to Main MENU ...");
+}
+
+void camera_reset(Ctx& c, Camera& cam) {
+  cam = Camera{};
+  notify(c, "\nCamera Setting Restored...\nPress any key to return back to Main MENU ...");
+}
+
+}  // namespace eq

@@ -1,0 +1,33 @@
+// The figure view and the camera: menu choice 4 (the view, with its pan and
+// zoom keys), choice 5 (the camera dialog) and choice 7 (the camera reset).
+// The camera is kept by the menu for the whole run and changed here in place.
+#pragma once
+
+#include <cstdint>
+
+#include "menu/store.h"
+#include "platform/console.h"
+
+namespace eq {
+
+// The world rectangle the screen shows; both edges are included.
+struct Camera {
+  std::int32_t startx = -320, starty = 240, endx = 319, endy = -239, moveby = 100;
+};
+
+// One full picture: clear, the two axes in white, then every stored figure in
+// file order, each with its own text, blur and colour.
+void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss);
+
+// The view's key map: changes the camera for a camera key (or none for Enter)
+// and returns true when the key redraws.
+bool camera_key(Camera& cam, int code);
+
+// Choice 4. Ends the program when graphics cannot start.
+void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch);
+// Choice 5: shows the camera and lets the user type a new one.
+void camera_dialog(Ctx& c, Camera& cam, char& ch);
+// Choice 7: back to the start-up camera.
+void camera_reset(Ctx& c, Camera& cam);
+
+}  // namespace eq

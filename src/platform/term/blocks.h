@@ -1,0 +1,19 @@
+// The graphics screen as coloured block symbols, for terminals that show no
+// pixels (tmux, the Linux console): each cell is an upper half block in two of
+// the 16 standard SGR colours. The screen's printed text is drawn as terminal
+// characters over the picture, so it stays readable.
+#pragma once
+
+#include <string>
+
+namespace eq {
+
+struct Screen;
+
+// Homes the cursor and draws the whole screen over cols x rows cells (each at
+// least 1), leaving the attributes reset. Each half cell shows one colour of
+// the pixels it covers: a lit (non-zero) colour wins over black, so lines of
+// one pixel never vanish, and no two colours are ever mixed.
+std::string encode_blocks(const Screen& s, int cols, int rows);
+
+}  // namespace eq

@@ -1,0 +1,419 @@
+// The key decoder: plain bytes, ESC sequences (CSI, SS3, Alt+key, the
+// terminal's replies) and UTF-8, one complete unit at a time from the held
+// bytes. Every path that takes bytes either emits the key they name or drops
+// them whole, so no byte of an unknown sequence reaches the program as a key.
+#include "platform/term/decode.h"
+
+#include <cassert>
+
+#include "platform/term/cp437.h"
+
+namespace eq {
+
+namespace {
+
+using Keys = std::deque<int>;
+
+constexpr unsigned char esc = 0x1B;
+constexpr std::size_t need_more = 0;  // what take returns for an unfinished unit
+constexpr std::size_t max_seq = 64;   // a longer CSI is no key: skipped up to its end
+constexpr std::size_t max_reply = 4096;
+constexpr std::size_t max_replies = 8;
+
+// Keys are stored as the code of a character, or ext | code for a key
+// without one.
+constexpr int ext = 0x100;
+
+void push_key(Keys& out, int key) {
+  if (key & ext) out.push_back(0);
+  out.push_back(key & 0xFF);
+}
+
+unsigned char at(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+bool is_param(unsigned char b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+bool is_inter(unsigned char b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+bool is_final(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+void keep_reply(Decoder& d, std::string_view s) {
+  if (d.replies.size() < max_replies) d.replies.emplace_back(s);
+}
+
+// The PC's extended code of Alt with a key, 0 for none.
+int alt_code(unsigned char c) {
+  // Scan codes of the letters a to z.
+  static constexpr int letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') return ext | letters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return ext | letters[c - 'A'];
+  if (c >= '1' && c <= '9') return ext | (120 + (c - '1'));
+  switch (c) {
+    case '0':
+      return ext | 129;
+    case '-':
+      return ext | 130;
+    case '=':
+      return ext | 131;
+    case '[':
+      return ext | 26;
+    case ']':
+      return ext | 27;
+    case ';':
+      return ext | 39;
+    case '\'':
+      return ext | 40;
+    case '`':
+      return ext | 41;
+    case '\\':
+      return ext | 43;
+    case ',':
+      return ext | 51;
+    case '.':
+      return ext | 52;
+    case '/':
+      return ext | 53;
+    case '\r':
+    case '\n':
+      return ext | 28;  // Alt+Enter
+    case 0x7F:
+    case 0x08:
+      return ext | 14;  // Alt+Backspace
+    case '\t':
+      return ext | 165;
+    default:
+      return 0;
+  }
+}
+
+// The first number of a CSI's parameters (1 when there is none), or -1 when
+// the parameters are private ("?", ">", ...): replies, not keys.
+int first_param(std::string_view params) {
+  if (!params.empty() && at(params, 0) >= 0x3C) return -1;
+  int n = 0;
+  bool any = false;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    if (n < 1000) n = n * 10 + (c - '0');
+    any = true;
+  }
+  return any ? n : 1;
+}
+
+// ESC [ n ~ keys.
+int tilde_key(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return ext | 71;  // Home
+    case 2:
+      return ext | 82;  // Ins
+    case 3:
+      return ext | 83;  // Del
+    case 4:
+    case 8:
+      return ext | 79;  // End
+    case 5:
+      return ext | 73;  // PgUp
+    case 6:
+      return ext | 81;  // PgDn
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return ext | (59 + n - 11);  // F1-F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return ext | (64 + n - 17);  // F6-F10
+    case 23:
+      return ext | 133;  // F11
+    case 24:
+      return ext | 134;  // F12
+    default:
+      return 0;
+  }
+}
+
+// A complete CSI sequence's key, 0 for none. Modifiers (the second parameter)
+// are ignored: Shift+Up is Up.
+int csi_key(std::string_view params, unsigned char final) {
+  const int n = first_param(params);
+  if (n < 0) return 0;
+  switch (final) {
+    case 'A':
+      return ext | 72;
+    case 'B':
+      return ext | 80;
+    case 'C':
+      return ext | 77;
+    case 'D':
+      return ext | 75;
+    case 'H':
+      return ext | 71;
+    case 'F':
+      return ext | 79;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return n == 1 ? ext | (59 + final - 'P') : 0;  // F1-F4 with modifiers
+    case 'Z':
+      return ext | 15;  // Shift+Tab
+    case '~':
+      return tilde_key(n);
+    default:
+      return 0;
+  }
+}
+
+// ESC O x keys: the cursor keys in application mode, F1-F4, the keypad.
+int ss3_key(unsigned char final) {
+  switch (final) {
+    case 'A':
+      return ext | 72;
+    case 'B':
+      return ext | 80;
+    case 'C':
+      return ext | 77;
+    case 'D':
+      return ext | 75;
+    case 'H':
+      return ext | 71;
+    case 'F':
+      return ext | 79;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return ext | (59 + final - 'P');
+    case 'M':
+      return 13;  // keypad Enter
+    case 'X':
+      return '=';
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    default:
+      return final >= 'p' && final <= 'y' ? '0' + (final - 'p') : 0;
+  }
+}
+
+// Each take_ function looks at the held bytes s from a unit's first byte and
+// returns how many bytes the unit has, or need_more. With final set (a
+// timeout, the end of input) it never returns need_more.
+
+std::size_t take_utf8(std::string_view s, bool final, Keys& out) {
+  const unsigned char b = at(s, 0);
+  std::size_t len;
+  char32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07u;
+  } else {
+    return 1;  // a stray continuation byte, or one that starts no character
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    if (k >= s.size()) return final ? s.size() : need_more;
+    const unsigned char c = at(s, k);
+    if ((c & 0xC0) != 0x80) return k;  // cut short: dropped, the next byte read afresh
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+  const bool invalid = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
+  if (!overlong && !invalid) {
+    const int byte = cp437_from_unicode(cp);
+    if (byte >= 0) out.push_back(byte);
+  }
+  return len;
+}
+
+std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
+  std::size_t i = 2;
+  while (i < s.size() && is_param(at(s, i))) ++i;
+  const std::size_t params_end = i;
+  while (i < s.size() && is_inter(at(s, i))) ++i;
+  if (i >= s.size()) {
+    if (i > max_seq) {
+      d.skipping = true;
+      return i;
+    }
+    if (!final) return need_more;
+    if (s.size() == 2) {  // ESC [ and nothing after it
+      if (!d.tty) {
+        out.push_back(27);
+        return 1;
+      }
+      push_key(out, alt_code('['));
+    }
+    return s.size();
+  }
+  const unsigned char f = at(s, i);
+  if (!is_final(f)) return i;  // broken off by a byte that cannot end it: that byte is read afresh
+  if (f == '[' && i == 2) {    // the Linux console's F1-F5: ESC [ [ A to E
+    if (s.size() < 4) return final ? 3 : need_more;
+    const unsigned char k = at(s, 3);
+    if (k >= 'A' && k <= 'E') push_key(out, ext | (59 + k - 'A'));
+    return is_final(k) ? 4 : 3;
+  }
+  const std::string_view params = s.substr(2, params_end - 2);
+  if (params_end == i) {
+    if (const int key = csi_key(params, f)) push_key(out, key);
+  }
+  if (!params.empty() && params[0] == '?' && f == 'c') keep_reply(d, s.substr(0, i + 1));
+  return i + 1;
+}
+
+std::size_t take_ss3(Decoder& d, std::string_view s, bool final, Keys& out) {
+  std::size_t i = 2;
+  while (i < s.size() && is_param(at(s, i))) ++i;  // modifiers, as some terminals send them
+  if (i >= s.size()) {
+    if (i > max_seq) {
+      d.skipping = true;
+      return i;
+    }
+    if (!final) return need_more;
+    if (s.size() == 2) {  // ESC O and nothing after it
+      if (!d.tty) {
+        out.push_back(27);
+        return 1;
+      }
+      push_key(out, alt_code('O'));
+    }
+    return s.size();
+  }
+  const unsigned char f = at(s, i);
+  if (!is_final(f)) return i;
+  if (const int key = ss3_key(f)) push_key(out, key);
+  return i + 1;
+}
+
+// ESC _ ... ESC \ (or BEL): an application string, as the kitty terminal
+// answers a graphics query. Kept as a reply, never seen as keys.
+std::size_t take_apc(Decoder& d, std::string_view s, bool final) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const unsigned char b = at(s, i);
+    if (b == 0x07) {
+      keep_reply(d, s.substr(0, i + 1));
+      return i + 1;
+    }
+    if (b == esc) {
+      if (i + 1 >= s.size()) break;
+      if (s[i + 1] == '\\') {
+        keep_reply(d, s.substr(0, i + 2));
+        return i + 2;
+      }
+      return i;  // broken off by a new sequence: dropped
+    }
+  }
+  if (s.size() > max_reply) return s.size();  // no reply is this long: dropped
+  return final ? s.size() : need_more;
+}
+
+std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
+  if (s.size() < 2) {
+    if (!final) return need_more;
+    out.push_back(27);  // a lone ESC: the ESC key
+    return 1;
+  }
+  const unsigned char c = at(s, 1);
+  if (c == '[') return take_csi(d, s, final, out);
+  if (c == 'O') return take_ss3(d, s, final, out);
+  // A script's ESC means ESC; so does ESC before another ESC.
+  if (!d.tty || c == esc) {
+    out.push_back(27);
+    return 1;
+  }
+  if (c == '_') return take_apc(d, s, final);
+  if (c >= 0x80) {  // Alt with a non-ASCII character has no code: dropped whole
+    Keys none;
+    const std::size_t n = take_utf8(s.substr(1), final, none);
+    return n == need_more ? need_more : n + 1;
+  }
+  if (const int key = alt_code(c)) push_key(out, key);
+  return 2;
+}
+
+std::size_t take(Decoder& d, std::string_view s, bool final, Keys& out) {
+  const unsigned char b = at(s, 0);
+  if (d.skipping) {
+    if (is_param(b) || is_inter(b)) return 1;
+    d.skipping = false;
+    if (is_final(b)) return 1;
+  }
+  const bool lf_after_cr = b == '\n' && d.after_cr;
+  d.after_cr = b == '\r';
+  if (lf_after_cr) return 1;  // CR LF is one Enter
+  if (b == esc) return take_escape(d, s, final, out);
+  if (b >= 0x80) return take_utf8(s, final, out);
+  switch (b) {
+    case '\r':
+    case '\n':
+      out.push_back(13);
+      break;
+    case 0x7F:
+    case 0x08:
+      out.push_back(8);
+      break;
+    case 0x00:
+      push_key(out, ext | 3);
+      break;  // Ctrl+@, as the PC gives it: never a bare 0
+    default:
+      out.push_back(b);
+      break;
+  }
+  return 1;
+}
+
+void run(Decoder& d, bool final, Keys& keys) {
+  std::size_t pos = 0;
+  while (pos < d.held.size()) {
+    const std::size_t n = take(d, std::string_view(d.held).substr(pos), final, keys);
+    if (n == need_more) break;
+    pos += n;
+  }
+  d.held.erase(0, pos);
+}
+
+}  // namespace
+
+void decode(Decoder& d, std::string_view bytes, std::deque<int>& keys) {
+  d.held.append(bytes);
+  run(d, false, keys);
+}
+
+bool decode_waiting(const Decoder& d) {
+  return !d.held.empty();
+}
+
+void decode_timeout(Decoder& d, std::deque<int>& keys) {
+  run(d, true, keys);
+  assert(d.held.empty() && "a timeout finishes every held sequence");
+}
+
+}  // namespace eq

@@ -1,0 +1,198 @@
+// Raw mode and its restoration. The saved settings live at file scope: a
+// signal handler can reach nothing else, so this is the program's one piece of
+// state outside its objects. Everything a handler calls is async-signal-safe
+// (write, tcsetattr, sigaction, sigprocmask, raise).
+#include "platform/term/tty.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace eq {
+
+namespace {
+
+// Mode 1036 (xterm's metaSendsEscape): Alt+key arrives as ESC then the key.
+// The terminal's own setting is saved first and put back at the end.
+constexpr char meta_on[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char meta_off[] = "\x1b[?1036r";
+// The alternate screen with the cursor hidden, and the way back.
+constexpr char alt_on[] = "\x1b[?1049h\x1b[?25l";
+constexpr char alt_off[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// Deadly signals whose default action ends the process: each restores the
+// terminal first, then ends the process as it would have without us.
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
+                                 SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+constexpr int max_signal = 65;
+
+struct Saved {
+  volatile std::sig_atomic_t active = 0;      // there is something to put back
+  volatile std::sig_atomic_t keys = 0;        // the terminal's settings were changed
+  volatile std::sig_atomic_t meta = 0;        // mode 1036 was set
+  volatile std::sig_atomic_t alt_screen = 0;  // the alternate screen is on
+  int in_fd = -1;
+  int out_fd = -1;
+  termios cooked{};  // the settings found at the start
+  termios raw{};     // the program's settings
+  struct sigaction old[max_signal] {};
+  bool hooked[max_signal]{};
+  bool at_exit_registered = false;
+};
+
+Saved saved;
+
+void put(const char* s) {
+  write_all(saved.out_fd, s, std::strlen(s));
+}
+
+// Puts the terminal back as it was found, keeping what open_tty saved.
+void leave_terminal() {
+  if (saved.alt_screen) put(alt_off);
+  if (saved.meta) put(meta_off);
+  if (saved.keys) tcsetattr(saved.in_fd, TCSANOW, &saved.cooked);
+}
+
+// Takes the terminal over again after a suspension.
+void enter_terminal() {
+  if (saved.keys) tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
+  if (saved.meta) put(meta_on);
+  if (saved.alt_screen) put(alt_on);  // the picture comes back with the next redraw
+}
+
+void restore_now() {
+  if (!saved.active) return;
+  saved.active = 0;
+  leave_terminal();
+}
+
+void restore_at_exit() {
+  restore_now();
+}
+
+void on_fatal(int sig) {
+  restore_now();
+  // The previous action (normally the default one) takes the signal; it is
+  // blocked while this handler runs, so it arrives as the handler returns.
+  sigaction(sig, &saved.old[sig], nullptr);
+  raise(sig);
+}
+
+void on_stop(int) {
+  const int e = errno;
+  leave_terminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
+  signal(SIGTSTP, on_stop);
+  if (saved.active) enter_terminal();
+  errno = e;
+}
+
+void hook(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &saved.old[sig]);
+  if (saved.old[sig].sa_handler == SIG_IGN) return;  // ignored (nohup): stays ignored
+  now.sa_handler = handler;
+  sigemptyset(&now.sa_mask);
+  now.sa_flags = SA_RESTART;
+  sigaction(sig, &now, nullptr);
+  saved.hooked[sig] = true;
+}
+
+void unhook_all() {
+  for (int sig = 1; sig < max_signal; ++sig) {
+    if (!saved.hooked[sig]) continue;
+    sigaction(sig, &saved.old[sig], nullptr);
+    saved.hooked[sig] = false;
+  }
+}
+
+}  // namespace
+
+bool write_all(int fd, const char* bytes, unsigned long n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, bytes, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += w;
+    n -= static_cast<unsigned long>(w);
+  }
+  return true;
+}
+
+TtyInfo open_tty(int in_fd, int out_fd) {
+  assert(!saved.active && "one terminal at a time");
+  TtyInfo info;
+  info.keys = isatty(in_fd) == 1 && tcgetattr(in_fd, &saved.cooked) == 0;
+  info.screen = isatty(out_fd) == 1;
+  if (!info.keys && !info.screen) return info;  // nothing of a terminal to take over
+
+  saved.in_fd = in_fd;
+  saved.out_fd = out_fd;
+  saved.keys = 0;
+  saved.meta = 0;
+  saved.alt_screen = 0;
+  if (!saved.at_exit_registered) {
+    std::atexit(restore_at_exit);  // std::exit skips the destructors of main's objects
+    std::at_quick_exit(restore_at_exit);
+    saved.at_exit_registered = true;
+  }
+  for (int sig : fatal_signals) hook(sig, on_fatal);
+  saved.active = 1;
+
+  if (info.keys) {
+    termios raw = saved.cooked;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);         // bytes arrive as typed, not by lines
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);  // the line editor echoes itself
+    raw.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);         // Ctrl+V and Ctrl+O arrive as bytes
+    // ISIG stays on: Ctrl+C, Ctrl+\ and Ctrl+Z remain signals.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);  // Ctrl+S does not freeze the output
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter arrives as CR, as sent
+    raw.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);                 // all 8 bits, for UTF-8
+    // c_oflag stays: output processing turns each line feed into CR LF.
+    raw.c_cc[VMIN] = 1;   // a read returns as soon as one byte is there; 0 means end of input
+    raw.c_cc[VTIME] = 0;  // no inter-byte timer: the reader waits with poll
+    saved.raw = raw;
+    if (tcsetattr(in_fd, TCSANOW, &raw) == 0) {
+      saved.keys = 1;
+      hook(SIGTSTP, on_stop);
+    } else {
+      info.keys = false;
+    }
+  }
+  if (info.keys && info.screen) {
+    saved.meta = 1;
+    put(meta_on);
+  }
+  return info;
+}
+
+void close_tty() {
+  restore_now();
+  unhook_all();
+}
+
+void tty_alt_screen(bool on) {
+  if (!saved.active || on == static_cast<bool>(saved.alt_screen)) return;
+  if (on) {
+    put(alt_on);
+    saved.alt_screen = 1;
+  } else {
+    saved.alt_screen = 0;
+    put(alt_off);
+  }
+}
+
+}  // namespace eq

@@ -1,0 +1,28 @@
+// The terminal's settings for the run: keys read one at a time without the
+// terminal's echo, ESC sent for Alt, and everything changed put back on every
+// way out: a normal end, std::exit, a deadly signal, a crash. Ctrl+Z suspends
+// with the terminal restored and takes it over again on resume.
+#pragma once
+
+namespace eq {
+
+struct TtyInfo {
+  bool keys = false;    // in_fd is a terminal, now in the program's mode
+  bool screen = false;  // out_fd is a terminal
+};
+
+// Takes over the terminal on in_fd (its keys) and out_fd (its screen). Input
+// that is not a terminal is left as it is. Only one at a time.
+TtyInfo open_tty(int in_fd, int out_fd);
+
+// Puts back everything open_tty and tty_alt_screen changed. Safe to call twice.
+void close_tty();
+
+// Enters or leaves the alternate screen with the cursor hidden; while it is
+// on, every way out leaves it too.
+void tty_alt_screen(bool on);
+
+// Writes all of bytes to fd, retrying after signals; false on an error.
+bool write_all(int fd, const char* bytes, unsigned long n);
+
+}  // namespace eq

@@ -1,0 +1,112 @@
+// The speaker: an SDL audio device whose callback writes a square wave while
+// the tone flag holds a frequency, and silence otherwise. The tone is set from
+// the program's thread and read by the audio thread, hence the atomic.
+#include "platform/window/speaker.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace eq {
+
+struct Speaker {
+  SDL_AudioDeviceID dev = 0;
+  int rate = 0;
+  std::atomic<unsigned> hz{0};  // 0: silence
+  std::uint32_t phase = 0;      // audio thread only: position in the wave, 2^32 a period
+};
+
+namespace {
+
+constexpr std::int16_t amplitude = 6000;  // well below full scale: a beep, not a blast
+
+void fill(void* user, Uint8* stream, int len) {
+  Speaker& s = *static_cast<Speaker*>(user);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  const int n = len / 2;
+  const unsigned hz = s.hz.load(std::memory_order_relaxed);
+  if (hz == 0) {
+    for (int i = 0; i < n; ++i) out[i] = 0;
+    s.phase = 0;  // the next tone starts at the beginning of a period
+    return;
+  }
+  // Phase advance per sample, in 2^32ths of a period; wraps as the wave does.
+  const auto step =
+      static_cast<std::uint32_t>((std::uint64_t{hz} << 32) / static_cast<std::uint64_t>(s.rate));
+  for (int i = 0; i < n; ++i) {
+    out[i] = s.phase < 0x80000000u ? amplitude : static_cast<std::int16_t>(-amplitude);
+    s.phase += step;
+  }
+}
+
+// Sends standard error to /dev/null while it lives: audio libraries (ALSA,
+// PulseAudio clients) print their own complaints while SDL probes them.
+struct QuietStderr {
+  int saved = dup(2);
+  QuietStderr() {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved >= 0) {
+      dup2(saved, 2);
+      close(saved);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+};
+
+void quiet_log(void*, int, SDL_LogPriority, const char*) {}
+
+}  // namespace
+
+void SpeakerClose::operator()(Speaker* s) const {
+  SDL_CloseAudioDevice(s->dev);
+  delete s;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+SpeakerPtr open_speaker() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C stays the terminal's
+  SDL_LogSetOutputFunction(quiet_log, nullptr);
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return nullptr;
+  }
+  auto* s = new Speaker;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 11 ms: the tone starts and stops within that
+  want.callback = fill;
+  want.userdata = s;
+  SDL_AudioSpec have{};
+  s->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
+  if (s->dev == 0) {
+    delete s;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return nullptr;
+  }
+  s->rate = want.freq;
+  SDL_PauseAudioDevice(s->dev, 0);
+  return SpeakerPtr(s);
+}
+
+void speaker_on(Speaker& s, unsigned hz) {
+  s.hz.store(hz, std::memory_order_relaxed);
+}
+
+void speaker_off(Speaker& s) {
+  s.hz.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace eq

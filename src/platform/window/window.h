@@ -1,0 +1,36 @@
+// The graphics screen in an SDL2 window on the user's desktop, with the keys
+// pressed there translated to the program's key codes. Opens only when a
+// real display (X11 or Wayland) can be reached.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+namespace eq {
+
+struct Screen;
+struct Window;
+
+struct WindowClose {
+  void operator()(Window* w) const;
+};
+using WindowPtr = std::unique_ptr<Window, WindowClose>;
+
+// A window showing a black 640 x 480 screen, scaled by the largest integer
+// factor that fits the desktop; null when no display can be opened. The SDL
+// video driver tried is x11 then wayland, unless SDL_VIDEODRIVER names one.
+WindowPtr open_window();
+
+// Shows the screen's pixels (its text is already drawn into them).
+void show_window(Window& w, const Screen& s);
+
+// Moves the keys pressed in the window since the last call to the back of
+// keys, as key codes (0 then the extended code for keys without a character);
+// closing the window counts as ESC. Also repaints the window after it was
+// uncovered or resized. Call it often while waiting for a key: it never blocks.
+void pump_window(Window& w, std::deque<int>& keys);
+
+// Moves the pending keys into keys, then closes the window.
+void close_window(WindowPtr& w, std::deque<int>& keys);
+
+}  // namespace eq

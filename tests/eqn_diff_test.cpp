@@ -1,0 +1,97 @@
+// The differential test: random regular and broken texts at random points,
+// every fast path (the compiled side, fn, evaluateeqn, test_point and the
+// column test on both kernels) against the literal reference. Fixed seeds;
+// about a million comparisons in all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eqn/equation.h"
+#include "platform/script/script.h"
+#include "support/gen_eqn.h"
+#include "support/ref_eval.h"
+
+namespace eq {
+namespace {
+
+struct Diff : ::testing::Test {
+  Gen g{20261222};
+  ScriptPlatform p;
+  Ctx c{p};
+  long compared = 0;
+  void TearDown() override { RecordProperty("comparisons", std::to_string(compared)); }
+};
+
+TEST_F(Diff, SidesMatchTheReference) {
+  for (int t = 0; t < 40000; ++t) {
+    const std::string text = gen_side(g);
+    SCOPED_TRACE(text);
+    Side s;
+    const Fault f = compile_side(text, s);
+    Fault rf = Fault::none;
+    ref_fn(text.c_str(), 0, 0, &rf);
+    ASSERT_EQ(f, rf);
+    ++compared;
+    if (f != Fault::none) continue;
+    for (int k = 0; k < 8; ++k) {
+      const std::int32_t x = gen_coord(g), y = gen_coord(g);
+      const std::int32_t want = ref_fn(text.c_str(), x, y, &rf);
+      ASSERT_EQ(run_side(s, x, y), want) << "at (" << x << ", " << y << ")";
+      if (k == 0) {
+        ASSERT_EQ(fn(c, text.c_str(), x, y), want);
+      }
+      compared += 1 + (k == 0);
+    }
+  }
+  EXPECT_GT(compared, 300000);
+}
+
+TEST_F(Diff, EquationsAndColumnsMatchTheReference) {
+  std::vector<Kernel> kernels{Kernel::portable};
+  if (best_kernel() != Kernel::portable) kernels.push_back(best_kernel());
+  std::uint8_t out[64];
+  int usable = 0;
+  for (int t = 0; t < 25000; ++t) {
+    const std::string text = gen_equation(g);
+    const float blur = gen_blur(g);
+    SCOPED_TRACE(::testing::Message() << text << " blur " << blur);
+    Equation e;
+    const Fault f = compile_equation(text, blur, e);
+    Fault rf = Fault::none;
+    ref_evaluateeqn(text.c_str(), 0, 0, blur, &rf);
+    ASSERT_EQ(f, rf);
+    ++compared;
+    if (f != Fault::none) continue;
+    ++usable;
+    for (int k = 0; k < 4; ++k) {
+      const std::int32_t x = gen_coord(g), y = gen_coord(g);
+      const int want = ref_evaluateeqn(text.c_str(), x, y, blur, &rf);
+      ASSERT_EQ(test_point(e, x, y) ? 1 : 0, want) << "at (" << x << ", " << y << ")";
+      if (k == 0) {
+        ASSERT_EQ(evaluateeqn(c, text.c_str(), x, y, blur), want);
+      }
+      compared += 1 + (k == 0);
+    }
+    const std::int32_t x = gen_coord(g), ytop = gen_coord(g);
+    const auto n = static_cast<std::uint32_t>(gen_int(g, 1, 64));
+    std::int32_t want[64];
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(ytop) - i);
+      want[i] = ref_evaluateeqn(text.c_str(), x, y, blur, &rf);
+    }
+    for (Kernel kern : kernels) {
+      e.kernel = kern;
+      test_column(e, x, ytop, n, out);
+      for (std::uint32_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[i], want[i]) << "column x " << x << " ytop " << ytop << " row " << i
+                                   << " kernel " << static_cast<int>(kern);
+      compared += n;
+    }
+  }
+  EXPECT_GT(usable, 5000);
+  EXPECT_GT(compared, 500000);
+}
+
+}  // namespace
+}  // namespace eq

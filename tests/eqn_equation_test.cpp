@@ -1,0 +1,222 @@
+// The equation test: the split at the first "=", the exact comparison with
+// the blur, the order of the two sides' faults, and the column test against
+// the point test on both kernels, across the wrap of y and block edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eqn/equation.h"
+#include "platform/script/script.h"
+#include "support/ref_eval.h"
+
+namespace eq {
+namespace {
+
+constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float below_min = -2147483904.0f;  // the float just below -2^31
+
+struct PointCase {
+  const char* text;
+  std::int32_t x, y;
+  float blur;
+  int holds;
+};
+
+// test_point, evaluateeqn over a script console and the reference agree.
+void expect_point(const PointCase& k) {
+  SCOPED_TRACE(::testing::Message() << k.text << " at (" << k.x << ", " << k.y << ") blur "
+                                    << k.blur);
+  Equation e;
+  ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
+  EXPECT_EQ(test_point(e, k.x, k.y) ? 1 : 0, k.holds);
+  std::uint8_t col = 9;
+  test_column(e, k.x, k.y, 1, &col);
+  EXPECT_EQ(col, k.holds);
+  ScriptPlatform p;
+  Ctx c{p};
+  EXPECT_EQ(evaluateeqn(c, k.text, k.x, k.y, k.blur), k.holds);
+  Fault f = Fault::none;
+  EXPECT_EQ(ref_evaluateeqn(k.text, k.x, k.y, k.blur, &f), k.holds);
+  EXPECT_EQ(f, Fault::none);
+}
+
+TEST(EquationTest, EdgeCases) {
+  const PointCase cases[] = {
+      {"(x)=(y)", 3, 3, 0.0f, 1},
+      {"(x)=(y)", 3, 4, 0.0f, 0},
+      {"(x)=(y)", 3, 4, 1.0f, 1},
+      {"(x)=(y)", 3, 4, 0.99f, 0},
+      {"(y)=(0)", -320, 0, 0.0f, 1},
+      {"(y)=(0)", 319, 0, 0.0f, 1},
+      {"(y)=(0)", 0, 1, 0.0f, 0},
+      {"(y)=(0)", 0, -1, 0.0f, 0},
+      {"(y)=(0)", 0, lo, 0.0f, 1},  // |y - 0| wraps to -2^31, not greater than 0
+      {"(7)=(4)", 0, 0, 3.0f, 1},   // a difference of exactly the blur
+      {"(7)=(4)", 0, 0, 2.9f, 0},
+      {"(6)=(4)", 0, 0, 2.9f, 1},
+      {"(4)=(7)", 0, 0, 3.0f, 1},
+      {"(16777217)=(0)", 0, 0, 16777216.0f, 0},  // compared without rounding
+      {"(x)=(y)=(1)", 5, 5, 0.0f, 1},  // the right side is (y)=(1), worth y
+      {"(x)=(y)=(1)", 1, 5, 0.0f, 0},
+      {"(x=y)=(0)", 1, 5, 0.0f, 1},  // split at the first "="
+  };
+  for (const PointCase& k : cases) expect_point(k);
+}
+
+TEST(EquationTest, BlurComparisonIsExact) {
+  const PointCase cases[] = {
+      // Sides 2147483647 and -1: the difference wraps to -2^31.
+      {"(2147483647)=(0-1)", 0, 0, -2147483648.0f, 1},
+      {"(2147483647)=(0-1)", 0, 0, below_min, 0},
+      {"(2147483647)=(0-1)", 0, 0, 0.0f, 1},
+      {"(2147483647)=(0-1)", 0, 0, -inf, 0},
+      {"(2147483647)=(0-1)", 0, 0, nan, 1},
+      {"(5)=(3)", 0, 0, nan, 1},  // NaN: never strictly less
+      {"(5)=(3)", 0, 0, inf, 1},
+      {"(5)=(3)", 0, 0, -inf, 0},
+      {"(5)=(3)", 0, 0, -0.5f, 0},
+      {"(5)=(3)", 0, 0, 0.5f, 0},
+      {"(5)=(3)", 0, 0, 2.0f, 1},
+      {"(5)=(3)", 0, 0, 1.9999999f, 0},
+      {"(5)=(3)", 0, 0, 2147483648.0f, 1},
+      {"(5)=(3)", 0, 0, -2147483648.0f, 0},
+      {"(x)=(x)", 7, 7, -0.0f, 1},
+      {"(x)=(x)", 7, 7, -1.0f, 0},
+      {"(x)=(x)", 7, 7, -1e-30f, 0},
+      {"(2147483647)=(0)", 0, 0, 2147483520.0f, 0},  // the float just below 2^31
+      {"(2147483647)=(0)", 0, 0, 2147483648.0f, 1},
+      {"(2147483520)=(0)", 0, 0, 2147483520.0f, 1},
+      {"(2147483521)=(0)", 0, 0, 2147483520.0f, 0},
+      {"(x)=(y)", hi, lo, 0.0f, 0},  // difference -1, then 1
+      {"(x)=(y)", hi, lo, 1.0f, 1},
+  };
+  for (const PointCase& k : cases) expect_point(k);
+}
+
+TEST(EquationTest, FaultsLeftSideFirst) {
+  const std::string eleven = "(x)(x)(x)(x)(x)(x)(x)(x)(x)(x)(x)";
+  struct Case {
+    std::string text;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"(x)", Fault::no_brackets},  // no "=": the right side is empty
+      {"=(x)", Fault::no_brackets},
+      {"(x)=", Fault::no_brackets},
+      {"", Fault::no_brackets},
+      {eleven + "=", Fault::too_many_brackets},
+      {"=" + eleven, Fault::no_brackets},
+      {"(x)=" + eleven, Fault::too_many_brackets},
+      {eleven, Fault::too_many_brackets},
+      {"(x)=(y)", Fault::none},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Equation e;
+    EXPECT_EQ(compile_equation(k.text, 0.0f, e), k.fault);
+    Fault f = Fault::none;
+    ref_evaluateeqn(k.text.c_str(), 0, 0, 0.0f, &f);
+    EXPECT_EQ(f, k.fault);
+  }
+}
+
+TEST(EquationTest, FaultEndsTheProgram) {
+  ScriptPlatform p;
+  Ctx c{p};
+  p.keys("k");
+  try {
+    evaluateeqn(c, "(x)=", 0, 0, 0.0f);
+    ADD_FAILURE() << "evaluateeqn returned";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(p.out, "\nSYNTAX ERROR : No Brackets Found...\nPress any key to END");
+}
+
+TEST(EquationTest, LongTextsAreSplitWithoutCuts) {
+  // A left side of 120 characters, more than half the field.
+  std::string lhs = "(x" + std::string(115, ' ') + "+1)";
+  std::string rhs = "(" + std::string(72, ' ') + "5)";
+  std::string t = lhs + "=" + rhs;
+  ASSERT_LE(t.size(), 200u);
+  const PointCase k{t.c_str(), 4, 0, 0.0f, 1};
+  expect_point(k);
+  // The 201st byte of a field without a NUL is not part of the text.
+  std::string field = "(x)=(5" + std::string(194, ' ') + "(";
+  ASSERT_EQ(field.size(), 201u);
+  Equation e;
+  ASSERT_EQ(compile_equation(field, 0.0f, e), Fault::none);
+  EXPECT_FALSE(test_point(e, 5, 0));  // pair 0 of the right side is not closed
+  EXPECT_TRUE(test_point(e, 0, 0));
+  field[200] = ')';
+  ASSERT_EQ(compile_equation(field, 0.0f, e), Fault::none);
+  EXPECT_TRUE(test_point(e, 0, 0));
+}
+
+// The column test against the point test, row by row.
+void expect_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n) {
+  std::vector<std::uint8_t> out(n + 8, 7);
+  test_column(e, x, ytop, n, out.data());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(ytop) - i);
+    ASSERT_EQ(out[i], test_point(e, x, y) ? 1 : 0) << "x " << x << " y " << y;
+  }
+  for (std::uint32_t i = n; i < n + 8; ++i) ASSERT_EQ(out[i], 7) << "written past the column";
+}
+
+TEST(ColumnTest, MatchesPointTestOnBothKernels) {
+  const char* texts[] = {
+      "((x*x)+(y*y))=(40000)", "(y)=((x*2)+(10))",   "(x*y)=(5000)",
+      "(((x*x)+(y*y))%(97))=(0)", "((x*x)-(y*y))=(3600)", "(y)=(((x*x)*x)/(900))",
+      "(((x%(16))^2)+((y%(16))^2))=(0)", "((x^2)+((y^2)*2))=(20000)",
+      "(x^y)=(1)", "(y^x)=(y)", "(x/y)=(y%x)", "(y/x)=(x%y)", "(y3)=(y)", "(-y)=(y)",
+      "(x)=(y)", "(y)=(x)", "(5)=(x)", "(y)=(0)", "()=(y)", "(y^0)=(1)", "(y^(0-1))=(1)",
+      "((y*y)^y)=(0)", "(y/(0-1))=(x)", "(y%(0-1))=(0)", "(y/(0))=(y)",
+  };
+  const float blurs[] = {0.0f, 60.0f, nan, -inf, -2147483648.0f, 2147483520.0f};
+  const std::int32_t xs[] = {-320, -1, 0, 1, 7, 319, lo, hi};
+  struct Span {
+    std::int32_t ytop;
+    std::uint32_t n;
+  };
+  const Span spans[] = {{240, 480}, {lo + 5, 13}, {hi, 1}, {3, 0}, {100, 1000}, {0, 257}};
+  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+    for (const char* t : texts) {
+      for (float b : blurs) {
+        SCOPED_TRACE(::testing::Message() << t << " blur " << b << " kernel "
+                                          << static_cast<int>(kern));
+        Equation e;
+        ASSERT_EQ(compile_equation(t, b, e), Fault::none);
+        e.kernel = kern;
+        for (std::int32_t x : xs)
+          for (const Span& s : spans) expect_column(e, x, s.ytop, s.n);
+      }
+    }
+  }
+}
+
+TEST(ColumnTest, OneEquationFromManyThreads) {
+  Equation e;
+  ASSERT_EQ(compile_equation("((x*x)+(y*y))=(40000)", 200.0f, e), Fault::none);
+  std::vector<std::uint8_t> want(480 * 640);
+  for (std::int32_t c = 0; c < 640; ++c) test_column(e, c - 320, 240, 480, &want[c * 480u]);
+  std::vector<std::vector<std::uint8_t>> got(4, std::vector<std::uint8_t>(want.size()));
+  std::vector<std::thread> threads;
+  for (auto& g : got) {
+    threads.emplace_back([&e, &g] {
+      for (int pass = 0; pass < 3; ++pass)
+        for (std::int32_t c = 0; c < 640; ++c) test_column(e, c - 320, 240, 480, &g[c * 480u]);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, want);
+}
+
+}  // namespace
+}  // namespace eq

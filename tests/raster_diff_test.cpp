@@ -1,0 +1,271 @@
+// main1 against the literal walk over random windows: ratios below, at and
+// above 1, in one direction only, anywhere in the 32-bit plane, up to its
+// ends and across them, on a screen that already holds a picture. Windows too
+// big for the literal walk are checked where the exact mapping decides.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "eqn/equation.h"
+#include "graphics/pool.h"
+#include "graphics/raster.h"
+#include "platform/script/script.h"
+#include "support/ref_raster.h"
+
+namespace eq {
+namespace {
+
+struct Figure {
+  const char* eqn;
+  float blur;
+};
+
+const Figure figures[] = {
+    {"((x+y)%(5))=(0)", 0},
+    {"(((x*x)+(y*y))%(97))=(0)", 0},
+    {"((x*y)%(7))=(1)", 1},
+    {"(x)=(y)", 2},
+    {"((x%(4))+(y%(3)))=(0)", 0},
+    {"((x+(y*(3)))%(2))=(0)", 0},
+    {"(y)=(0)", 0},
+    {"(x)=(0)", 0},
+    {"((x^(3))%(11))=((y%(11)))", 0.5f},
+};
+
+struct Window {
+  std::int32_t sx, sy, ex, ey;
+};
+
+// Random numbers from the raw engine, so the cases are the same everywhere.
+struct Rng {
+  std::mt19937_64 g{20261222};
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(g() % n); }
+  std::uint32_t between(std::uint32_t lo, std::uint32_t hi) { return lo + below(hi - lo + 1); }
+  std::int32_t any() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(g())); }
+  // A left (or top) edge: near the origin, anywhere, or near the ends.
+  std::int32_t edge() {
+    switch (below(3)) {
+      case 0:
+        return static_cast<std::int32_t>(between(0, 4000)) - 2000;
+      case 1:
+        return any();
+      default:
+        return static_cast<std::int32_t>(INT32_MAX - below(5000) + (below(2) ? 1u : 0u));
+    }
+  }
+};
+
+std::int32_t plus(std::int32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
+}
+std::int32_t minus(std::int32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - b);
+}
+
+// A window of w x h points from its top left corner.
+Window sized(std::int32_t sx, std::int32_t sy, std::uint32_t w, std::uint32_t h) {
+  return {sx, sy, plus(sx, w - 1), minus(sy, h - 1)};
+}
+
+enum class Kind { blocks, exact, shrink, tall, wide, ends, across, bad };
+
+Window make_window(Rng& r, Kind k, std::uint32_t& w, std::uint32_t& h) {
+  switch (k) {
+    case Kind::blocks:
+      w = r.between(1, 639);
+      h = r.between(1, 479);
+      break;
+    case Kind::exact: {
+      const std::uint32_t ws[] = {640, 320, 160, 3, 7, 11, 13, 440, 1};
+      const std::uint32_t hs[] = {480, 240, 120, 7, 9, 330, 1, 31};
+      w = ws[r.below(9)];
+      h = hs[r.below(8)];
+      break;
+    }
+    case Kind::shrink:
+      w = r.between(641, 2600);
+      h = r.between(481, 1400);
+      break;
+    case Kind::tall:  // blocks across, several points per pixel down
+      w = r.between(1, 60);
+      h = r.between(481, 20000);
+      break;
+    case Kind::wide:
+      w = r.between(641, 20000);
+      h = r.between(1, 40);
+      break;
+    case Kind::ends: {
+      w = r.between(1, 1500);
+      h = r.between(1, 1000);
+      const std::uint32_t which = r.below(3);
+      const std::int32_t sx =
+          which != 1 ? static_cast<std::int32_t>(INT32_MAX - (w - 1)) : r.edge();
+      const std::int32_t sy =
+          which != 0 ? static_cast<std::int32_t>(INT32_MIN + (h - 1)) : r.edge();
+      return sized(sx, sy, w, h);
+    }
+    case Kind::across:  // the left edge right of the right edge, or the top below the bottom
+      w = r.between(2, 1500);
+      h = r.between(2, 1000);
+      return sized(minus(INT32_MIN, r.between(1, w - 1)), plus(INT32_MAX, r.between(1, h - 1)), w,
+                   h);
+    case Kind::bad: {  // one direction of zero or negative size, the other anything
+      w = h = 0;
+      Window v{r.edge(), r.edge(), r.any(), r.any()};
+      // 2^32 - 1 down to 2^31 points, wrapping to 0 or below, or 0 to 2 points less than none.
+      const std::uint32_t bad = r.below(2) ? 0u - r.between(0, 2) : (1u << 31) + r.below(1u << 31);
+      if (r.below(2))
+        v.ex = plus(v.sx, bad - 1);
+      else
+        v.ey = minus(v.sy, bad - 1);
+      return v;
+    }
+  }
+  return sized(r.edge(), r.edge(), w, h);
+}
+
+struct RasterDiff : ::testing::Test {
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{5};
+  Rng rng;
+  void SetUp() override { c.pool = &pool; }
+
+  void check(Kind kind, int windows) {
+    for (int i = 0; i < windows; ++i) {
+      std::uint32_t w = 0, h = 0;
+      const Window v = make_window(rng, kind, w, h);
+      for (auto& px : c.screen.px) px = static_cast<std::uint8_t>(rng.below(16) * rng.below(2));
+      Screen ref = c.screen;
+      const std::uint64_t points = std::uint64_t{w} * h;
+      for (int f = 0; f < 2; ++f) {
+        const Figure& fig = figures[rng.below(std::size(figures))];
+        const auto color = static_cast<std::int16_t>(rng.between(1, 15));
+        // Small windows go through the literal evaluator too; big ones use
+        // the compiled point test, which is checked against it elsewhere.
+        RefHolds holds = ref_holds(fig.eqn, fig.blur);
+        Equation e;
+        if (points > 40000) {
+          ASSERT_EQ(compile_equation(fig.eqn, fig.blur, e), Fault::none);
+          holds = [&e](std::int32_t x, std::int32_t y) { return test_point(e, x, y); };
+        }
+        const RefWindow res = ref_main1(ref, v.sx, v.sy, v.ex, v.ey, holds, color);
+        EXPECT_EQ(res == RefWindow::drawn, kind != Kind::bad);
+        main1(c, v.sx, v.sy, v.ex, v.ey, fig.eqn, fig.blur, color);
+        ASSERT_TRUE(ref.px == c.screen.px)
+            << "window " << v.sx << " " << v.sy << " " << v.ex << " " << v.ey << " (" << w << " x "
+            << h << "), " << fig.eqn << ", figure " << f;
+      }
+    }
+  }
+};
+
+TEST_F(RasterDiff, BlocksInBothDirections) {
+  check(Kind::blocks, 40);
+}
+TEST_F(RasterDiff, RatiosOfExactlyOneTwoAndRoundedOnes) {
+  check(Kind::exact, 40);
+}
+TEST_F(RasterDiff, SeveralPointsPerPixel) {
+  check(Kind::shrink, 12);
+}
+TEST_F(RasterDiff, BlocksInOneDirectionOnly) {
+  check(Kind::tall, 12);
+  check(Kind::wide, 12);
+}
+TEST_F(RasterDiff, WindowsEndingAtTheEndsOfTheRange) {
+  check(Kind::ends, 24);
+}
+TEST_F(RasterDiff, WindowsAcrossTheEndsOfTheRange) {
+  check(Kind::across, 24);
+}
+TEST_F(RasterDiff, BadWindowsDrawNothing) {
+  check(Kind::bad, 40);
+}
+
+// The truncated product of offset and ratio, exact where double precision is
+// not: for offsets of 2^29 and more a product can need 55 bits.
+std::int32_t exact(std::uint32_t offset, float ratio) {
+  return static_cast<std::int32_t>(static_cast<long double>(offset) *
+                                   static_cast<long double>(ratio));
+}
+
+TEST(RasterMap, OffsetTimesRatioIsExactBeforeTruncation) {
+  Rng r;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint32_t width = i % 4 == 0 ? r.between(1, 4000) : r.between(1u << 20, INT32_MAX);
+    const float ratio =
+        (i % 2 ? 640.0f : 480.0f) / static_cast<float>(static_cast<std::int32_t>(width));
+    const std::uint32_t offset = i % 3 == 0 ? width : r.below(width);  // tx1 reaches the width
+    ASSERT_EQ(map_offset(offset, ratio), exact(offset, ratio)) << offset << " x " << ratio;
+  }
+  EXPECT_EQ(map_offset(0, 640.0f), 0);
+  EXPECT_EQ(map_offset(1, 640.0f), 640);
+  EXPECT_EQ(map_offset(INT32_MAX, 1.0f), INT32_MAX);
+  EXPECT_EQ(map_offset(UINT32_MAX, 2.0f), INT32_MAX);  // saturates
+  EXPECT_EQ(map_offset(3, 1e-45f), 0);                 // subnormal
+}
+
+// Products just below a whole number, which double precision rounds up to it:
+// offset x m = -1 modulo 2^s, for a ratio of m x 2^-s.
+TEST(RasterMap, ProductsThatDoublePrecisionRoundsUpAreTruncatedBelow) {
+  Rng r;
+  int found = 0;
+  for (int i = 0; i < (1 << 20) && found < 20; ++i) {
+    const std::uint32_t width = r.between(1u << 30, INT32_MAX);
+    const float ratio = 640.0f / static_cast<float>(static_cast<std::int32_t>(width));
+    int e = 0;
+    const double frac = std::frexp(ratio, &e);  // ratio = frac x 2^e, frac in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 24));
+    const int s = 24 - e;
+    if (m % 2 == 0 || s >= 64) continue;
+    std::uint64_t inv = m;  // m^-1 modulo 2^64 by Newton's iteration
+    for (int k = 0; k < 5; ++k) inv *= 2 - m * inv;
+    const std::uint64_t t = (0 - inv) & ((std::uint64_t{1} << s) - 1);
+    if (t >= width) continue;
+    const auto offset = static_cast<std::uint32_t>(t);
+    if (static_cast<std::int32_t>(double(offset) * double(ratio)) == exact(offset, ratio)) continue;
+    ++found;
+    EXPECT_EQ(map_offset(offset, ratio), exact(offset, ratio)) << offset << " x " << ratio;
+  }
+  EXPECT_GT(found, 0) << "no product that double precision rounds up was found";
+}
+
+// Windows of up to 2^31 - 1 points across, where every point holds: the last
+// column and row lit are those of the last offset, taken exactly.
+TEST(RasterHuge, EveryPointHoldingLightsUpToTheLastOffsetsPixel) {
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{5};
+  c.pool = &pool;
+  Rng r;
+  for (int i = 0; i < 24; ++i) {
+    const std::uint32_t w = i % 2 ? r.between(1u << 29, INT32_MAX) : r.between(641, 1u << 29);
+    const std::uint32_t h = i % 6 == 0 ? r.between(1u << 29, INT32_MAX) : r.between(481, 4000);
+    const std::uint32_t hh = i % 4 == 1 ? 1 : h;  // and one row of blocks
+    const Window v = sized(r.any(), r.any(), w, hh);
+    clear_screen(c.screen);
+    main1(c, v.sx, v.sy, v.ex, v.ey, "(0)=(0)", 0, 7);
+    auto last = [](std::uint32_t n, float scr) {
+      const float ratio = scr / static_cast<float>(static_cast<std::int32_t>(n));
+      if (ratio > 1) return static_cast<int>(scr) - 1;
+      const auto at = static_cast<std::int64_t>(static_cast<long double>(n - 1) *
+                                               static_cast<long double>(ratio));
+      return static_cast<int>(std::min<std::int64_t>(at, static_cast<std::int64_t>(scr) - 1));
+    };
+    const int cx = last(w, 640), cy = last(hh, 480);
+    int wrong = 0;
+    for (int y = 0; y < Screen::height; ++y)
+      for (int x = 0; x < Screen::width; ++x) {
+        const bool want = x >= 1 && x <= cx && y >= 1 && y <= cy;
+        wrong += want != (c.screen.px[static_cast<std::size_t>(y) * Screen::width + x] != 0);
+      }
+    EXPECT_EQ(wrong, 0) << w << " x " << hh << ": last column " << cx << ", row " << cy;
+  }
+}
+
+}  // namespace
+}  // namespace eq

@@ -1,0 +1,141 @@
+// Support for the presentation tests; see screens.h.
+#include "support/screens.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace eq::test {
+
+Screen known_picture() {
+  Screen s;
+  for (int c = 1; c < 16; ++c) {
+    for (int x = 0; x < Screen::width; ++x) put_pixel(s, x, 100 + c * 7, c);   // rows
+    for (int y = 0; y < Screen::height; ++y) put_pixel(s, 300 + c * 9, y, c);  // columns
+    for (int i = 0; i < 120; ++i) put_pixel(s, 20 + c * 3 + i, 300 + i, c);    // diagonals
+    put_pixel(s, 5 + c * 11, 470, c);                                          // lone pixels
+    for (int y = 0; y < 13; ++y)
+      for (int x = 0; x < 14; ++x) put_pixel(s, 400 + c * 14 + x, 20 + y, c);  // blocks
+  }
+  put_pixel(s, 0, 0, 15);  // the corners
+  put_pixel(s, 639, 0, 14);
+  put_pixel(s, 0, 479, 13);
+  put_pixel(s, 639, 479, 12);
+  s.cx = 0;
+  s.cy = 2;
+  draw_text(s, "Hello \x02\x12\x1d\xb0\xb1\xb2");
+  return s;
+}
+
+std::vector<std::uint8_t> scaled_codes(const Screen& s, int w, int h) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out.push_back(s.px[static_cast<std::size_t>(y * Screen::height / h) * Screen::width +
+                         static_cast<std::size_t>(x * Screen::width / w)]);
+  return out;
+}
+
+bool have_tool(const std::string& name) {
+  const std::string cmd = "command -v " + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::optional<std::string> run_shell(const std::string& cmd, const std::string& input) {
+  char in_path[] = "/tmp/eqscreens-in-XXXXXX";
+  const int fd = mkstemp(in_path);
+  if (fd < 0) return std::nullopt;
+  {
+    std::size_t done = 0;
+    while (done < input.size()) {
+      const ssize_t n = write(fd, input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  }
+  const std::string full = "(" + cmd + ") <" + in_path;
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) {
+    unlink(in_path);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  unlink(in_path);
+  if (rc != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> decode_image(const std::string& bytes,
+                                                      const std::string& format, int& w, int& h) {
+  // PPM is the simplest thing to parse back: "P6 w h 255\n" then RGB. The
+  // detour through PNG is for ImageMagick 6's sixel reader, whose palette
+  // image reaches only the PNG writer intact (its PPM comes out black).
+  const auto ppm =
+      run_shell("convert " + format + "- png:- | convert png:- -depth 8 ppm:-", bytes);
+  if (!ppm) return std::nullopt;
+  std::istringstream in(*ppm);
+  auto field = [&in]() {  // the next header field; "#" starts a comment line
+    std::string f;
+    while (in >> f && f[0] == '#') std::getline(in, f);
+    return f;
+  };
+  const std::string magic = field();
+  w = std::atoi(field().c_str());
+  h = std::atoi(field().c_str());
+  const int maxval = std::atoi(field().c_str());
+  if (magic != "P6" || maxval != 255 || w <= 0 || h <= 0) return std::nullopt;
+  in.get();
+  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  const auto at = static_cast<std::size_t>(in.tellg());
+  if (ppm->size() < at + size) return std::nullopt;
+  return std::vector<std::uint8_t>(ppm->begin() + static_cast<std::ptrdiff_t>(at),
+                                   ppm->begin() + static_cast<std::ptrdiff_t>(at + size));
+}
+
+Xvfb::~Xvfb() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+bool start_xvfb(Xvfb& x) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(fds[1]);
+    // -displayfd: Xvfb picks a free display and writes its number there.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  x.pid = pid;
+  std::string num;
+  char ch;
+  while (read(fds[0], &ch, 1) == 1 && ch != '\n') num += ch;
+  close(fds[0]);
+  if (num.empty()) return false;
+  x.display = ":" + num;
+  return true;
+}
+
+}  // namespace eq::test

@@ -1,0 +1,29 @@
+// Helpers for tests of the equation store and the menu: a temporary folder
+// per test, whole-file reads and writes, and the 207 bytes of a record built
+// by hand (independently of pack_record) for comparisons.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace eqtest {
+
+// A fresh empty folder, removed with everything in it at the end.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::filesystem::path path;
+};
+
+std::string read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::string& bytes);
+
+// A record as it lies in the file: text, NUL, zero bytes up to offset 200
+// (or `fill` after the NUL), colour low byte first, float bits low byte first.
+std::string record_bytes(const std::string& text, std::int16_t color, float blur, char fill = '\0');
+
+}  // namespace eqtest
