@@ -4,6 +4,7 @@
 // and printed as a table with ratios to the reference.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -39,7 +40,8 @@ void bench_reference(benchmark::State& st, int f) {
     for (std::int32_t c = 0; c < cols; ++c)
       for (std::int32_t r = 0; r < rows; ++r) {
         eq::Fault fault;
-        hits += eq::ref_evaluateeqn(figures[f].text, startx + c, starty - r, figures[f].blur, &fault);
+        hits +=
+            eq::ref_evaluateeqn(figures[f].text, startx + c, starty - r, figures[f].blur, &fault);
       }
     benchmark::DoNotOptimize(hits);
   }
@@ -71,14 +73,19 @@ void bench_vector(benchmark::State& st, int f) {
   st.SetItemsProcessed(st.iterations() * cols * rows);
 }
 
-// Keeps the console output and remembers each run's points per second.
+// Keeps the console output and remembers each benchmark's best points per
+// second over its repetitions: on a shared machine the best is the one least
+// disturbed by other work.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rate;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second;
+      if (it == r.counters.end()) continue;
+      double& best = rate[r.run_name.function_name];
+      best = std::max(best, static_cast<double>(it->second));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -92,8 +99,8 @@ void print_table(const TableReporter& rep) {
   std::printf("\nEquation test, default window 640 x 480, one core, %s kernel (%d-bit lanes)\n",
               eq::best_kernel() == eq::Kernel::avx2 ? "AVX2" : "portable",
               eq::best_kernel() == eq::Kernel::avx2 ? 256 : 128);
-  std::printf("%-34s %8s %12s %12s %12s %9s %9s\n", "equation", "blur", "ref Mpt/s",
-              "scalar Mpt/s", "vector Mpt/s", "scalar x", "vector x");
+  std::printf("%-34s %8s %12s %12s %12s %9s %9s\n", "equation", "blur", "ref Mpt/s", "scalar Mpt/s",
+              "vector Mpt/s", "scalar x", "vector x");
   double logsum_s = 0, logsum_v = 0;
   int have = 0;
   for (int f = 0; f < nfig; ++f) {
@@ -116,11 +123,18 @@ void print_table(const TableReporter& rep) {
 
 }  // namespace
 
+// Its own main, to print the table once every benchmark of the program ran.
 int main(int argc, char** argv) {
   for (int f = 0; f < nfig; ++f) {
-    benchmark::RegisterBenchmark(name_of(f, 0).c_str(), bench_reference, f)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(name_of(f, 1).c_str(), bench_scalar, f)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(name_of(f, 2).c_str(), bench_vector, f)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(name_of(f, 0).c_str(), bench_reference, f)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(name_of(f, 1).c_str(), bench_scalar, f)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(name_of(f, 2).c_str(), bench_vector, f)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,114 +1,27 @@
 // The built eqplot in a pseudo-terminal, driven as a person would drive it:
 // keys typed one at a time, each after the screen has asked for it, and the
-// store checked byte for byte afterwards.
-#include <fcntl.h>
+// store checked byte for byte afterwards. The terminal answers no graphics
+// query and there is no display, so the figure view is drawn in block symbols.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "graphics/screen.h"
+#include "platform/term/blocks.h"
+#include "support/pty.h"
+#include "support/ref_raster.h"
 #include "support/store_files.h"
 
 namespace {
 
+using eqtest::Pty;
 using eqtest::read_bytes;
 using eqtest::record_bytes;
-using Clock = std::chrono::steady_clock;
-
-// One eqplot run in a pseudo-terminal of 80 x 30 in the folder `dir`.
-class Pty {
- public:
-  explicit Pty(const std::string& dir) {
-    struct winsize ws {};
-    ws.ws_row = 30;
-    ws.ws_col = 80;
-    // Prepared before the fork: the child only changes folder and execs.
-    char term[] = "TERM=xterm-256color";
-    char lang[] = "LANG=C.UTF-8";
-    char* env[] = {term, lang, nullptr};
-    char* argv[] = {const_cast<char*>(EQPLOT_BIN), nullptr};
-    pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execve(EQPLOT_BIN, argv, env);
-      _exit(127);
-    }
-  }
-  ~Pty() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool started() const { return pid_ > 0 && fd_ >= 0; }
-
-  // Reads until text appears in the output after what earlier waits matched.
-  bool wait_for(std::string_view text, int ms = 10000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      std::size_t at = out_.find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      if (left.count() <= 0 || !read_some(static_cast<int>(left.count()))) return false;
-    }
-  }
-
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = write(fd_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
-  // Waits for the program to end; its exit status, or -1.
-  int finish(int ms = 10000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      int st = 0;
-      pid_t r = waitpid(pid_, &st, WNOHANG);
-      if (r == pid_) {
-        reaped_ = true;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-      }
-      read_some(50);  // keep the terminal drained so the program never blocks on output
-    }
-    return -1;
-  }
-
-  const std::string& out() const { return out_; }
-
- private:
-  bool read_some(int ms) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;  // EIO once the program has gone
-    out_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  bool reaped_ = false;
-  std::string out_;
-  std::size_t seen_ = 0;
-};
 
 // Runs eqplot in dir with standard input from /dev/null; its output and status.
 std::pair<int, std::string> run_detached(const std::string& dir) {
@@ -122,7 +35,7 @@ std::pair<int, std::string> run_detached(const std::string& dir) {
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
-const char* const choice = "Enter Your Choice : ";
+const char* const choice = eqtest::menu_prompt;
 
 TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   eqtest::TempDir dir;
@@ -190,28 +103,145 @@ TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("tempfile.dat")));
 }
 
+// The camera's corners, in the order startx, starty, endx, endy.
+struct Corners {
+  std::int32_t sx, sy, ex, ey;
+};
+
+struct Figure {
+  const char* eqn;
+  const char* blur;  // as typed
+  float blur_value;
+  const char* color;  // as typed
+  std::int16_t color_value;
+};
+
+const Figure figures[] = {
+    {"((x*x)+(y*y))=(10000)", "150", 150.0f, "4", 4},  // a red ring of radius 100
+    {"(y)=(x)", "0", 0.0f, "2", 2},                    // a green diagonal
+};
+
+// The block frame an 80 x 30 terminal must show for one redraw over the
+// camera: the axes and the figures drawn by the literal rasteriser.
+std::string want_frame(const Corners& c) {
+  eq::Screen s;
+  eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(y)=(0)", 0), 15);
+  eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(x)=(0)", 0), 15);
+  for (const Figure& f : figures)
+    eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds(f.eqn, f.blur_value), f.color_value);
+  return eq::encode_blocks(s, 80, 30);
+}
+
+// The whole block frames written from position from on: each starts by
+// resetting the attributes and homing the cursor, and ends by resetting them.
+std::vector<std::string> block_frames(const std::string& out, std::size_t from) {
+  const std::string open = "\x1b[0m\x1b[1;1H";
+  const std::string close = "\x1b[0m";
+  std::vector<std::string> frames;
+  for (std::size_t at = out.find(open, from); at != std::string::npos; at = out.find(open, at)) {
+    const std::size_t end = out.find(close, at + open.size());
+    if (end == std::string::npos) break;
+    frames.push_back(out.substr(at, end + close.size() - at));
+    at = end + close.size();
+  }
+  return frames;
+}
+
 TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
   eqtest::TempDir dir;
-  eqtest::write_bytes(dir.file("eqns.dat"), record_bytes("((x*x)+(y*y))=(10000)", 4, 150.0f) +
-                                                record_bytes("(y)=(x)", 2, 0.0f));
   Pty t(dir.path.string());
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for(choice));
-  t.send("4");
-  if (t.wait_for("Graphics Adapter Not Found", 1500))
-    GTEST_SKIP() << "the terminal back end shows no graphics in this pseudo-terminal";
-  // Enter, Right, Up, plus, minus, one at a time as a person types them.
-  for (const char* key : {"\r", "\x1b[C", "\x1bOA", "+", "-"}) {
-    usleep(200 * 1000);
-    t.send(key);
-  }
-  usleep(200 * 1000);
-  t.send("\x1b");
-  ASSERT_TRUE(t.wait_for(choice, 30000));
+  for (const Figure& f : figures) ASSERT_TRUE(eqtest::add_figure(t, f.eqn, f.blur, f.color));
+
+  // A camera of 640 x 480 points off the origin, and a step of 30 typed as
+  // -30: three quarters of it is 22.5, so every zoom truncates.
   t.send("5");
-  ASSERT_TRUE(t.wait_for("(-220,340)"));
-  ASSERT_TRUE(t.wait_for("(419,-139)"));
-  ASSERT_TRUE(t.wait_for("by : 100"));
+  ASSERT_TRUE(t.wait_for("[ Y / N ] ? "));
+  t.send("y");
+  ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+  t.send("-330 250\r");
+  ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+  t.send("309 -229\r");
+  ASSERT_TRUE(t.wait_for("how many Points ? "));
+  t.send("-30\r");
+  ASSERT_TRUE(t.wait_for("Settings Changed"));
+  ASSERT_TRUE(t.wait_for("Main MENU ..."));
+  t.send(" ");
+  ASSERT_TRUE(t.wait_for(choice));
+
+  // The view starts with its prompt drawn over a black screen.
+  std::size_t mark = t.out().size();
+  t.send("4");
+  ASSERT_TRUE(t.wait_until(
+      [&] {
+        const auto frames = block_frames(t.out(), mark);
+        return !frames.empty() &&
+               frames.back().find("Press Enter Key to display") != std::string::npos;
+      },
+      15000))
+      << "no block frame with the prompt";
+  EXPECT_NE(t.out().find("\x1b[?1049h", mark), std::string::npos) << "not on the alternate screen";
+  const std::size_t view_start = mark;
+
+  // Each key with the camera it must leave, worked out by hand from the key
+  // map (pans by m = 30) and the zoom rule: x edges by m, y edges by
+  // T(e +- 22.5), truncated toward zero.
+  struct Step {
+    const char* key;
+    const char* name;
+    bool redraws;
+    Corners cam;
+  };
+  const Step steps[] = {
+      {"\r", "Enter", true, {-330, 250, 309, -229}},
+      {"\x1b[C", "Right", true, {-300, 250, 339, -229}},
+      {"\x1bOA", "Up (application mode)", true, {-300, 280, 339, -199}},
+      {"5", "5, not in the map", false, {-300, 280, 339, -199}},
+      {"+", "plus", true, {-270, 257, 309, -176}},  // 280 - 22.5 = 257.5; -199 + 22.5 = -176.5
+      {"\x1b[B", "Down", true, {-270, 227, 309, -206}},
+      {"-", "minus", true, {-300, 249, 339, -228}},  // 227 + 22.5 = 249.5; -206 - 22.5 = -228.5
+      {"\x1b[H", "Home", true, {-330, 279, 309, -198}},
+      {"K", "capital K, as Left", true, {-360, 279, 279, -198}},
+  };
+  int redraws = 0;
+  for (const Step& s : steps) {
+    mark = t.out().size();
+    t.send(s.key);
+    if (!s.redraws) continue;
+    ++redraws;
+    const std::string want = want_frame(s.cam);
+    ASSERT_TRUE(t.wait_until(
+        [&] {
+          for (const std::string& f : block_frames(t.out(), mark))
+            if (f == want) return true;
+          return false;
+        },
+        30000))
+        << "after " << s.name << " the terminal does not show the picture of (" << s.cam.sx << ","
+        << s.cam.sy << ")-(" << s.cam.ex << "," << s.cam.ey << "); "
+        << block_frames(t.out(), mark).size() << " other frames came";
+  }
+  // The prompt, then one frame per key that redraws: none for the 5.
+  EXPECT_EQ(block_frames(t.out(), view_start).size(), static_cast<std::size_t>(1 + redraws));
+  EXPECT_NE(t.out().find("\u2580", view_start), std::string::npos) << "no half blocks drawn";
+
+  // ESC leaves the alternate screen, and the menu comes back in text mode.
+  mark = t.out().size();
+  t.send("\x1b");
+  ASSERT_TRUE(t.wait_for("\x1b[?1049l", 15000));
+  ASSERT_TRUE(t.wait_for("M E N U"));
+  ASSERT_TRUE(t.wait_for(choice));
+  EXPECT_EQ(block_frames(t.out(), mark).size(), 0u);
+
+  // Choice 5 shows the camera the keys left, and the step typed before.
+  const Corners& last = steps[std::size(steps) - 1].cam;
+  t.send("5");
+  ASSERT_TRUE(
+      t.wait_for("\u263b(" + std::to_string(last.sx) + "," + std::to_string(last.sy) + ")"));
+  ASSERT_TRUE(
+      t.wait_for("\t\t\t\u263b(" + std::to_string(last.ex) + "," + std::to_string(last.ey) + ")"));
+  ASSERT_TRUE(t.wait_for("by : 30"));
   ASSERT_TRUE(t.wait_for("[ Y / N ] ? "));
   t.send("n");
   ASSERT_TRUE(t.wait_for("Main MENU ..."));

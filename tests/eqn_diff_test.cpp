@@ -73,7 +73,12 @@ TEST_F(Diff, EquationsAndColumnsMatchTheReference) {
       }
       compared += 1 + (k == 0);
     }
-    const std::int32_t x = gen_coord(g), ytop = gen_coord(g);
+    const std::int32_t x = gen_coord(g);
+    std::int32_t ytop = gen_coord(g);
+    if (gen_int(g, 0, 3) == 0) {  // rows through small multiples of x: exact quotients
+      const auto k = static_cast<std::uint32_t>(gen_int(g, -3, 3));
+      ytop = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * k + 5u);
+    }
     const auto n = static_cast<std::uint32_t>(gen_int(g, 1, 64));
     std::int32_t want[64];
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -30,8 +30,8 @@ struct PointCase {
 
 // test_point, evaluateeqn over a script console and the reference agree.
 void expect_point(const PointCase& k) {
-  SCOPED_TRACE(::testing::Message() << k.text << " at (" << k.x << ", " << k.y << ") blur "
-                                    << k.blur);
+  SCOPED_TRACE(::testing::Message()
+               << k.text << " at (" << k.x << ", " << k.y << ") blur " << k.blur);
   Equation e;
   ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
   EXPECT_EQ(test_point(e, k.x, k.y) ? 1 : 0, k.holds);
@@ -62,7 +62,7 @@ TEST(EquationTest, EdgeCases) {
       {"(6)=(4)", 0, 0, 2.9f, 1},
       {"(4)=(7)", 0, 0, 3.0f, 1},
       {"(16777217)=(0)", 0, 0, 16777216.0f, 0},  // compared without rounding
-      {"(x)=(y)=(1)", 5, 5, 0.0f, 1},  // the right side is (y)=(1), worth y
+      {"(x)=(y)=(1)", 5, 5, 0.0f, 1},            // the right side is (y)=(1), worth y
       {"(x)=(y)=(1)", 1, 5, 0.0f, 0},
       {"(x=y)=(0)", 1, 5, 0.0f, 1},  // split at the first "="
   };
@@ -107,14 +107,10 @@ TEST(EquationTest, FaultsLeftSideFirst) {
   };
   const Case cases[] = {
       {"(x)", Fault::no_brackets},  // no "=": the right side is empty
-      {"=(x)", Fault::no_brackets},
-      {"(x)=", Fault::no_brackets},
-      {"", Fault::no_brackets},
-      {eleven + "=", Fault::too_many_brackets},
-      {"=" + eleven, Fault::no_brackets},
-      {"(x)=" + eleven, Fault::too_many_brackets},
-      {eleven, Fault::too_many_brackets},
-      {"(x)=(y)", Fault::none},
+      {"=(x)", Fault::no_brackets},       {"(x)=", Fault::no_brackets},
+      {"", Fault::no_brackets},           {eleven + "=", Fault::too_many_brackets},
+      {"=" + eleven, Fault::no_brackets}, {"(x)=" + eleven, Fault::too_many_brackets},
+      {eleven, Fault::too_many_brackets}, {"(x)=(y)", Fault::none},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -172,12 +168,31 @@ void expect_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::ui
 
 TEST(ColumnTest, MatchesPointTestOnBothKernels) {
   const char* texts[] = {
-      "((x*x)+(y*y))=(40000)", "(y)=((x*2)+(10))",   "(x*y)=(5000)",
-      "(((x*x)+(y*y))%(97))=(0)", "((x*x)-(y*y))=(3600)", "(y)=(((x*x)*x)/(900))",
-      "(((x%(16))^2)+((y%(16))^2))=(0)", "((x^2)+((y^2)*2))=(20000)",
-      "(x^y)=(1)", "(y^x)=(y)", "(x/y)=(y%x)", "(y/x)=(x%y)", "(y3)=(y)", "(-y)=(y)",
-      "(x)=(y)", "(y)=(x)", "(5)=(x)", "(y)=(0)", "()=(y)", "(y^0)=(1)", "(y^(0-1))=(1)",
-      "((y*y)^y)=(0)", "(y/(0-1))=(x)", "(y%(0-1))=(0)", "(y/(0))=(y)",
+      "((x*x)+(y*y))=(40000)",
+      "(y)=((x*2)+(10))",
+      "(x*y)=(5000)",
+      "(((x*x)+(y*y))%(97))=(0)",
+      "((x*x)-(y*y))=(3600)",
+      "(y)=(((x*x)*x)/(900))",
+      "(((x%(16))^2)+((y%(16))^2))=(0)",
+      "((x^2)+((y^2)*2))=(20000)",
+      "(x^y)=(1)",
+      "(y^x)=(y)",
+      "(x/y)=(y%x)",
+      "(y/x)=(x%y)",
+      "(y3)=(y)",
+      "(-y)=(y)",
+      "(x)=(y)",
+      "(y)=(x)",
+      "(5)=(x)",
+      "(y)=(0)",
+      "()=(y)",
+      "(y^0)=(1)",
+      "(y^(0-1))=(1)",
+      "((y*y)^y)=(0)",
+      "(y/(0-1))=(x)",
+      "(y%(0-1))=(0)",
+      "(y/(0))=(y)",
   };
   const float blurs[] = {0.0f, 60.0f, nan, -inf, -2147483648.0f, 2147483520.0f};
   const std::int32_t xs[] = {-320, -1, 0, 1, 7, 319, lo, hi};
@@ -189,13 +204,35 @@ TEST(ColumnTest, MatchesPointTestOnBothKernels) {
   for (const Kernel kern : {Kernel::portable, best_kernel()}) {
     for (const char* t : texts) {
       for (float b : blurs) {
-        SCOPED_TRACE(::testing::Message() << t << " blur " << b << " kernel "
-                                          << static_cast<int>(kern));
+        SCOPED_TRACE(::testing::Message()
+                     << t << " blur " << b << " kernel " << static_cast<int>(kern));
         Equation e;
         ASSERT_EQ(compile_equation(t, b, e), Fault::none);
         e.kernel = kern;
         for (std::int32_t x : xs)
           for (const Span& s : spans) expect_column(e, x, s.ytop, s.n);
+      }
+    }
+  }
+}
+
+TEST(ColumnTest, ExactQuotientsOfLargeDivisors) {
+  // A divisor that is one value for the whole column, dividing the row's y
+  // exactly: a multiply by its reciprocal may fall just short of the quotient.
+  const char* texts[] = {"(y/x)=(0)", "(y%x)=(0)", "(y/x)=(1)", "(y/x)=(0-1)", "(y/x)=(0-2)"};
+  const std::int32_t xs[] = {-2126614684, -581993106, 846967536, 1891031859, 1778577348, 3, -7};
+  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+    for (const char* t : texts) {
+      Equation e;
+      ASSERT_EQ(compile_equation(t, 0.0f, e), Fault::none);
+      e.kernel = kern;
+      for (std::int32_t x : xs) {
+        SCOPED_TRACE(::testing::Message() << t << " x " << x);
+        for (std::int64_t k = -2; k <= 2; ++k) {
+          const std::int64_t y = k * x;
+          if (y < lo || y > hi) continue;
+          expect_column(e, x, static_cast<std::int32_t>(y + 2), 5);
+        }
       }
     }
   }

@@ -13,67 +13,12 @@
 namespace eq {
 namespace {
 
-// One terminal cell as the stream leaves it.
-struct Cell {
-  int fg = 0, bg = 0;  // SGR codes
-  std::string glyph;   // UTF-8
-};
-
-// A small terminal for exactly what encode_blocks sends: cursor moves, SGR
-// pairs and UTF-8 characters, in a grid of cols x rows.
-std::vector<Cell> run_terminal(const std::string& s, int cols, int rows) {
-  std::vector<Cell> grid(static_cast<std::size_t>(cols * rows));
-  int r = 0, c = 0, fg = 39, bg = 49;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '\x1b') {
-      EXPECT_EQ(s[i + 1], '[');
-      std::size_t j = i + 2;
-      std::vector<int> args(1, 0);
-      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) {
-        if (s[j] == ';')
-          args.push_back(0);
-        else
-          args.back() = args.back() * 10 + (s[j] - '0');
-        ++j;
-      }
-      if (s[j] == 'H') {
-        r = args[0] - 1;
-        c = args.size() > 1 ? args[1] - 1 : 0;
-      } else if (s[j] == 'm') {
-        if (args.size() == 1 && args[0] == 0) {
-          fg = 39;
-          bg = 49;
-        } else {
-          EXPECT_EQ(args.size(), 2u);
-          fg = args[0];
-          bg = args[1];
-        }
-      } else {
-        ADD_FAILURE() << "unexpected sequence ending " << s[j];
-      }
-      i = j + 1;
-      continue;
-    }
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
-    EXPECT_GE(b, 0x20) << "a control byte in the stream";
-    if (r >= 0 && r < rows && c >= 0 && c < cols)
-      grid[static_cast<std::size_t>(r * cols + c)] = {fg, bg, s.substr(i, n)};
-    else
-      ADD_FAILURE() << "a character outside the grid at " << r << "," << c;
-    ++c;
-    i += n;
-  }
-  return grid;
-}
-
 // The colours a cell shows at its top and bottom half, as SGR background
 // codes (what a half block's foreground would show as a background).
-int top_bg(const Cell& k) {
+int top_bg(const test::Cell& k) {
   return k.glyph == "\u2580" ? k.fg + 10 : k.bg;
 }
-int bottom_bg(const Cell& k) {
+int bottom_bg(const test::Cell& k) {
   return k.bg;
 }
 
@@ -83,8 +28,8 @@ TEST(Blocks, EachColourHasItsOwnSgrCode) {
   for (int c = 0; c < 16; ++c) {
     Screen s;
     s.px.fill(static_cast<std::uint8_t>(c));
-    const auto grid = run_terminal(encode_blocks(s, 10, 5), 10, 5);
-    for (const Cell& k : grid) {
+    const auto grid = test::parse_cells(encode_blocks(s, 10, 5), 10, 5);
+    for (const test::Cell& k : grid) {
       ASSERT_EQ(top_bg(k), want_bg[c]) << "colour " << c;
       ASSERT_EQ(bottom_bg(k), want_bg[c]) << "colour " << c;
     }
@@ -101,13 +46,13 @@ TEST(Blocks, LinesOnePixelWideSurviveInTheirColour) {
     Screen s;
     for (int x = 0; x < Screen::width; ++x) put_pixel(s, x, 301, 4);    // red row
     for (int y = 0; y < Screen::height; ++y) put_pixel(s, 123, y, 10);  // light green column
-    const auto grid = run_terminal(encode_blocks(s, t.cols, t.rows), t.cols, t.rows);
+    const auto grid = test::parse_cells(encode_blocks(s, t.cols, t.rows), t.cols, t.rows);
     const int half_row = 301 * t.rows * 2 / Screen::height;
     const int col = 123 * t.cols / Screen::width;
     int red = 0, green = 0;
     for (int r = 0; r < t.rows; ++r)
       for (int c = 0; c < t.cols; ++c) {
-        const Cell& k = grid[static_cast<std::size_t>(r * t.cols + c)];
+        const test::Cell& k = grid[static_cast<std::size_t>(r * t.cols + c)];
         for (int h = 0; h < 2; ++h) {
           const int code = h == 0 ? top_bg(k) : bottom_bg(k);
           const bool on_row = r * 2 + h == half_row, on_col = c == col;
@@ -131,16 +76,32 @@ TEST(Blocks, OneLitPixelColoursItsWholeCluster) {
   put_pixel(s, 639, 479, 13);  // the last pixel of the last cluster
   put_pixel(s, 0, 0, 1);
   put_pixel(s, 1, 0, 14);  // two colours in one cluster, one pixel each: the higher code wins
-  const auto grid = run_terminal(encode_blocks(s, 80, 24), 80, 24);
+  const auto grid = test::parse_cells(encode_blocks(s, 80, 24), 80, 24);
   EXPECT_EQ(bottom_bg(grid.back()), 105);
   EXPECT_EQ(top_bg(grid.front()), 103);
   EXPECT_EQ(top_bg(grid.back()), 40);
 }
 
-std::string row_text(const std::vector<Cell>& grid, int cols, int r) {
+TEST(Blocks, TextPixelsDoNotShowAsBlocks) {
+  Screen s;
+  draw_text(s, "XXXXXXXX");  // 64 pixels wide: 16 cells of 160, of which the text takes 8
+  const auto grid = test::parse_cells(encode_blocks(s, 160, 48), 160, 48);
+  for (int c = 0; c < 16; ++c) {
+    const test::Cell& k = grid[static_cast<std::size_t>(c)];
+    if (c < 8) {
+      EXPECT_EQ(k.glyph, "X") << c;
+    } else {
+      EXPECT_EQ(top_bg(k), 40) << c;
+      EXPECT_EQ(bottom_bg(k), 40) << c;
+    }
+    EXPECT_EQ(bottom_bg(grid[static_cast<std::size_t>(160 + c)]), 40) << c;
+  }
+}
+
+std::string row_text(const std::vector<test::Cell>& grid, int cols, int r) {
   std::string out;
   for (int c = 0; c < cols; ++c) {
-    const Cell& k = grid[static_cast<std::size_t>(r * cols + c)];
+    const test::Cell& k = grid[static_cast<std::size_t>(r * cols + c)];
     out += k.glyph == "\u2580" ? "#" : k.glyph;
   }
   return out;
@@ -156,12 +117,12 @@ TEST(Blocks, PrintedTextIsReadableOverThePicture) {
   } cases[] = {{80, 30, 2, 3}, {80, 24, 2, 3}, {160, 60, 5, 7}, {80, 10, 0, 1}};
   for (const Case t : cases) {
     SCOPED_TRACE(std::to_string(t.cols) + "x" + std::to_string(t.rows));
-    const auto grid = run_terminal(encode_blocks(s, t.cols, t.rows), t.cols, t.rows);
+    const auto grid = test::parse_cells(encode_blocks(s, t.cols, t.rows), t.cols, t.rows);
     const std::string hello = row_text(grid, t.cols, t.row2);
     EXPECT_EQ(hello.find("Hello ☻↕↔░▒▓"), 0u) << hello;
     const std::string line = row_text(grid, t.cols, t.row3);
     EXPECT_NE(line.find("x="), std::string::npos) << line;
-    const Cell& h = grid[static_cast<std::size_t>(t.row2 * t.cols)];
+    const test::Cell& h = grid[static_cast<std::size_t>(t.row2 * t.cols)];
     EXPECT_EQ(h.fg, 97);  // white on black, as printed
     EXPECT_EQ(h.bg, 40);
   }

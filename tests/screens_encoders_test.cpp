@@ -22,24 +22,6 @@ struct Size {
 // band of 6 rows does not divide 479 or 1).
 const Size sizes[] = {{640, 480}, {1280, 960}, {1000, 701}, {320, 240}, {7, 1}};
 
-// The index of the palette colour nearest to an RGB value.
-int nearest_code(const std::uint8_t* rgb) {
-  int best = 0;
-  long best_d = -1;
-  for (int c = 0; c < 16; ++c) {
-    const std::uint32_t p = palette[static_cast<std::size_t>(c)];
-    const long dr = long{rgb[0]} - long(p >> 16 & 0xFF);
-    const long dg = long{rgb[1]} - long(p >> 8 & 0xFF);
-    const long db = long{rgb[2]} - long(p & 0xFF);
-    const long d = dr * dr + dg * dg + db * db;
-    if (best_d < 0 || d < best_d) {
-      best = c;
-      best_d = d;
-    }
-  }
-  return best;
-}
-
 TEST(Sixel, DecodesToTheScaledScreenWithinPercentRounding) {
   EQ_NEED_TOOL("convert");
   const Screen s = test::known_picture();
@@ -61,7 +43,7 @@ TEST(Sixel, DecodesToTheScaledScreenWithinPercentRounding) {
       const int exact[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
       bool close = true;
       for (int k = 0; k < 3; ++k) close = close && std::abs(got[k] - exact[k]) <= 2;  // 1 % is 2.55
-      if (!close || nearest_code(got) != want[i]) {
+      if (!close || test::nearest_code(got) != want[i]) {
         ++wrong;
         ADD_FAILURE() << "pixel " << i % static_cast<std::size_t>(z.w) << ","
                       << i / static_cast<std::size_t>(z.w) << " is " << int(got[0]) << ","

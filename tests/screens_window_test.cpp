@@ -135,6 +135,15 @@ TEST_F(WindowTest, TypeAheadSurvivesClosingTheWindow) {
   EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{65, '1', '2', 27}));
 }
 
+TEST_F(WindowTest, OpensAgainAfterClosing) {
+  std::deque<int> keys;
+  close_window(w, keys);
+  w = open_window();  // the figure view starts graphics afresh each time
+  ASSERT_NE(w, nullptr);
+  show_window(*w, test::known_picture());
+  EXPECT_TRUE(test::run_shell("xdotool search --sync --name '^eqplot$'"));
+}
+
 TEST_F(WindowTest, ClosingTheWindowIsEsc) {
   // What the desktop sends when its close button is pressed.
   SDL_Event e{};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,8 @@ TEST_F(TermPipe, EmptyInputEndsAtTheFirstRead) {
 TEST_F(TermPipe, WritesUtf8AndNoTerminalControlOfItsOwn) {
   term->write_text("\x02 Menu\t\xb0\xb1\xb2\n\x1b[2J");
   EXPECT_EQ(out.drain(), "\u263B Menu\t\u2591\u2592\u2593\n\u2190[2J");
-  term->sound(2000);  // no bell into a pipe
+  setenv("SDL_AUDIODRIVER", "eq_no_such_driver", 1);  // no audio device either
+  term->sound(2000);                                  // and no bell into a pipe
   term->nosound();
   EXPECT_EQ(out.drain(), "");
   term->clear_text();
@@ -124,8 +126,12 @@ TEST_F(TermPipe, DelayReallyWaits) {
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
 }
 
-TEST_F(TermPipe, GraphicsDoesNotStartWithoutATerminal) {
+// With no display and no terminal there is nothing to show pixels on.
+TEST_F(TermPipe, GraphicsDoesNotStartWithoutATerminalOrADisplay) {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(v);
   EXPECT_FALSE(term->open_graphics());
+  term->close_graphics();
+  EXPECT_EQ(out.drain(), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +21,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/screens.h"
 
 namespace {
 
@@ -39,12 +42,15 @@ struct Pty {
   bool reaped = false;
   std::string out;  // everything the program wrote
   termios initial{};
+  std::vector<char*> env;
+  std::string display_var;
 
   // With job_control the program runs in a process group of its own under a
   // small stand-in for a shell, as a job does, so that Ctrl+Z can stop it.
+  // With display set, the program may open windows on that X display.
   explicit Pty(const std::vector<std::string>& args, const std::string& dir = "",
-               bool job_control = false) {
-    winsize ws{30, 100, 0, 0};
+               bool job_control = false, const std::string& display = "") {
+    winsize ws{30, 100, 800, 600};
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
       ADD_FAILURE() << "openpty";
       return;
@@ -53,6 +59,24 @@ struct Pty {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // No window and no audio device: the terminal is all the program has.
+    for (char** e = environ; *e; ++e) {
+      const std::string_view v(*e);
+      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
+          v.starts_with("SDL_VIDEODRIVER=") || v.starts_with("SDL_AUDIODRIVER=") ||
+          (!display.empty() && v.starts_with("ASAN_OPTIONS=")))
+        continue;
+      env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>("SDL_AUDIODRIVER=eq_no_such_driver"));
+    display_var = "DISPLAY=" + display;
+    if (!display.empty()) {
+      env.push_back(display_var.data());
+      // SDL's video drivers, loaded and unloaded at run time, leave blocks
+      // LeakSanitizer can no longer name; they are not this program's.
+      env.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"));
+    }
+    env.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
       close(master);
@@ -73,7 +97,7 @@ struct Pty {
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
       }
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), env.data());
       _exit(127);
     }
   }
@@ -161,8 +185,20 @@ void expect_program_mode(const Pty& p) {
   EXPECT_EQ(t.c_cc[VMIN], 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 std::string probe() {
-  return TERM_PROBE_BIN;
+  return std::string(EQ_HELPER_DIR) + "/term_probe";
 }
 
 std::string read_text(const std::string& path) {
@@ -182,7 +218,7 @@ TEST(TermTty, KeepsTheProgramsModeAndDecodesWhatTheTerminalSends) {
     std::string shown;
   };
   const Typed typed[] = {
-      {"abc", "key 97\r\nkey 98\r\nkey 99\r\n"},  // not echoed by the terminal
+      {"xyz", "key 120\r\nkey 121\r\nkey 122\r\n"},  // not echoed by the terminal
       {"\r", "key 13\r\n"},
       {"\x7f", "key 8\r\n"},
       {"\x1b", "key 27\r\n"},  // a lone ESC, after its short wait
@@ -215,7 +251,7 @@ TEST(TermTty, RestoresTheTerminalOnEveryWayOut) {
     const char* end;  // what ends it: typed bytes, or "" for the signal below
     int sig;          // the signal sent (end ""), or the one expected
     int status;       // the exit status expected when sig is 0
-    bool crash;       // a sanitizer may report the crash and exit instead
+    bool crash;       // a crash: a sanitizer may report it and end the process instead
   };
   const Way ways[] = {
       {"return", "return", "q", 0, 0, false},
@@ -254,8 +290,9 @@ TEST(TermTty, RestoresTheTerminalOnEveryWayOut) {
     } else if (w.sig == 0) {
       EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == w.status) << p.status;
     } else if (w.crash) {
+      // A sanitizer reports the crash first and ends the process its own way.
       EXPECT_TRUE((WIFSIGNALED(p.status) && WTERMSIG(p.status) == w.sig) ||
-                  (WIFEXITED(p.status) && WEXITSTATUS(p.status) != 0))
+                  (sanitized && (WIFSIGNALED(p.status) || WEXITSTATUS(p.status) != 0)))
           << p.status;
     } else {
       EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == w.sig) << p.status;
@@ -296,6 +333,137 @@ TEST(TermTty, SuspendsWithTheTerminalRestored) {
   ASSERT_TRUE(p.wait_end());
   EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
   expect_restored(p);
+}
+
+constexpr const char* alt_on = "\x1b[?1049h\x1b[?25l";
+constexpr const char* alt_off = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+
+// The presentation follows what the terminal answers to the queries; keys
+// typed while it answers still arrive; the text screen comes back after.
+TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
+  struct Answer {
+    const char* name;
+    std::string reply;  // "" : the terminal says nothing
+    std::string shows;  // a mark of the presentation in the output
+  };
+  const Answer answers[] = {
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z"},
+      {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q"},
+      {"sixel_last", "\x1b[?63;1;4c", "\x1bP0;1;0q"},
+      {"no_sixel_in_14", "\x1b[?62;14c", "\u2580"},
+      {"kitty_error", "\x1b_Gi=31;ENOTSUPPORTED:\x1b\\\x1b[?1;2c", "\u2580"},
+      {"silent", "", "\u2580"},
+  };
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.name);
+    Pty p({probe()});
+    ASSERT_TRUE(p.wait_for("ready\r\n"));
+    p.send("g");
+    ASSERT_TRUE(p.wait_for(query));
+    p.send("z" + a.reply);
+    ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+    const std::size_t on = p.out.find("graphics on");
+    EXPECT_NE(p.out.find(alt_on), std::string::npos);
+    EXPECT_NE(p.out.find(a.shows), std::string::npos);
+    const std::size_t from = p.out.size();
+    p.send("c");
+    ASSERT_TRUE(p.wait_for(alt_off, from));
+    if (a.name == std::string_view("kitty")) {
+      EXPECT_NE(p.out.find("\x1b_Ga=d", from), std::string::npos) << "the frame is removed";
+    }
+    p.send("q");
+    ASSERT_TRUE(p.wait_end());
+    EXPECT_NE(p.out.find("key 122\r\n", on), std::string::npos) << "typed during the query";
+    EXPECT_EQ(p.out.find("key 95"), std::string::npos) << "no byte of a reply is a key";
+    expect_restored(p);
+  }
+}
+
+// A second start of graphics asks nothing: the answer is kept for the run.
+TEST(TermTty, AsksTheTerminalOnce) {
+  Pty p({probe()});
+  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  p.send("g");
+  ASSERT_TRUE(p.wait_for(query));
+  p.send("\x1b[?62;4c");
+  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+  p.send("c");
+  const std::size_t from = p.out.size();
+  p.send("g");
+  ASSERT_TRUE(p.wait_for("graphics on\r\n", from));
+  EXPECT_EQ(p.out.find(query, from), std::string::npos);
+  EXPECT_NE(p.out.find("\x1bP0;1;0q", from), std::string::npos);
+}
+
+// A deadly signal while the picture shows leaves the alternate screen too.
+TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
+  Pty p({probe()});
+  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  p.send("g");
+  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+  const std::size_t from = p.out.size();
+  kill(p.pid, SIGTERM);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(p.out.substr(from), std::string(alt_off) + meta_off);
+  expect_restored(p);
+}
+
+// A new size of the terminal, or a resume after Ctrl+Z, draws the picture
+// again without waiting for the program to redraw.
+TEST(TermTty, DrawsThePictureAgainAfterAResize) {
+  Pty p({probe()});
+  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  p.send("g");
+  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+  const std::size_t from = p.out.size();
+  const winsize bigger{40, 120, 960, 800};
+  ASSERT_EQ(ioctl(p.master, TIOCSWINSZ, &bigger), 0);  // the terminal sends SIGWINCH
+  ASSERT_TRUE(p.wait_for("\x1b[40;1H", from)) << "a frame over all 40 rows";
+  p.send("q");
+  ASSERT_TRUE(p.wait_end());
+  expect_restored(p);
+}
+
+// With no pixels in the terminal but a display, the picture goes to a
+// window, and keys come from both the window and the terminal, in order.
+TEST(TermTty, TakesKeysFromTheWindowAndTheTerminal) {
+  EQ_NEED_TOOL("Xvfb");
+  EQ_NEED_TOOL("xdotool");
+  eq::test::Xvfb x;
+  ASSERT_TRUE(eq::test::start_xvfb(x));
+  Pty p({probe()}, "", false, x.display);
+  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  p.send("g");
+  ASSERT_TRUE(p.wait_for(query));
+  p.send("\x1b[?62;c");  // no sixel, no kitty
+  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+  const std::size_t from = p.out.size();
+  EXPECT_GT(p.out.rfind(alt_off), p.out.rfind(alt_on)) << "the terminal is back on its text screen";
+  const std::string on_x = "DISPLAY=" + x.display + " ";
+  const auto id = eq::test::run_shell(on_x + "xdotool search --sync --name '^eqplot$' | head -1");
+  ASSERT_TRUE(id && !id->empty());
+  const std::string win = id->substr(0, id->find('\n'));
+  p.send("x");
+  ASSERT_TRUE(p.wait_for("key 120\r\n", from));
+  ASSERT_TRUE(eq::test::run_shell(on_x + "xdotool windowfocus --sync " + win));
+  ASSERT_TRUE(eq::test::run_shell(on_x + "xdotool key --delay 20 y Up"));
+  EXPECT_TRUE(p.wait_for("key 120\r\nkey 121\r\nkey 0\r\nkey 72\r\n", from));
+  p.send("z");
+  EXPECT_TRUE(p.wait_for("key 72\r\nkey 122\r\n", from));
+  p.send("c");
+  p.send("q");
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+  expect_restored(p);
+}
+
+// Without an audio device the tone is the terminal's bell.
+TEST(TermTty, RingsTheBellWithoutAnAudioDevice) {
+  Pty p({probe()});
+  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  p.send("b");
+  EXPECT_TRUE(p.wait_for("key 98\r\n\a"));
 }
 
 struct TempDir {

@@ -3,14 +3,18 @@
 // over blocks of rows in 8 lanes of 32 bits. The same lane code is built
 // twice, for AVX2 and for the baseline instruction set, and the compiled
 // Equation says which one this machine runs.
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "eqn/equation.h"
 #include "eqn/wrap.h"
 
-// The lane helpers pass 256-bit vectors by value; they are all inlined, so
-// the ABI note GCC gives for them without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// The lane helpers pass 256-bit vectors by value; they are all inlined and
+// local to this file, so the ABI warning for them without AVX does not apply.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#else
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -20,7 +24,8 @@ namespace {
 
 using VU = std::uint32_t __attribute__((vector_size(32)));
 using VI = std::int32_t __attribute__((vector_size(32)));
-using VD = double __attribute__((vector_size(64)));
+using VI4 = std::int32_t __attribute__((vector_size(16)));
+using VD4 = double __attribute__((vector_size(32)));  // half a row of lanes, in doubles
 
 constexpr std::uint32_t lanes = 8;
 constexpr std::uint32_t block = 256;  // rows per pass over the program
@@ -41,7 +46,9 @@ constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 #pragma GCC target("avx2")
 #endif
 namespace avx2 {
+#define EQ_LANES_AVX2
 #include "eqn/lanes.inc"
+#undef EQ_LANES_AVX2
 }  // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop

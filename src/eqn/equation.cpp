@@ -24,10 +24,14 @@ std::uint8_t new_value(Program& p, Dep d, std::int32_t v) {
 
 std::uint8_t operand_index(Program& p, const Operand& o, const std::uint8_t* pair_index) {
   switch (o.src) {
-    case Src::lit: return new_value(p, Dep::konst, o.lit);
-    case Src::x: return value_x;
-    case Src::y: return value_y;
-    case Src::pair: return pair_index[o.pair];
+    case Src::lit:
+      return new_value(p, Dep::konst, o.lit);
+    case Src::x:
+      return value_x;
+    case Src::y:
+      return value_y;
+    case Src::pair:
+      return pair_index[o.pair];
   }
   return value_x;
 }

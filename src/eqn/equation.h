@@ -30,9 +30,9 @@ struct Program {
   std::uint8_t nx = 0;
   Step ysteps[2 * max_pairs];
   std::uint8_t ny = 0;
-  std::uint8_t lval = 0, rval = 0;  // the values of the two sides
+  std::uint8_t lval = 0, rval = 0;    // the values of the two sides
   std::uint8_t row[max_values] = {};  // for y-dependent values: their row of the block
-  std::uint8_t rows = 0;             // y-dependent values, y itself included
+  std::uint8_t rows = 0;              // y-dependent values, y itself included
 };
 
 enum class Kernel : std::uint8_t { portable, avx2 };

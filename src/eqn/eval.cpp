@@ -103,10 +103,14 @@ Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i)
 std::int32_t operand_value(const Operand& o, const std::int32_t* ans, std::int32_t x,
                            std::int32_t y) {
   switch (o.src) {
-    case Src::lit: return o.lit;
-    case Src::x: return x;
-    case Src::y: return y;
-    case Src::pair: return ans[o.pair];
+    case Src::lit:
+      return o.lit;
+    case Src::x:
+      return x;
+    case Src::y:
+      return y;
+    case Src::pair:
+      return ans[o.pair];
   }
   return 0;
 }
@@ -116,13 +120,20 @@ std::int32_t operand_value(const Operand& o, const std::int32_t* ans, std::int32
 std::int32_t calc(std::int32_t a, std::int32_t b, char ch) {
   if (b == 0 && ch == 0) return a;
   switch (ch) {
-    case '+': return wrap_add(a, b);
-    case '-': return wrap_sub(a, b);
-    case '*': return wrap_mul(a, b);
-    case '/': return wrap_div(a, b);
-    case '%': return wrap_rem(a, b);
-    case '^': return wrap_pow(a, b);
-    default: return 0;
+    case '+':
+      return wrap_add(a, b);
+    case '-':
+      return wrap_sub(a, b);
+    case '*':
+      return wrap_mul(a, b);
+    case '/':
+      return wrap_div(a, b);
+    case '%':
+      return wrap_rem(a, b);
+    case '^':
+      return wrap_pow(a, b);
+    default:
+      return 0;
   }
 }
 
@@ -167,9 +178,12 @@ std::int32_t run_side(const Side& s, std::int32_t x, std::int32_t y) {
 
 std::string_view fault_message(Fault f) {
   switch (f) {
-    case Fault::too_many_brackets: return "Sorry It is very Complex (Too Many Brackets...);)";
-    case Fault::no_brackets: return "SYNTAX ERROR : No Brackets Found...";
-    case Fault::none: break;
+    case Fault::too_many_brackets:
+      return "Sorry It is very Complex (Too Many Brackets...);)";
+    case Fault::no_brackets:
+      return "SYNTAX ERROR : No Brackets Found...";
+    case Fault::none:
+      break;
   }
   return "";
 }

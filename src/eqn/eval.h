@@ -13,9 +13,9 @@
 
 namespace eq {
 
-constexpr int max_pairs = 10;           // an eleventh "(" is an error
-constexpr std::size_t max_side = 200;   // characters of a side that are read
-constexpr std::size_t max_text = 200;   // characters of an equation that are read
+constexpr int max_pairs = 10;          // an eleventh "(" is an error
+constexpr std::size_t max_side = 200;  // characters of a side that are read
+constexpr std::size_t max_text = 200;  // characters of an equation that are read
 
 // One operator applied to two operands, wrapping in 32 bits. "/" and "%" with
 // b = 0 give a.

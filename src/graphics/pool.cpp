@@ -10,7 +10,7 @@ namespace eq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto spin_time = std::chrono::microseconds(200);  // about one figure's gap
+constexpr auto spin_time = std::chrono::microseconds(50);  // longer than one figure's gap
 
 void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,6 +28,7 @@ bool spin_until(P pred) {
       cpu_relax();
     }
     if (Clock::now() > end) return pred();
+    std::this_thread::yield();  // let a thread with work in, such as the caller, have the core
   }
 }
 

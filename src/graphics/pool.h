@@ -44,11 +44,13 @@ class Pool {
   Job job_ = nullptr;
   void* ctx_ = nullptr;
   std::uint32_t n_ = 0;
-  std::atomic<std::uint32_t> gen_{0};
+  // Each on a cache line of its own: idle workers keep reading gen_ while
+  // busy ones update the other two.
+  alignas(64) std::atomic<std::uint32_t> gen_{0};
   // The next job number, tagged with its run's generation in the top half so
   // that a worker that wakes late cannot take a number of a later run.
-  std::atomic<std::uint64_t> ticket_{0};
-  std::atomic<std::uint32_t> done_{0};
+  alignas(64) std::atomic<std::uint64_t> ticket_{0};
+  alignas(64) std::atomic<std::uint32_t> done_{0};
 };
 
 // run() over any callable taking the job number.

@@ -7,6 +7,7 @@
 #include "graphics/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "eqn/equation.h"
 #include "eqn/eval.h"
+#include "eqn/wrap.h"
 #include "graphics/graphics.h"
 #include "graphics/pool.h"
 
@@ -33,6 +35,12 @@ struct Run {
   std::int32_t c0, c1, r0, r1;
 };
 
+// What one job lights, on a cache line of its own so that jobs on different
+// cores do not slow each other down.
+struct alignas(64) JobRuns {
+  std::vector<Run> runs;
+};
+
 constexpr std::uint32_t chunk = 2048;             // rows tested per test_column call
 constexpr std::uint32_t probe = 32;               // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;            // shorter lit stretches are tested through
@@ -41,8 +49,7 @@ constexpr unsigned jobs_per_thread = 6;           // spare jobs even out uneven 
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
 std::int32_t wrap_width(std::int32_t lo, std::int32_t hi) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) +
-                                   1u);
+  return wrap_add(wrap_sub(hi, lo), 1);
 }
 
 // The length of the text in a field of `cap` bytes that need not hold a NUL.
@@ -52,19 +59,11 @@ std::size_t field_len(const char* s, std::size_t cap) {
   return n;
 }
 
-std::int32_t wrap_add(std::int32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
-}
-
-std::int32_t wrap_sub(std::int32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - b);
-}
-
-// The first offset in [0, n] whose position is at least p (n when none is).
-std::uint32_t first_at(std::uint32_t n, float ratio, std::int32_t p) {
-  double guess = std::ceil(static_cast<double>(p) / static_cast<double>(ratio));
+// The first offset in [0, n] whose position is at least p (n when none is),
+// searched from a guess that is off by a step or two at most.
+std::uint32_t first_at(std::uint32_t n, float ratio, std::int32_t p, double guess) {
   std::uint32_t g = guess >= static_cast<double>(n) ? n : static_cast<std::uint32_t>(guess);
-  while (g > 0 && map_offset(g - 1, ratio) >= p) --g;  // the guess is off by one at most
+  while (g > 0 && map_offset(g - 1, ratio) >= p) --g;
   while (g < n && map_offset(g, ratio) < p) ++g;
   return g;
 }
@@ -75,92 +74,127 @@ std::uint32_t first_at(std::uint32_t n, float ratio, std::int32_t p) {
 // lights the one position it maps to, which it may share with its neighbours.
 std::vector<Span> axis_spans(std::uint32_t n, float ratio, std::int32_t limit) {
   std::vector<Span> v;
+  v.reserve(static_cast<std::size_t>(limit));
   if (ratio > 1) {
-    for (std::uint32_t w = 0; w < n; ++w) {
-      std::int32_t p0 = map_offset(w, ratio);
-      if (p0 >= limit) break;
-      std::int32_t p1 = std::min(map_offset(w + 1, ratio), limit);
-      p0 = std::max(p0, 1);
+    std::int32_t next = 0;  // where world point w begins
+    for (std::uint32_t w = 0; w < n && next < limit; ++w) {
+      const std::int32_t p0 = std::max(next, 1);
+      next = map_offset(w + 1, ratio);
+      const std::int32_t p1 = std::min(next, limit);
       if (p0 < p1) v.push_back({w, w + 1, p0, p1});
     }
     return v;
   }
-  std::uint32_t w0 = first_at(n, ratio, 1);
+  const double step = 1.0 / static_cast<double>(ratio);  // world points per position
+  std::uint32_t w0 = first_at(n, ratio, 1, std::ceil(step));
   for (std::int32_t p = 1; p < limit && w0 < n; ++p) {
-    std::uint32_t w1 = first_at(n, ratio, p + 1);
+    std::uint32_t w1 = first_at(n, ratio, p + 1, static_cast<double>(w0) + step);
     if (w0 < w1) v.push_back({w0, w1, p, p + 1});
     w0 = w1;
   }
   return v;
 }
 
-bool any_set(const std::uint8_t* b, std::uint32_t n) {
-  std::uint8_t acc = 0;
-  for (std::uint32_t i = 0; i < n; ++i) acc |= b[i];  // no early exit, so it vectorises
-  return acc != 0;
+// The first i in [i, n) with b[i] set, or n. Most rows fail, so the bytes are
+// looked at eight at a time.
+std::uint32_t next_pass(const std::uint8_t* b, std::uint32_t i, std::uint32_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 32 <= n; i += 32) {
+      std::uint64_t v0, v1, v2, v3;
+      std::memcpy(&v0, b + i, 8);
+      std::memcpy(&v1, b + i + 8, 8);
+      std::memcpy(&v2, b + i + 16, 8);
+      std::memcpy(&v3, b + i + 24, 8);
+      if (v0 | v1 | v2 | v3) break;
+    }
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, b + i, sizeof v);
+      if (v) return i + static_cast<std::uint32_t>(std::countr_zero(v)) / 8;
+    }
+  }
+  while (i < n && !b[i]) ++i;
+  return i;
 }
+
+// Which row groups of a job's band are lit, one bit each.
+struct Lit {
+  std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
+  bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
+  void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+  // The first index in [i, n) whose bit is `on`, or n.
+  std::size_t next(std::size_t i, std::size_t n, bool on) const {
+    while (i < n) {
+      std::uint64_t v = on ? bits[i / 64] : ~bits[i / 64];
+      v &= ~std::uint64_t{0} << (i % 64);
+      if (v) return std::min(n, i / 64 * 64 + static_cast<std::size_t>(std::countr_zero(v)));
+      i = (i / 64 + 1) * 64;
+    }
+    return n;
+  }
+};
 
 // One job's share of the window: column groups [g0, g1) and row groups [j0, j1).
 struct Walk {
   const Equation* e;
   std::int32_t startx, starty;
+  float ratioy;
   const std::vector<Span>* cols;
   const std::vector<Span>* rows;
   std::uint32_t cols_per_job, rows_per_job, bands;
-  std::vector<std::vector<Run>>* out;
+  std::vector<JobRuns>* out;
 };
+
+// The row group that world row offset `row` belongs to. The groups follow
+// each other without gaps: one per world row where blocks are filled, one
+// per screen row otherwise.
+std::size_t group_of(const Walk& w, std::uint32_t row) {
+  const Span& first = w.rows->front();
+  if (w.ratioy > 1) return row - first.w0;
+  return static_cast<std::size_t>(map_offset(row, w.ratioy) - first.p0);
+}
 
 // Tests world column x over the row groups [j0, j1) not lit yet and lights
 // those with a passing point; returns how many it lit.
-std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::size_t j1,
-                          std::uint8_t* lit, std::uint8_t* buf) {
+std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::size_t j1, Lit& lit,
+                          std::uint8_t* buf) {
   const std::vector<Span>& rows = *w.rows;
+  const std::size_t all = j1 - j0;
   std::uint32_t newly = 0;
-  std::size_t j = j0;
-  while (j < j1) {
-    if (lit[j - j0]) {
-      ++j;
-      continue;
+  for (std::size_t a = lit.next(0, all, false); a < all;) {
+    // One test range: from this unlit group on, through unlit groups and lit
+    // stretches too short to be worth a separate call.
+    std::size_t b = lit.next(a, all, true);
+    while (b < all) {
+      const std::size_t c = lit.next(b, all, false);
+      if (c == all || rows[j0 + c].w0 - rows[j0 + b].w0 >= skip_len) break;
+      b = lit.next(c, all, true);
     }
-    // One test range: from this unlit group on, through unlit groups and short
-    // lit ones, as long as the world rows run on without a gap.
-    std::size_t k = j + 1;
-    while (k < j1 && rows[k].w0 == rows[k - 1].w1 &&
-           (!lit[k - j0] || rows[k].w1 - rows[k].w0 < skip_len))
-      ++k;
-    while (lit[k - 1 - j0]) --k;  // never end on a lit group
-    std::size_t g = j;
-    std::uint32_t cs = rows[j].w0;
-    const std::uint32_t end = rows[k - 1].w1;
+    std::uint32_t cs = rows[j0 + a].w0;
+    const std::uint32_t end = rows[j0 + b - 1].w1;
     while (cs < end) {
+      const Span& r = rows[group_of(w, cs)];
       std::uint32_t n = std::min(chunk, end - cs);
       // In a tall group, test a little first and more while nothing passes:
       // one passing row is all the group needs.
-      if (rows[g].w1 - rows[g].w0 > chunk) n = std::min(n, std::max(probe, cs - rows[g].w0));
-      test_column(*w.e, x, wrap_sub(w.starty, cs), n, buf);
-      const std::uint32_t ce = cs + n;
-      while (g < k && rows[g].w0 < ce) {
-        const Span& r = rows[g];
-        if (!lit[g - j0]) {
-          std::uint32_t a = std::max(r.w0, cs), b = std::min(r.w1, ce);
-          if (any_set(buf + (a - cs), b - a)) {
-            lit[g - j0] = 1;
-            ++newly;
-          }
+      if (r.w1 - r.w0 > chunk) n = std::min(n, std::max(probe, cs - r.w0));
+      test_column(*w.e, x, wrap_sub(w.starty, to_s(cs)), n, buf);
+      for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
+        const std::size_t g = group_of(w, cs + i);
+        if (!lit.test(g - j0)) {
+          lit.set(g - j0);
+          ++newly;
         }
-        if (r.w1 > ce) break;  // the group goes on in the next chunk
-        ++g;
+        i = next_pass(buf, std::min(n, rows[g].w1 - cs), n);  // the rest of its group can wait
       }
-      cs = ce;
-      // A group lit part-way needs none of its remaining rows.
-      if (g < k && lit[g - j0] && rows[g].w1 > cs) {
-        cs = rows[g].w1;
-        ++g;
-        while (g < k && lit[g - j0] && rows[g].w0 == cs) cs = rows[g++].w1;
-        if (g < k) cs = std::max(cs, rows[g].w0);
+      cs += n;
+      // The rest of a group lit part-way is not needed.
+      if (cs < end) {
+        const std::size_t g = group_of(w, cs);
+        if (lit.test(g - j0)) cs = rows[g].w1;
       }
     }
-    j = k;
+    a = lit.next(b, all, false);
   }
   return newly;
 }
@@ -168,7 +202,7 @@ std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::si
 void walk_job(const Walk& w, std::uint32_t job) {
   const std::vector<Span>& cols = *w.cols;
   const std::vector<Span>& rows = *w.rows;
-  std::vector<Run>& runs = (*w.out)[job];
+  std::vector<Run>& runs = (*w.out)[job].runs;
   runs.clear();
   const std::size_t band = job % w.bands;
   const std::size_t g0 = std::size_t{job / w.bands} * w.cols_per_job;
@@ -176,35 +210,70 @@ void walk_job(const Walk& w, std::uint32_t job) {
   const std::size_t j0 = band * w.rows_per_job;
   const std::size_t j1 = std::min(rows.size(), j0 + w.rows_per_job);
   if (j0 >= j1) return;
-  std::uint8_t lit[Screen::height];
   std::uint8_t buf[chunk];
-  const std::uint32_t all = static_cast<std::uint32_t>(j1 - j0);
+  const std::size_t all = j1 - j0;
   for (std::size_t g = g0; g < g1; ++g) {
     const Span& c = cols[g];
-    std::memset(lit, 0, all);
-    std::uint32_t nlit = 0;
+    Lit lit;
+    std::size_t nlit = 0;
     for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, wrap_add(w.startx, dx), j0, j1, lit, buf);
-    for (std::size_t j = j0; j < j1; ++j) {
-      if (!lit[j - j0]) continue;
-      std::size_t k = j + 1;
-      while (k < j1 && lit[k - j0] && rows[k].p0 == rows[k - 1].p1) ++k;
-      runs.push_back({c.p0, c.p1, rows[j].p0, rows[k - 1].p1});
-      j = k - 1;
+      nlit += walk_column(w, wrap_add(w.startx, to_s(dx)), j0, j1, lit, buf);
+    // Neighbouring groups light neighbouring screen rows, so each stretch of
+    // lit groups is one run.
+    for (std::size_t j = lit.next(0, all, true); j < all;) {
+      const std::size_t k = lit.next(j, all, false);
+      runs.push_back({c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1});
+      j = lit.next(k, all, true);
     }
   }
 }
 
-void paint(Screen& s, const std::vector<std::vector<Run>>& out, std::int16_t color) {
+void paint(Screen& s, const std::vector<JobRuns>& out, std::int16_t color) {
   const auto code = static_cast<std::uint8_t>(color & 15);
-  for (const auto& runs : out) {
-    for (const Run& r : runs) {
+  for (const JobRuns& job : out) {
+    for (const Run& r : job.runs) {
       for (std::int32_t y = r.r0; y < r.r1; ++y)
         std::memset(&s.px[static_cast<std::size_t>(y) * Screen::width + r.c0], code,
                     static_cast<std::size_t>(r.c1 - r.c0));
       s.dirty = true;
     }
   }
+}
+
+// Cuts the walk into jobs: runs of whole column groups, and for a window of
+// few columns also bands of row groups, so that every thread has several.
+std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t points) {
+  const auto ncols = static_cast<std::uint32_t>(w.cols->size());
+  const auto nrows = static_cast<std::uint32_t>(w.rows->size());
+  w.cols_per_job = ncols;
+  w.rows_per_job = nrows;
+  w.bands = 1;
+  if (threads <= 1 || points < inline_points) return 1;
+  const std::uint32_t want = threads * jobs_per_thread;
+  if (ncols < want) w.bands = std::min(nrows, (want + ncols - 1) / ncols);
+  const std::uint32_t col_jobs = std::min(ncols, (want + w.bands - 1) / w.bands);
+  w.cols_per_job = (ncols + col_jobs - 1) / col_jobs;
+  w.rows_per_job = (nrows + w.bands - 1) / w.bands;
+  return (ncols + w.cols_per_job - 1) / w.cols_per_job * w.bands;
+}
+
+// Walks a window of width x height points from (startx, starty) with the
+// checked ratios and paints what passes. Both sizes are positive, so the
+// window is the offsets 0 to width - 1 from its left edge and 0 to height - 1
+// down from its top edge, also when it reaches across the ends of the range.
+void walk_window(Ctx& c, const Equation& e, std::int32_t startx, std::int32_t starty,
+                 std::uint32_t width, std::uint32_t height, float ratiox, float ratioy,
+                 std::int16_t color) {
+  const auto cols = axis_spans(width, ratiox, getmaxx(c) + 1);
+  const auto rows = axis_spans(height, ratioy, getmaxy(c) + 1);
+  if (cols.empty() || rows.empty()) return;
+  Walk w{&e, startx, starty, ratioy, &cols, &rows, 0, 0, 1, nullptr};
+  const std::uint32_t jobs =
+      split_jobs(w, c.pool ? c.pool->size() : 1, std::uint64_t{width} * height);
+  std::vector<JobRuns> out(jobs);
+  w.out = &out;
+  run_jobs(c.pool, jobs, [&w](std::uint32_t job) { walk_job(w, job); });
+  paint(c.screen, out, color);
 }
 
 }  // namespace
@@ -261,40 +330,8 @@ void main1(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx, 
   const Fault f = compile_equation(std::string_view(eqn, field_len(eqn, 201)), blurerror, e);
   if (f != Fault::none) report_fault(c, f);
 
-  // Both widths are positive here, so the window is offsets 0 to width - 1
-  // from its left edge and 0 to height - 1 down from its top edge, also when
-  // it reaches across the ends of the 32-bit range.
-  const auto cols = axis_spans(static_cast<std::uint32_t>(width), ratiox, getmaxx(c) + 1);
-  const auto rows = axis_spans(static_cast<std::uint32_t>(height), ratioy, getmaxy(c) + 1);
-  if (cols.empty() || rows.empty()) return;
-
-  const unsigned threads = c.pool ? c.pool->size() : 1;
-  const std::uint64_t points =
-      std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
-  std::uint32_t jobs = 1;
-  Walk w{&e,
-         startx,
-         starty,
-         &cols,
-         &rows,
-         static_cast<std::uint32_t>(cols.size()),
-         static_cast<std::uint32_t>(rows.size()),
-         1,
-         nullptr};
-  if (threads > 1 && points >= inline_points) {
-    const std::uint32_t want = threads * jobs_per_thread;
-    const auto ncols = static_cast<std::uint32_t>(cols.size());
-    const auto nrows = static_cast<std::uint32_t>(rows.size());
-    if (ncols < want) w.bands = std::min(nrows, (want + ncols - 1) / ncols);  // few, tall columns
-    const std::uint32_t col_jobs = std::min(ncols, (want + w.bands - 1) / w.bands);
-    w.cols_per_job = (ncols + col_jobs - 1) / col_jobs;
-    w.rows_per_job = (nrows + w.bands - 1) / w.bands;
-    jobs = ((ncols + w.cols_per_job - 1) / w.cols_per_job) * w.bands;
-  }
-  std::vector<std::vector<Run>> out(jobs);
-  w.out = &out;
-  run_jobs(c.pool, jobs, [&w](std::uint32_t job) { walk_job(w, job); });
-  paint(c.screen, out, color);
+  walk_window(c, e, startx, starty, static_cast<std::uint32_t>(width),
+              static_cast<std::uint32_t>(height), ratiox, ratioy, color);
 }
 
 }  // namespace eq

@@ -27,7 +27,7 @@ std::int32_t ref_calc(std::int32_t a, std::int32_t b, char ch) {
   if (ch == '-') return sub(a, b);
   if (ch == '*') return mul(a, b);
   if (ch == '/') {
-    if (b == 0) return a;                          // chosen: x / 0 gives x
+    if (b == 0) return a;                             // chosen: x / 0 gives x
     if (a == INT32_MIN && b == -1) return INT32_MIN;  // the quotient wraps
     return a / b;
   }

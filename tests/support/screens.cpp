@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +45,138 @@ std::vector<std::uint8_t> scaled_codes(const Screen& s, int w, int h) {
       out.push_back(s.px[static_cast<std::size_t>(y * Screen::height / h) * Screen::width +
                          static_cast<std::size_t>(x * Screen::width / w)]);
   return out;
+}
+
+int nearest_code(const std::uint8_t* rgb) {
+  int best = 0;
+  long best_d = -1;
+  for (int c = 0; c < 16; ++c) {
+    const std::uint32_t p = palette[static_cast<std::size_t>(c)];
+    const long dr = long{rgb[0]} - long(p >> 16 & 0xFF);
+    const long dg = long{rgb[1]} - long(p >> 8 & 0xFF);
+    const long db = long{rgb[2]} - long(p & 0xFF);
+    const long d = dr * dr + dg * dg + db * db;
+    if (best_d < 0 || d < best_d) {
+      best = c;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h,
+                   const std::vector<std::uint8_t>& want, int w, int h, int reach) {
+  auto wrong_at = [&](int dx, int dy, int step) {
+    int wrong = 0;
+    for (int y = 0; y < h; y += step)
+      for (int x = 0; x < w; x += step) {
+        const std::size_t at =
+            (static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(shot_w) +
+             static_cast<std::size_t>(x + dx)) *
+            3;
+        wrong += nearest_code(shot.data() + at) != want[static_cast<std::size_t>(y * w + x)];
+      }
+    return wrong;
+  };
+  Found best;
+  int best_sparse = -1;
+  for (int dy = 0; dy <= reach && dy + h <= shot_h; ++dy)
+    for (int dx = 0; dx <= reach && dx + w <= shot_w; ++dx) {
+      const int n = wrong_at(dx, dy, 5);  // every 5th pixel both ways to find the place
+      if (best_sparse < 0 || n < best_sparse) {
+        best_sparse = n;
+        best.x = dx;
+        best.y = dy;
+      }
+    }
+  if (best_sparse >= 0) best.wrong = wrong_at(best.x, best.y, 1);
+  return best;
+}
+
+Child::~Child() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+bool spawn(Child& c, const std::vector<std::string>& argv, const std::string& out, int in_fd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    const int to = out.empty() ? null : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd >= 0) dup2(in_fd, 0);
+    dup2(to, 1);
+    dup2(null, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  c.pid = pid;
+  return true;
+}
+
+std::vector<Cell> parse_cells(const std::string& s, int cols, int rows) {
+  std::vector<Cell> grid(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  int r = 0, c = 0, fg = 39, bg = 40;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '\n') {
+      ++r;
+      c = 0;
+      ++i;
+      continue;
+    }
+    if (s[i] == '\x1b') {
+      EXPECT_EQ(s[i + 1], '[') << "at " << i;
+      std::size_t j = i + 2;
+      std::vector<int> args(1, 0);
+      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';')) {
+        if (s[j] == ';')
+          args.push_back(0);
+        else
+          args.back() = args.back() * 10 + (s[j] - '0');
+        ++j;
+      }
+      if (j >= s.size()) break;
+      if (s[j] == 'H') {
+        r = std::max(args[0], 1) - 1;
+        c = args.size() > 1 ? std::max(args[1], 1) - 1 : 0;
+      } else if (s[j] == 'm') {
+        for (const int a : args) {
+          if (a == 0) {
+            fg = 39;
+            bg = 40;
+          } else if ((a >= 30 && a <= 37) || (a >= 90 && a <= 97) || a == 39) {
+            fg = a;
+          } else if ((a >= 40 && a <= 47) || (a >= 100 && a <= 107)) {
+            bg = a;
+          } else if (a == 49) {
+            bg = 40;
+          } else {
+            ADD_FAILURE() << "unexpected SGR " << a;
+          }
+        }
+      } else {
+        ADD_FAILURE() << "unexpected sequence ending " << s[j];
+      }
+      i = j + 1;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    EXPECT_GE(b, 0x20) << "a control byte in the stream at " << i;
+    if (r >= 0 && r < rows && c >= 0 && c < cols)
+      grid[static_cast<std::size_t>(r * cols + c)] = {fg, bg, s.substr(i, n)};
+    else
+      ADD_FAILURE() << "a character outside the grid at " << r << "," << c;
+    ++c;
+    i += n;
+  }
+  return grid;
 }
 
 bool have_tool(const std::string& name) {
@@ -82,8 +218,7 @@ std::optional<std::vector<std::uint8_t>> decode_image(const std::string& bytes,
   // PPM is the simplest thing to parse back: "P6 w h 255\n" then RGB. The
   // detour through PNG is for ImageMagick 6's sixel reader, whose palette
   // image reaches only the PNG writer intact (its PPM comes out black).
-  const auto ppm =
-      run_shell("convert " + format + "- png:- | convert png:- -depth 8 ppm:-", bytes);
+  const auto ppm = run_shell("convert " + format + "- png:- | convert png:- -depth 8 ppm:-", bytes);
   if (!ppm) return std::nullopt;
   std::istringstream in(*ppm);
   auto field = [&in]() {  // the next header field; "#" starts a comment line

@@ -18,9 +18,50 @@ namespace eq::test {
 // pixels, filled blocks and a line of printed text in the text grid.
 Screen known_picture();
 
+// What the helper screens_demo prints over the test picture.
+inline constexpr const char* demo_line = "\nPress a key";
+
 // The screen scaled to w x h, one colour code per pixel: pixel (x, y) is
 // screen pixel (x * 640 / w, y * 480 / h).
 std::vector<std::uint8_t> scaled_codes(const Screen& s, int w, int h);
+
+// The colour code whose palette colour is nearest to an RGB triple.
+int nearest_code(const std::uint8_t* rgb);
+
+// Where a w x h picture of colour codes lies in an RGB screenshot, looked for
+// with its top left within `reach` pixels of the shot's top left, and how many
+// of its pixels then show another colour (compared as nearest colour codes,
+// which allows for a terminal's colour rounding). -1 when the shot is smaller.
+struct Found {
+  int x = 0, y = 0, wrong = -1;
+};
+Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h,
+                   const std::vector<std::uint8_t>& want, int w, int h, int reach);
+
+// A child process, killed (SIGTERM) and reaped when this is destroyed.
+struct Child {
+  pid_t pid = -1;
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+};
+// Starts argv[0] from PATH with standard error sent to /dev/null, standard
+// output to the file out (/dev/null when empty) and standard input from in_fd
+// (unchanged when negative).
+bool spawn(Child& c, const std::vector<std::string>& argv, const std::string& out = "",
+           int in_fd = -1);
+
+// One character cell of a text terminal: SGR colour codes and a UTF-8 glyph.
+struct Cell {
+  int fg = 39, bg = 40;
+  std::string glyph = " ";
+};
+// The cols x rows cells that a stream of text leaves on a blank terminal; the
+// stream may hold cursor moves (CSI H), SGR colour codes (16 colours, 0, 39
+// and 49, which counts as black), line feeds and UTF-8 characters. What else
+// it holds is a test failure.
+std::vector<Cell> parse_cells(const std::string& s, int cols, int rows);
 
 // Whether a program is on PATH. When it is not, a test skips, except in CI
 // (CI set), where every tool must be installed and the test fails instead.

@@ -29,6 +29,9 @@ int sgr_bg(int c) {
   return (c < 8 ? 40 : 100) + ansi_of[static_cast<std::size_t>(c & 7)];
 }
 
+constexpr int cell_w = Screen::width / Screen::cols;  // pixels of one text cell
+constexpr int cell_h = Screen::height / Screen::rows;
+
 // Start (inclusive) of slice i of n slices over len pixels; never an empty one.
 int slice_start(int i, int n, int len) {
   return static_cast<int>(static_cast<long long>(i) * len / n);
@@ -37,7 +40,8 @@ int slice_end(int i, int n, int len) {
   return std::max(slice_start(i + 1, n, len), slice_start(i, n, len) + 1);
 }
 
-// The colour of each of cols x subrows half cells.
+// The colour of each of cols x subrows half cells. Pixels under printed text
+// are left out: the text itself is drawn over the picture.
 std::vector<std::uint8_t> reduce(const Screen& s, int cols, int subrows) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(cols) * static_cast<std::size_t>(subrows));
   for (int r = 0; r < subrows; ++r) {
@@ -49,7 +53,10 @@ std::vector<std::uint8_t> reduce(const Screen& s, int cols, int subrows) {
       std::array<int, 16> count{};
       for (int y = y0; y < y1; ++y) {
         const std::uint8_t* row = s.px.data() + static_cast<std::size_t>(y) * Screen::width;
-        for (int x = x0; x < x1; ++x) ++count[row[x] & 15];
+        const std::uint8_t* text =
+            s.text.data() + static_cast<std::size_t>(y / cell_h) * Screen::cols;
+        for (int x = x0; x < x1; ++x)
+          if (text[x / cell_w] == 0) ++count[row[x] & 15];  // text shows as characters, not blots
       }
       int best = 0;  // black only when nothing in the cluster is lit
       int best_n = 0;

@@ -13,7 +13,8 @@ struct Screen;
 // Homes the cursor and draws the whole screen over cols x rows cells (each at
 // least 1), leaving the attributes reset. Each half cell shows one colour of
 // the pixels it covers: a lit (non-zero) colour wins over black, so lines of
-// one pixel never vanish, and no two colours are ever mixed.
+// one pixel never vanish, and no two colours are ever mixed. Pixels under
+// the printed text are left out of the picture, since the text is drawn there.
 std::string encode_blocks(const Screen& s, int cols, int rows);
 
 }  // namespace eq

@@ -48,14 +48,14 @@ void put_run(std::string& out, char ch, int n) {
   }
 }
 
-// One colour's line of a band: bits[x] holds which of the six rows are lit.
-void put_line(std::string& out, const std::uint8_t* bits, int w) {
-  int end = w;
-  while (end > 0 && bits[end - 1] == 0) --end;  // the carriage return skips the rest
-  int x = 0;
-  while (x < end) {
+// One colour's line of a band, lit only within columns [lo, hi): bits[x]
+// holds which of the six rows are lit in column x.
+void put_line(std::string& out, const std::uint8_t* bits, int lo, int hi) {
+  if (lo > 0) put_run(out, '?', lo);  // nothing lit before lo
+  int x = lo;
+  while (x < hi) {  // the carriage return skips what follows hi
     int n = 1;
-    while (x + n < end && bits[x + n] == bits[x]) ++n;
+    while (x + n < hi && bits[x + n] == bits[x]) ++n;
     put_run(out, static_cast<char>('?' + bits[x]), n);
     x += n;
   }
@@ -79,28 +79,38 @@ std::string encode_sixel(const Screen& s, int w, int h) {
   put_int(out, h);
   put_palette(out);
 
-  // bits[c * w + x]: the six rows of the band in column x that have colour c.
+  // bits[c * w + x]: the six rows of the band in column x that have colour c;
+  // colour c is lit in columns [lo[c], hi[c]) only (empty when lo >= hi).
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(16 * w));
+  std::array<int, 16> lo{}, hi{};
   for (int y0 = 0; y0 < h; y0 += 6) {
-    std::fill(bits.begin(), bits.end(), 0);
-    std::array<bool, 16> present{};
+    for (int c = 0; c < 16; ++c) {  // clear what the last band set
+      const auto cu = static_cast<std::size_t>(c);
+      if (lo[cu] < hi[cu])
+        std::fill(bits.begin() + c * w + lo[cu], bits.begin() + c * w + hi[cu], 0);
+      lo[cu] = w;
+      hi[cu] = 0;
+    }
     for (int r = 0; r < 6 && y0 + r < h; ++r) {
       const int sy = static_cast<int>(static_cast<long long>(y0 + r) * Screen::height / h);
       const std::uint8_t* row = s.px.data() + static_cast<std::size_t>(sy) * Screen::width;
       for (int x = 0; x < w; ++x) {
         const int c = row[src_x[static_cast<std::size_t>(x)]] & 15;
         bits[static_cast<std::size_t>(c * w + x)] |= static_cast<std::uint8_t>(1u << r);
-        present[static_cast<std::size_t>(c)] = true;
+        const auto cu = static_cast<std::size_t>(c);
+        lo[cu] = std::min(lo[cu], x);
+        hi[cu] = std::max(hi[cu], x + 1);
       }
     }
     bool first = true;
     for (int c = 0; c < 16; ++c) {
-      if (!present[static_cast<std::size_t>(c)]) continue;
-      if (!first) out += '$';  // back to the band's first column for the next colour
+      const auto cu = static_cast<std::size_t>(c);
+      if (lo[cu] >= hi[cu]) continue;  // not in this band
+      if (!first) out += '$';          // back to the band's first column for the next colour
       first = false;
       out += '#';
       put_int(out, c);
-      put_line(out, bits.data() + static_cast<std::size_t>(c * w), w);
+      put_line(out, bits.data() + static_cast<std::size_t>(c * w), lo[cu], hi[cu]);
     }
     if (y0 + 6 < h) out += '-';  // next band
   }

@@ -1,10 +1,12 @@
 // The terminal back end: one key queue filled by the decoder from standard
-// input (and, while graphics is on, by a second source such as a window),
-// console text as UTF-8 on standard output, the bell for the speaker.
-// Relies on tty.h for the terminal's mode and its restoration.
+// input (and, while a window shows the graphics, by the window's keys too),
+// console text as UTF-8 on standard output, the tone through the speaker or
+// the bell, and the graphics screen in the best presentation there is:
+// terminal pixels (kitty or sixel), an SDL window, or block symbols.
 #include "platform/term/term.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +14,19 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "graphics/screen.h"
+#include "platform/term/blocks.h"
 #include "platform/term/cp437.h"
 #include "platform/term/decode.h"
+#include "platform/term/kitty.h"
+#include "platform/term/sixel.h"
 #include "platform/term/tty.h"
+#include "platform/window/speaker.h"
+#include "platform/window/window.h"
 
 namespace eq {
 
@@ -26,7 +34,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int pump_slice_ms = 10;  // how often a second key source is polled while waiting
+constexpr int pump_slice_ms = 10;     // how often a second key source is polled while waiting
+constexpr int query_wait_ms = 300;    // how long the terminal has to answer what it can show
+constexpr int max_sixel_side = 1000;  // xterm's largest sixel image by default
+
+// How the graphics screen is shown.
+enum class Show { none, kitty, sixel, window, blocks };
+
+// What the terminal said it can show, asked once per run.
+struct Abilities {
+  bool asked = false;
+  bool kitty = false;
+  bool sixel = false;
+};
 
 struct TermState {
   int in_fd = 0;
@@ -38,6 +58,13 @@ struct TermState {
   Clock::time_point last_byte{};
   // A second key source, polled between waits; it never blocks.
   std::function<void(std::deque<int>&)> pump;
+  Abilities can;
+  Show show = Show::none;
+  WindowPtr window;
+  SpeakerPtr speaker;
+  bool speaker_tried = false;
+  std::unique_ptr<Screen> shown;  // a copy of the screen last presented in the terminal
+  int redraws = 0;                // tty_redraws() when it was presented
 };
 
 void put(TermState& t, std::string_view s) {
@@ -55,13 +82,15 @@ void end_input(TermState& t) {
 }
 
 // One step of waiting for keys: reads what standard input has (blocking when
-// nothing else needs the time), ends a held sequence after its wait, and
-// polls the second key source. Each step either reads or waits.
-void fill_keys(TermState& t) {
+// nothing else needs the time, or for at most max_ms when that is not
+// negative), ends a held sequence after its wait, and polls the second key
+// source. Each step either reads or waits.
+void fill_keys(TermState& t, int max_ms = -1) {
   const bool waiting = decode_waiting(t.dec);
-  int timeout = -1;
-  if (waiting) timeout = std::max(0, decode_wait_ms - ms_since(t.last_byte));
-  if (t.pump) timeout = timeout < 0 ? pump_slice_ms : std::min(timeout, pump_slice_ms);
+  int timeout = max_ms;
+  const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+  if (waiting) at_most(std::max(0, decode_wait_ms - ms_since(t.last_byte)));
+  if (t.pump) at_most(pump_slice_ms);
 
   pollfd p{t.in_fd, POLLIN, 0};
   const int r = poll(&p, 1, timeout);
@@ -85,6 +114,93 @@ void fill_keys(TermState& t) {
   end_input(t);  // end of file, a hang-up, or an error: no more input either way
 }
 
+// Whether a DA1 answer (ESC [ ? 62 ; 4 ; ... c) lists 4, sixel graphics.
+bool lists_sixel(std::string_view da1) {
+  std::string_view params = da1.substr(3, da1.size() - 4);
+  while (!params.empty()) {
+    const std::size_t semi = params.find(';');
+    if (params.substr(0, semi) == "4") return true;
+    if (semi == std::string_view::npos) break;
+    params.remove_prefix(semi + 1);
+  }
+  return false;
+}
+
+// Asks the terminal whether it shows kitty graphics and sixels: the kitty
+// query, then DA1, which every terminal answers and answers last. Keys typed
+// meanwhile go to the key queue as usual.
+void ask_terminal(TermState& t) {
+  t.can.asked = true;
+  if (!t.tty.keys || !t.tty.screen) return;  // the answer could not be read
+  t.dec.replies.clear();
+  put(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  const auto start = Clock::now();
+  bool answered = false;
+  while (!answered && !t.ended && ms_since(start) < query_wait_ms) {
+    fill_keys(t, query_wait_ms - ms_since(start));
+    for (const std::string& r : t.dec.replies) {
+      if (r.rfind("\x1b_Gi=31;", 0) == 0 && r.find(";OK") != std::string::npos) t.can.kitty = true;
+      if (r.rfind("\x1b[?", 0) == 0 && r.back() == 'c') {
+        t.can.sixel = lists_sixel(r);
+        answered = true;
+      }
+    }
+  }
+  t.dec.replies.clear();
+}
+
+struct Area {
+  int cols = 0, rows = 0;  // the terminal's size in cells
+  int w = 0, h = 0;        // in pixels, 0 when the terminal does not tell
+};
+
+Area term_area(const TermState& t) {
+  Area a{80, 24, 0, 0};
+  winsize ws{};
+  if (ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    a = {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+  }
+  return a;
+}
+
+// The largest size of the screen's shape within w x h, at least 1 x 1.
+void fit(int w, int h, int& out_w, int& out_h) {
+  if (static_cast<long long>(w) * Screen::height <= static_cast<long long>(h) * Screen::width) {
+    out_w = w;
+    out_h = static_cast<int>(static_cast<long long>(w) * Screen::height / Screen::width);
+  } else {
+    out_h = h;
+    out_w = static_cast<int>(static_cast<long long>(h) * Screen::width / Screen::height);
+  }
+  out_w = std::max(out_w, 1);
+  out_h = std::max(out_h, 1);
+}
+
+// One frame of the screen for the terminal, drawn from the top left. Pixel
+// pictures fit the whole cells (some terminals count their border in the
+// pixel size) and keep the last row free, so that drawing them never scrolls.
+std::string terminal_frame(const TermState& t, const Screen& s) {
+  const Area a = term_area(t);
+  const int room_w = a.w / a.cols * a.cols;
+  const int room_h = a.h / a.rows * (a.rows - 1);
+  int w = Screen::width, h = Screen::height;
+  switch (t.show) {
+    case Show::kitty:
+      if (room_w <= 0 || room_h <= 0)  // no pixel size: the terminal stretches the frame
+        return "\x1b[H" + encode_kitty(s, w, h, a.cols, std::max(a.rows - 1, 1));
+      fit(room_w, room_h, w, h);
+      return "\x1b[H" + encode_kitty(s, w, h);
+    case Show::sixel:
+      if (room_w > 0 && room_h > 0)
+        fit(std::min(room_w, max_sixel_side), std::min(room_h, max_sixel_side), w, h);
+      return "\x1b[H" + encode_sixel(s, w, h);
+    case Show::blocks:
+      return encode_blocks(s, a.cols, a.rows);
+    default:
+      return {};
+  }
+}
+
 class Term final : public Platform {
  public:
   Term(int in_fd, int out_fd) {
@@ -93,7 +209,10 @@ class Term final : public Platform {
     st_.tty = open_tty(in_fd, out_fd);
     st_.dec.tty = st_.tty.keys;
   }
-  ~Term() override { close_tty(); }
+  ~Term() override {
+    close_graphics();
+    close_tty();
+  }
   Term(const Term&) = delete;
   Term& operator=(const Term&) = delete;
 
@@ -109,15 +228,30 @@ class Term final : public Platform {
         return k;
       }
       if (st_.ended) throw EndOfInput{};
+      if (st_.shown && st_.redraws != tty_redraws()) {
+        st_.redraws = tty_redraws();
+        put(st_, terminal_frame(st_, *st_.shown));
+      }
       fill_keys(st_);
     }
   }
 
-  // The terminal has no tone: the bell rings once when the tone starts.
-  void sound(unsigned) override {
-    if (st_.tty.screen) put(st_, "\a");
+  // The tone comes from the audio device when one opens (tried at the first
+  // tone); otherwise the bell rings once as the tone starts.
+  void sound(unsigned hz) override {
+    if (!st_.speaker_tried) {
+      st_.speaker = open_speaker();
+      st_.speaker_tried = true;
+    }
+    if (st_.speaker) {
+      speaker_on(*st_.speaker, hz);
+    } else if (st_.tty.screen) {
+      put(st_, "\a");
+    }
   }
-  void nosound() override {}
+  void nosound() override {
+    if (st_.speaker) speaker_off(*st_.speaker);
+  }
 
   void delay(unsigned ms) override {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
@@ -133,10 +267,65 @@ class Term final : public Platform {
     }
   }
 
-  // No picture in the terminal yet: graphics cannot start.
-  bool open_graphics() override { return false; }
-  void close_graphics() override {}
-  void present(const Screen&) override {}
+  // The best presentation there is: pixels in the terminal, a window, block
+  // symbols in the terminal; none when there is no display and standard
+  // output is no terminal.
+  bool open_graphics() override {
+    if (!st_.can.asked) {
+      // On the alternate screen, so that a terminal that prints the kitty
+      // query instead of answering it leaves no trace on the text screen.
+      tty_alt_screen(true);
+      ask_terminal(st_);
+    }
+    if (st_.can.kitty) {
+      st_.show = Show::kitty;
+    } else if (st_.can.sixel) {
+      st_.show = Show::sixel;
+    } else if ((st_.window = open_window())) {
+      tty_alt_screen(false);
+      st_.show = Show::window;
+      st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
+      return true;
+    } else if (st_.tty.screen) {
+      st_.show = Show::blocks;
+    } else {
+      tty_alt_screen(false);
+      return false;
+    }
+    tty_alt_screen(true);
+    put(st_, "\x1b[H\x1b[2J");
+    return true;
+  }
+
+  void close_graphics() override {
+    switch (st_.show) {
+      case Show::none:
+        return;
+      case Show::window:
+        st_.pump = nullptr;
+        close_window(st_.window, st_.keys);  // keys typed in the window are kept
+        break;
+      case Show::kitty:
+        put(st_, kitty_delete());
+        [[fallthrough]];
+      default:
+        tty_alt_screen(false);
+        break;
+    }
+    st_.show = Show::none;
+    st_.shown = nullptr;
+  }
+
+  void present(const Screen& s) override {
+    if (st_.show == Show::window) {
+      show_window(*st_.window, s);
+    } else if (st_.show != Show::none) {
+      st_.redraws = tty_redraws();
+      if (!st_.shown) st_.shown = std::make_unique<Screen>();
+      *st_.shown = s;  // drawn again should the terminal lose it or change size
+      put(st_, terminal_frame(st_, s));
+    }
+  }
 
  private:
   TermState st_;

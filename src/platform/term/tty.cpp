@@ -30,13 +30,19 @@ constexpr char alt_off[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr int fatal_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
                                  SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
                                  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
-constexpr int max_signal = 65;
+constexpr int max_signal = 65;  // Linux numbers its signals 1 to 64
+static_assert([] {
+  for (int sig : fatal_signals)
+    if (sig >= max_signal) return false;
+  return SIGTSTP < max_signal && SIGWINCH < max_signal;
+}());
 
 struct Saved {
   volatile std::sig_atomic_t active = 0;      // there is something to put back
   volatile std::sig_atomic_t keys = 0;        // the terminal's settings were changed
   volatile std::sig_atomic_t meta = 0;        // mode 1036 was set
   volatile std::sig_atomic_t alt_screen = 0;  // the alternate screen is on
+  volatile std::sig_atomic_t redraws = 0;     // resumes and resizes seen
   int in_fd = -1;
   int out_fd = -1;
   termios cooked{};  // the settings found at the start
@@ -95,7 +101,12 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
   signal(SIGTSTP, on_stop);
   if (saved.active) enter_terminal();
+  saved.redraws = saved.redraws + 1;
   errno = e;
+}
+
+void on_resize(int) {
+  saved.redraws = saved.redraws + 1;
 }
 
 void hook(int sig, void (*handler)(int)) {
@@ -150,6 +161,7 @@ TtyInfo open_tty(int in_fd, int out_fd) {
     saved.at_exit_registered = true;
   }
   for (int sig : fatal_signals) hook(sig, on_fatal);
+  hook(SIGWINCH, on_resize);
   saved.active = 1;
 
   if (info.keys) {
@@ -182,6 +194,10 @@ TtyInfo open_tty(int in_fd, int out_fd) {
 void close_tty() {
   restore_now();
   unhook_all();
+}
+
+int tty_redraws() {
+  return saved.redraws;
 }
 
 void tty_alt_screen(bool on) {

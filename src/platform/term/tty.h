@@ -22,6 +22,10 @@ void close_tty();
 // on, every way out leaves it too.
 void tty_alt_screen(bool on);
 
+// How many times the terminal's picture was lost or changed size since the
+// start (a resume after Ctrl+Z, a resize): a change asks for a new frame.
+int tty_redraws();
+
 // Writes all of bytes to fd, retrying after signals; false on an error.
 bool write_all(int fd, const char* bytes, unsigned long n);
 

@@ -1,0 +1,115 @@
+// Full redraws of the figure view (clear, two axes, eight figures) into the
+// framebuffer with main1 on 1 to all threads, against the literal walk with
+// the literal evaluator on one core, measured in the same run. x_ref is how
+// many times faster than the literal walk over the default window a redraw is.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "graphics/graphics.h"
+#include "graphics/pool.h"
+#include "graphics/raster.h"
+#include "platform/script/script.h"
+#include "support/ref_raster.h"
+
+namespace eq {
+namespace {
+
+struct Figure {
+  const char* eqn;
+  float blur;
+  std::int16_t color;
+};
+
+const Figure figures[] = {
+    {"(y)=(0)", 0, 15},
+    {"(x)=(0)", 0, 15},
+    {"((x*x)+(y*y))=(40000)", 200, 12},
+    {"(y)=((x*2)+(10))", 0, 10},
+    {"(x*y)=(5000)", 60, 11},
+    {"(((x*x)+(y*y))%(97))=(0)", 0, 14},
+    {"((x*x)-(y*y))=(3600)", 80, 13},
+    {"(y)=(((x*x)*x)/(900))", 3, 9},
+    {"(((x%(16))^2)+((y%(16))^2))=(0)", 0, 3},
+    {"((x^2)+((y^2)*2))=(20000)", 150, 6},
+};
+
+struct Window {
+  std::int32_t sx, sy, ex, ey;
+};
+const Window windows[] = {
+    {-320, 240, 319, -239},      // default: one point per pixel
+    {-3200, 2400, 3199, -2399},  // ten times larger each way
+    {-20, 15, 19, -14},          // 16 x 16 blocks
+};
+const char* window_names[] = {"default", "ten_times", "blocks16"};
+
+void ref_redraw(Screen& s, const Window& w) {
+  clear_screen(s);
+  for (const Figure& f : figures)
+    ref_main1(s, w.sx, w.sy, w.ex, w.ey, ref_holds(f.eqn, f.blur), f.color);
+}
+
+// Seconds of one literal redraw of the default window, timed once per run.
+double ref_seconds() {
+  static const double secs = [] {
+    Screen s;
+    auto t0 = std::chrono::steady_clock::now();
+    ref_redraw(s, windows[0]);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }();
+  return secs;
+}
+
+void BM_reference(benchmark::State& state) {
+  const Window& w = windows[state.range(0)];
+  Screen s;
+  for (auto _ : state) {
+    ref_redraw(s, w);
+    benchmark::DoNotOptimize(s.px.data());
+  }
+  state.SetLabel(window_names[state.range(0)]);
+  state.counters["x_ref"] = benchmark::Counter(
+      ref_seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_redraw(benchmark::State& state) {
+  const Window& w = windows[state.range(0)];
+  const auto threads = static_cast<unsigned>(state.range(1));
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{threads};
+  c.pool = &pool;
+  initgraph(c);
+  const double ref = ref_seconds();
+  for (auto _ : state) {
+    cleardevice(c);
+    for (const Figure& f : figures) main1(c, w.sx, w.sy, w.ex, w.ey, f.eqn, f.blur, f.color);
+    benchmark::DoNotOptimize(c.screen.px.data());
+  }
+  state.SetLabel(window_names[state.range(0)]);
+  state.counters["x_ref"] = benchmark::Counter(ref * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+void thread_counts(benchmark::internal::Benchmark* b) {
+  const long all = std::max(1u, std::thread::hardware_concurrency());
+  for (long w = 0; w < 3; ++w) {
+    for (long t : {1L, 2L, 4L, 8L}) {
+      if (t < all) b->Args({w, t});
+    }
+    b->Args({w, all});
+  }
+}
+
+BENCHMARK(BM_reference)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_redraw)->Apply(thread_counts)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+}  // namespace eq

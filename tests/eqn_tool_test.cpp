@@ -1,0 +1,70 @@
+// eqtool eval and test, run as a program: values at one point and at points
+// read from standard input, the syntax errors' messages, and the exit
+// status of bad arguments.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs eqtool with the arguments (shell words), input on its standard input.
+Result tool(const std::string& args, const std::string& input = "") {
+  const std::string cmd =
+      "printf '" + input + "' | " + std::string(EQTOOL_BIN) + " " + args + " 2>&1";
+  Result r{-1, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(EqnTool, Commands) {
+  struct Case {
+    const char* args;
+    const char* input;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"eval '((x+1)*(y-2))' 3 5", "", 0, "12\n"},
+      {"eval '(x^y)' 2 31", "", 0, "-2147483648\n"},
+      {"eval '(x*y)' -4 0", "", 0, "-4\n"},
+      {"eval '(x-y)' -2147483648 1", "", 0, "2147483647\n"},
+      {"eval '((x*x)+(y*y))'", "3 4\\n\\n-7 2\\n  0 0  \\n", 0, "25\n53\n0\n"},
+      {"test '(x)=(y)' 3 4 0.99", "", 0, "0\n"},
+      {"test '(x)=(y)' 3 4 1", "", 0, "1\n"},
+      {"test '(y)=(0)' 5 -2147483648 0", "", 0, "1\n"},
+      {"test '(5)=(3)' 0 0 nan", "", 0, "1\n"},
+      {"test '(5)=(3)' 0 0 -inf", "", 0, "0\n"},
+      {"test '(x)=(y)' 0", "1 1\\n1 2\\n", 0, "1\n0\n"},
+      {"eval 'x+1' 1 2", "", 1, "SYNTAX ERROR : No Brackets Found...\n"},
+      {"test '(x)' 1 2 0", "", 1, "SYNTAX ERROR : No Brackets Found...\n"},
+      {"test '(x)(x)(x)(x)(x)(x)(x)(x)(x)(x)(x)=' 0 0 0", "", 1,
+       "Sorry It is very Complex (Too Many Brackets...);)\n"},
+      {"eval '(x)' 1", "", 2, "usage: eqtool eval TEXT [X Y]\n"},
+      {"eval '(x)' 2147483648 0", "", 2, "usage: eqtool eval TEXT [X Y]\n"},
+      {"eval", "", 2, "usage: eqtool eval TEXT [X Y]\n"},
+      {"test '(x)=(y)' 1 2 abc", "", 2, "usage: eqtool test EQN [X Y] BLUR\n"},
+      {"test '(x)=(y)' 1 2", "", 2, "usage: eqtool test EQN [X Y] BLUR\n"},
+      {"eval '(x)'", "1 2\\n1 a\\n", 2, "1\neqtool: line 2: expected X Y\n"},
+      {"eval '(x)'", "1 2 3\\n", 2, "eqtool: line 1: expected X Y\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args);
+    const Result r = tool(k.args, k.input);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.out, k.out);
+  }
+}
+
+}  // namespace
