@@ -248,7 +248,8 @@ TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
   t.send(" ");
   ASSERT_TRUE(t.wait_for(choice));
   t.send("\x1b");
-  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.finish(), 0) << t.out().substr(t.out().size() -
+                                             std::min<std::size_t>(t.out().size(), 2000));
 }
 
 }  // namespace

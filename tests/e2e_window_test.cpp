@@ -138,20 +138,19 @@ struct E2eWindow : ::testing::Test {
     return ::testing::AssertionFailure() << why;
   }
 
-  // Whether a window named eqplot exists, waiting up to 20 s for it to appear
-  // (or, with gone, to disappear).
-  bool window_there(bool gone = false) {
+  // Waits up to 20 s for a window named eqplot to be there (open) or gone;
+  // whether it came to be so. An open window's id is kept in id.
+  bool window_is(bool open) {
     for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(200ms);
       const auto found = test::run_shell("xdotool search --name '^eqplot$' || true");
       const std::string line = found ? found->substr(0, found->find('\n')) : "";
-      if (!line.empty() && !gone) {
-        id = line;
+      if (line.empty() != open) {
+        if (open) id = line;
         return true;
       }
-      if (line.empty() && gone) return false;
-      std::this_thread::sleep_for(200ms);
     }
-    return gone;
+    return false;
   }
 };
 
@@ -164,9 +163,12 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
 
   const std::size_t view_start = t.out().size();
   t.send("4");
-  ASSERT_TRUE(window_there()) << "no window opened";
-  EXPECT_EQ(t.out().find("\x1b[1;1H", view_start), std::string::npos)
-      << "the terminal drew a picture of its own";
+  ASSERT_TRUE(window_is(true)) << "no window opened";
+
+  // The prompt, printed on the graphics screen, is all it shows at first.
+  Screen prompt;
+  draw_text(prompt, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
+  EXPECT_TRUE(shows({prompt.px.begin(), prompt.px.end()}));
 
   // Enter typed in the terminal: the picture of the default camera.
   t.send("\r");
@@ -182,9 +184,11 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
 
   // ESC in the terminal closes the window and brings the menu back.
   t.send("\x1b");
-  EXPECT_FALSE(window_there(true)) << "the window stays after ESC";
+  EXPECT_TRUE(window_is(false)) << "the window stays after ESC";
   ASSERT_TRUE(t.wait_for("M E N U"));
   ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  EXPECT_EQ(t.out().find("\x1b[1;1H", view_start), std::string::npos)
+      << "the terminal drew a picture of its own";
   t.send("5");
   ASSERT_TRUE(t.wait_for("\u263b(-320,165)"));
   ASSERT_TRUE(t.wait_for("\u263b(119,-164)"));
@@ -195,7 +199,8 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
   t.send(" ");
   ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
   t.send("\x1b");
-  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.finish(), 0) << t.out().substr(t.out().size() -
+                                             std::min<std::size_t>(t.out().size(), 2000));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,55 @@ TEST(ColumnTest, ExactQuotientsOfLargeDivisors) {
           const std::int64_t y = k * x;
           if (y < lo || y > hi) continue;
           expect_column(e, x, static_cast<std::int32_t>(y + 2), 5);
+        }
+      }
+    }
+  }
+}
+
+// A value as a side: a literal, or a subtraction from 0 for a negative one.
+std::string side_of(std::int32_t v) {
+  // Built by appending: GCC 12 warns falsely on "(" + std::string.
+  std::string s = v >= 0 ? "(" : "(0-";
+  s += std::to_string(v >= 0 ? static_cast<std::int64_t>(v) : -static_cast<std::int64_t>(v));
+  s += ')';
+  return s;
+}
+
+TEST(ColumnTest, DivisionByAColumnValueIsExact) {
+  // The quotient and remainder by x, which is one value for the column, must
+  // be exact for every dividend: each case asks for the reference's own
+  // quotient (remainder) at the column's first row and compares the rows.
+  std::mt19937 rng(7);
+  std::vector<std::int32_t> divisors = {2,  3,      7,  16, 97,  641, 900,        1 << 30, lo,
+                                        hi, lo + 1, -2, -3, -16, -97, -(1 << 30), 6700417};
+  for (int i = 0; i < 300; ++i) divisors.push_back(static_cast<std::int32_t>(rng()));
+  for (int i = 0; i < 100; ++i) divisors.push_back(static_cast<std::int32_t>(rng() % 2001) - 1000);
+  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+    for (std::int32_t d : divisors) {
+      const std::int32_t tops[] = {
+          lo + 3,
+          hi,
+          0,
+          1,
+          -1,
+          static_cast<std::int32_t>(rng()),
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(d) * (rng() % 9) + 2u)};
+      for (std::int32_t top : tops) {
+        for (char op : {'/', '%'}) {
+          std::string text = "(y";
+          text += op;
+          text += "x)=";
+          text += side_of(ref_calc(top, d, op));
+          SCOPED_TRACE(::testing::Message()
+                       << text << " x " << d << " kernel " << static_cast<int>(kern));
+          Equation e;
+          ASSERT_EQ(compile_equation(text, 0.0f, e), Fault::none);
+          e.kernel = kern;
+          std::uint8_t first = 0;
+          test_column(e, d, top, 1, &first);
+          ASSERT_EQ(first, 1);
+          expect_column(e, d, top, 40);
         }
       }
     }

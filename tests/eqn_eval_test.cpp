@@ -1,6 +1,6 @@
 // The value of one side: the worked examples and edge cases as tables, each
 // checked on the compiled side, on fn and on the literal reference; calc's
-// rules in their order; the two syntax errors and how they end the program.
+// cases in their order; the two syntax errors and how they end the program.
 #include <gtest/gtest.h>
 
 #include <string>

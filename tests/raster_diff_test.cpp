@@ -253,7 +253,7 @@ TEST(RasterHuge, EveryPointHoldingLightsUpToTheLastOffsetsPixel) {
       const float ratio = scr / static_cast<float>(static_cast<std::int32_t>(n));
       if (ratio > 1) return static_cast<int>(scr) - 1;
       const auto at = static_cast<std::int64_t>(static_cast<long double>(n - 1) *
-                                               static_cast<long double>(ratio));
+                                                static_cast<long double>(ratio));
       return static_cast<int>(std::min<std::int64_t>(at, static_cast<std::int64_t>(scr) - 1));
     };
     const int cx = last(w, 640), cy = last(hh, 480);

@@ -139,7 +139,7 @@ TEST_F(WindowTest, OpensAgainAfterClosing) {
   std::deque<int> keys;
   close_window(w, keys);
   w = open_window();  // the figure view starts graphics afresh each time
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
   show_window(*w, test::known_picture());
   EXPECT_TRUE(test::run_shell("xdotool search --sync --name '^eqplot$'"));
 }

@@ -3,9 +3,12 @@
 // over blocks of rows in 8 lanes of 32 bits. The same lane code is built
 // twice, for AVX2 and for the baseline instruction set, and the compiled
 // Equation says which one this machine runs.
-#include <immintrin.h>
-
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define EQ_HAVE_AVX2 1  // the AVX2 kernel is built; the CPU is asked at run time
+#endif
 
 #include "eqn/equation.h"
 #include "eqn/wrap.h"
@@ -35,6 +38,50 @@ constexpr std::uint32_t group_vecs = group / lanes;
 constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 
 #define EQ_INLINE [[gnu::always_inline]] inline
+// The loop over a block's groups stays a loop: clang would otherwise unroll
+// it whole and spend more time in the larger code than it saves.
+#if defined(__clang__)
+#define EQ_GROUP_LOOP _Pragma("clang loop unroll(disable)")
+#else
+#define EQ_GROUP_LOOP
+#endif
+
+#ifdef EQ_HAVE_AVX2
+// The multiplier m and shift s that divide by d (|d| >= 2) as
+// (hi32(a * m) [+-a]) >> s, rounded toward zero; the standard construction
+// for signed 32-bit division by a constant, in wrapping unsigned arithmetic.
+struct Magic {
+  std::int32_t m;
+  int s;
+};
+Magic signed_magic(std::int32_t d) {
+  const std::uint32_t two31 = 0x80000000u;
+  const std::uint32_t ad = d < 0 ? 0u - to_u(d) : to_u(d);
+  const std::uint32_t t = two31 + (to_u(d) >> 31);
+  const std::uint32_t anc = t - 1 - t % ad;  // |nc|, the largest multiple-minus-one below t
+  int p = 31;
+  std::uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  std::uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  std::uint32_t delta = 0;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  const std::uint32_t m = d < 0 ? 0u - (q2 + 1) : q2 + 1;
+  return Magic{to_s(m), p - 32};
+}
 
 // GCC lowers generic vectors in each function for that function's own
 // target, so the helpers themselves must carry the AVX2 target, not only the
@@ -55,6 +102,7 @@ namespace avx2 {
 #else
 #pragma GCC pop_options
 #endif
+#endif  // EQ_HAVE_AVX2
 
 namespace portable {
 #include "eqn/lanes.inc"
@@ -63,16 +111,18 @@ namespace portable {
 }  // namespace
 
 Kernel best_kernel() {
-  return __builtin_cpu_supports("avx2") ? Kernel::avx2 : Kernel::portable;
+#ifdef EQ_HAVE_AVX2
+  if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
+#endif
+  return Kernel::portable;
 }
 
 void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                  std::uint8_t* out) {
-  if (e.kernel == Kernel::avx2) {
-    avx2::column_body(e, x, ytop, n, out);
-  } else {
-    portable::column_body(e, x, ytop, n, out);
-  }
+#ifdef EQ_HAVE_AVX2
+  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, out);
+#endif
+  portable::column_body(e, x, ytop, n, out);
 }
 
 }  // namespace eq

@@ -1,5 +1,5 @@
 // The side compiler and its scalar runner. Compiling does both passes of the
-// rules over the text once: pass 1 pairs the brackets, pass 2 scans every
+// evaluator over the text once: pass 1 pairs the brackets, pass 2 scans every
 // pair, but records where each operand comes from instead of its value, since
 // the scan's course depends only on the characters. Running then needs only
 // the operand values and the operator rule of each pair.
@@ -38,7 +38,7 @@ Fault pair_brackets(std::string_view t, Bracket (&br)[max_pairs], int& n) {
     } else if (t[p] == ')' && n > 0) {
       int i = n - 1;
       while (i >= 1 && br[i].close != 0) --i;
-      br[i >= 1 ? i : 0].close = static_cast<std::int32_t>(p);
+      br[i].close = static_cast<std::int32_t>(p);  // i is 0 when none above it is open
     }
   }
   return n == 0 ? Fault::no_brackets : Fault::none;

@@ -1,6 +1,8 @@
-// The worker pool; see pool.h. A run publishes its job under the mutex and
-// moves the generation on; workers claim numbers from the tagged ticket until
-// the run is used up, and the last job done wakes the caller.
+// The worker pool; see pool.h. A run publishes its job like a sequence lock
+// and moves the generation on; workers claim numbers from the tagged ticket
+// with one atomic add each until the run is used up, count what they ran in
+// one step, and the count that completes the run wakes the caller. No lock is
+// taken on the way unless a thread sleeps.
 #include "graphics/pool.h"
 
 #include <chrono>
@@ -18,9 +20,11 @@ void cpu_relax() {
 #endif
 }
 
-// Spins until pred() holds or the spin time is up; true if it holds.
+// Spins until pred() holds or the spin time is up; true if it holds. An idle
+// worker also yields now and then, so that a thread with work, such as the
+// caller, gets its core when there are more threads than cores.
 template <typename P>
-bool spin_until(P pred) {
+bool spin_until(P pred, bool yield) {
   auto end = Clock::now() + spin_time;
   for (;;) {
     for (int i = 0; i < 64; ++i) {
@@ -28,8 +32,13 @@ bool spin_until(P pred) {
       cpu_relax();
     }
     if (Clock::now() > end) return pred();
-    std::this_thread::yield();  // let a thread with work in, such as the caller, have the core
+    if (yield) std::this_thread::yield();
   }
+}
+
+// Whether generation a comes after b (generations wrap around).
+bool after(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a - b) > 0;
 }
 
 }  // namespace
@@ -42,9 +51,9 @@ Pool::Pool(unsigned threads) {
 }
 
 Pool::~Pool() {
+  stop_.store(true);
   {
-    std::lock_guard<std::mutex> l(m_);
-    stop_ = true;
+    std::lock_guard<std::mutex> l(m_);  // no worker is between its test and its wait
   }
   start_cv_.notify_all();
   for (auto& t : workers_) t.join();
@@ -52,63 +61,82 @@ Pool::~Pool() {
 
 void Pool::run(std::uint32_t n, Job job, void* ctx) {
   if (n == 0) return;
-  std::uint32_t gen;
+  // Only the caller writes these, and only between runs.
+  const std::uint32_t gen = gen_.load(std::memory_order_relaxed) + 2;
+  gen_.store(gen - 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  job_.store(job, std::memory_order_relaxed);
+  ctx_.store(ctx, std::memory_order_relaxed);
+  n_.store(n, std::memory_order_relaxed);
+  done_.store(0, std::memory_order_relaxed);
+  ticket_.store(std::uint64_t{gen} << 32, std::memory_order_relaxed);
+  gen_.store(gen, std::memory_order_release);
   {
-    std::lock_guard<std::mutex> l(m_);
-    job_ = job;
-    ctx_ = ctx;
-    n_ = n;
-    done_.store(0, std::memory_order_relaxed);
-    gen = gen_.load(std::memory_order_relaxed) + 1;
-    ticket_.store(std::uint64_t{gen} << 32, std::memory_order_relaxed);
-    gen_.store(gen, std::memory_order_release);
+    std::lock_guard<std::mutex> l(m_);  // no worker is between its test and its wait
   }
   start_cv_.notify_all();
-  work(gen, job, ctx, n);
+
+  work({gen, job, ctx, n});
   auto all_done = [&] { return done_.load(std::memory_order_acquire) == n; };
-  if (spin_until(all_done)) return;
+  if (spin_until(all_done, false)) return;
   std::unique_lock<std::mutex> l(m_);
   done_cv_.wait(l, all_done);
 }
 
-// Claims and runs job numbers of run `gen` until none is left.
-void Pool::work(std::uint32_t gen, Job job, void* ctx, std::uint32_t n) {
-  std::uint64_t t = ticket_.load(std::memory_order_acquire);
+// Reads the run being published, or returns false while it is being written.
+bool Pool::read_task(Task& t) const {
+  t.gen = gen_.load(std::memory_order_acquire);
+  if (t.gen & 1) return false;
+  t.job = job_.load(std::memory_order_relaxed);
+  t.ctx = ctx_.load(std::memory_order_relaxed);
+  t.n = n_.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return gen_.load(std::memory_order_relaxed) == t.gen;
+}
+
+// Claims and runs job numbers of run t until none is left, then counts them
+// done in one step.
+void Pool::work(Task t) {
+  std::uint32_t mine = 0;
   for (;;) {
-    if (static_cast<std::uint32_t>(t >> 32) != gen) return;  // a later run has begun
-    auto i = static_cast<std::uint32_t>(t);
-    if (i >= n) return;
-    if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
-    job(ctx, i);
-    if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
-      std::lock_guard<std::mutex> l(m_);  // the caller may be between its test and its wait
-      done_cv_.notify_all();
+    const std::uint64_t ticket = ticket_.fetch_add(1, std::memory_order_acq_rel);
+    const auto i = static_cast<std::uint32_t>(ticket);
+    const auto tag = static_cast<std::uint32_t>(ticket >> 32);
+    if (tag != t.gen) {
+      // Only a worker that ran nothing can get here: it came so late that a
+      // later run had begun, and it took one of that run's numbers. If the
+      // number is a real job, that run cannot end without it, so the worker
+      // joins that run.
+      Task later{};
+      while (!read_task(later) || after(tag, later.gen)) cpu_relax();
+      if (later.gen != tag) return;  // it was a number past the end, and the run is over
+      t = later;
     }
-    t = ticket_.load(std::memory_order_acquire);
+    if (i >= t.n) break;
+    t.job(t.ctx, i);
+    ++mine;
+  }
+  if (mine > 0 && done_.fetch_add(mine, std::memory_order_acq_rel) + mine == t.n) {
+    std::lock_guard<std::mutex> l(m_);  // the caller may be between its test and its wait
+    done_cv_.notify_all();
   }
 }
 
 void Pool::worker_loop() {
   std::uint32_t seen = 0;
   for (;;) {
-    auto fresh = [&] { return gen_.load(std::memory_order_acquire) != seen; };
-    if (!spin_until(fresh)) {
+    auto fresh = [&] {
+      return stop_.load(std::memory_order_relaxed) || gen_.load(std::memory_order_acquire) != seen;
+    };
+    if (!spin_until(fresh, true)) {
       std::unique_lock<std::mutex> l(m_);
-      start_cv_.wait(l, [&] { return stop_ || gen_.load(std::memory_order_relaxed) != seen; });
-      if (stop_) return;
+      start_cv_.wait(l, fresh);
     }
-    Job job;
-    void* ctx;
-    std::uint32_t n;
-    {
-      std::lock_guard<std::mutex> l(m_);
-      if (stop_) return;
-      seen = gen_.load(std::memory_order_relaxed);
-      job = job_;
-      ctx = ctx_;
-      n = n_;
-    }
-    work(seen, job, ctx, n);
+    if (stop_.load()) return;
+    Task t{};
+    if (!read_task(t)) continue;  // still being written: look again
+    seen = t.gen;
+    work(t);
   }
 }
 

@@ -32,23 +32,32 @@ class Pool {
   void run(std::uint32_t n, Job job, void* ctx);
 
  private:
+  // One run as a worker sees it.
+  struct Task {
+    std::uint32_t gen;
+    Job job;
+    void* ctx;
+    std::uint32_t n;
+  };
+  bool read_task(Task& t) const;
   void worker_loop();
-  void work(std::uint32_t gen, Job job, void* ctx, std::uint32_t n);
+  void work(Task t);
 
   std::vector<std::thread> workers_;
-  std::mutex m_;
+  std::mutex m_;  // only for sleeping and waking
   std::condition_variable start_cv_;
   std::condition_variable done_cv_;
-  bool stop_ = false;
-  // The job being run, written under m_ before gen_ moves on.
-  Job job_ = nullptr;
-  void* ctx_ = nullptr;
-  std::uint32_t n_ = 0;
+  std::atomic<bool> stop_{false};
+  // The run being done, published like a sequence lock: gen_ is odd while the
+  // caller writes the three fields and even once they are complete.
+  std::atomic<Job> job_{nullptr};
+  std::atomic<void*> ctx_{nullptr};
+  std::atomic<std::uint32_t> n_{0};
   // Each on a cache line of its own: idle workers keep reading gen_ while
   // busy ones update the other two.
   alignas(64) std::atomic<std::uint32_t> gen_{0};
   // The next job number, tagged with its run's generation in the top half so
-  // that a worker that wakes late cannot take a number of a later run.
+  // that a worker that wakes late knows which run the number it took is of.
   alignas(64) std::atomic<std::uint64_t> ticket_{0};
   alignas(64) std::atomic<std::uint32_t> done_{0};
 };

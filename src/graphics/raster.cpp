@@ -45,7 +45,7 @@ constexpr std::uint32_t chunk = 2048;             // rows tested per test_column
 constexpr std::uint32_t probe = 32;               // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;            // shorter lit stretches are tested through
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
-constexpr unsigned jobs_per_thread = 6;           // spare jobs even out uneven columns
+constexpr unsigned jobs_per_thread = 4;           // spare jobs even out uneven columns
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
 std::int32_t wrap_width(std::int32_t lo, std::int32_t hi) {
@@ -83,6 +83,11 @@ std::vector<Span> axis_spans(std::uint32_t n, float ratio, std::int32_t limit) {
       const std::int32_t p1 = std::min(next, limit);
       if (p0 < p1) v.push_back({w, w + 1, p0, p1});
     }
+    return v;
+  }
+  if (ratio == 1) {  // one world point per position, the default camera's case
+    for (std::uint32_t w = 1; w < n && w < static_cast<std::uint32_t>(limit); ++w)
+      v.push_back({w, w + 1, static_cast<std::int32_t>(w), static_cast<std::int32_t>(w) + 1});
     return v;
   }
   const double step = 1.0 / static_cast<double>(ratio);  // world points per position
@@ -157,14 +162,14 @@ std::size_t group_of(const Walk& w, std::uint32_t row) {
 // Tests world column x over the row groups [j0, j1) not lit yet and lights
 // those with a passing point; returns how many it lit.
 std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::size_t j1, Lit& lit,
-                          std::uint8_t* buf) {
+                          bool none_lit, std::uint8_t* buf) {
   const std::vector<Span>& rows = *w.rows;
   const std::size_t all = j1 - j0;
   std::uint32_t newly = 0;
-  for (std::size_t a = lit.next(0, all, false); a < all;) {
+  for (std::size_t a = none_lit ? 0 : lit.next(0, all, false); a < all;) {
     // One test range: from this unlit group on, through unlit groups and lit
     // stretches too short to be worth a separate call.
-    std::size_t b = lit.next(a, all, true);
+    std::size_t b = none_lit ? all : lit.next(a, all, true);
     while (b < all) {
       const std::size_t c = lit.next(b, all, false);
       if (c == all || rows[j0 + c].w0 - rows[j0 + b].w0 >= skip_len) break;
@@ -212,12 +217,28 @@ void walk_job(const Walk& w, std::uint32_t job) {
   if (j0 >= j1) return;
   std::uint8_t buf[chunk];
   const std::size_t all = j1 - j0;
+  runs.reserve(256);
+  // With at most one world row per row group (no screen row shared), and one
+  // world column per column group, a column's passing rows are its runs.
+  const bool unit_rows = w.ratioy >= 1;
   for (std::size_t g = g0; g < g1; ++g) {
     const Span& c = cols[g];
+    if (unit_rows && c.w1 - c.w0 == 1) {
+      const auto n = static_cast<std::uint32_t>(all);
+      test_column(*w.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)), n,
+                  buf);
+      for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
+        std::uint32_t k = i + 1;
+        while (k < n && buf[k]) ++k;
+        runs.push_back({c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1});
+        i = next_pass(buf, k, n);
+      }
+      continue;
+    }
     Lit lit;
     std::size_t nlit = 0;
     for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, wrap_add(w.startx, to_s(dx)), j0, j1, lit, buf);
+      nlit += walk_column(w, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, buf);
     // Neighbouring groups light neighbouring screen rows, so each stretch of
     // lit groups is one run.
     for (std::size_t j = lit.next(0, all, true); j < all;) {
@@ -232,11 +253,16 @@ void paint(Screen& s, const std::vector<JobRuns>& out, std::int16_t color) {
   const auto code = static_cast<std::uint8_t>(color & 15);
   for (const JobRuns& job : out) {
     for (const Run& r : job.runs) {
-      for (std::int32_t y = r.r0; y < r.r1; ++y)
-        std::memset(&s.px[static_cast<std::size_t>(y) * Screen::width + r.c0], code,
-                    static_cast<std::size_t>(r.c1 - r.c0));
-      s.dirty = true;
+      std::uint8_t* p = &s.px[static_cast<std::size_t>(r.r0) * Screen::width + r.c0];
+      const auto wide = static_cast<std::size_t>(r.c1 - r.c0);
+      for (std::int32_t y = r.r0; y < r.r1; ++y, p += Screen::width) {
+        if (wide == 1)
+          *p = code;  // most runs are one pixel across
+        else
+          std::memset(p, code, wide);
+      }
     }
+    if (!job.runs.empty()) s.dirty = true;
   }
 }
 

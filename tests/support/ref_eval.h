@@ -1,5 +1,5 @@
 // A literal reference of the evaluator and of the equation test: the two
-// passes over fixed tables and calc, step by step as the rules state them,
+// passes over fixed tables and calc, one step at a time in their plain order,
 // rereading the text at every point. Slow on purpose; the fast paths are
 // compared against it. Faults are returned instead of ending the program.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace eq {
 
-// The rules' calc, rule by rule.
+// calc, one case after another in their order.
 std::int32_t ref_calc(std::int32_t a, std::int32_t b, char ch);
 // The value of the side s (up to its NUL, at most 200 characters) at (x, y).
 // On a syntax error returns 0 and sets *fault; otherwise *fault is none.

@@ -1,5 +1,5 @@
-// The literal rasteriser; see ref_raster.h. Every step is written out as the
-// rules give it: the products of offset and ratio are formed in long double,
+// The literal rasteriser; see ref_raster.h. Every step is written out plainly,
+// point by point: the products of offset and ratio are formed in long double,
 // whose 64-bit significand holds them exactly, and truncated toward zero.
 #include "support/ref_raster.h"
 
@@ -29,7 +29,7 @@ std::int32_t exact_trunc(std::int32_t offset, float ratio) {
 
 RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                     std::int32_t endy, const RefHolds& holds, std::int16_t color) {
-  // Step 1.
+  // The screen and the window, in float.
   const float scrptsx = static_cast<float>(Screen::width - 1 + 1);
   const float scrptsy = static_cast<float>(Screen::height - 1 + 1);
   const auto w = static_cast<std::int32_t>(static_cast<std::uint32_t>(endx) -
@@ -38,31 +38,32 @@ RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::in
                                            static_cast<std::uint32_t>(endy) + 1u);
   const float spaceptsx = static_cast<float>(w);
   const float spaceptsy = static_cast<float>(h);
-  // Step 2.
+  // A window of no points, before any division.
   if (spaceptsx == 0 || spaceptsy == 0) return RefWindow::zero_size;
-  // Step 3.
+  // Pixels per world unit.
   const float ratiox = scrptsx / spaceptsx;
   const float ratioy = scrptsy / spaceptsy;
-  // Step 4.
+  // An inverted window.
   if (ratiox < 0 || ratioy < 0) return RefWindow::inverted;
-  // Step 5: k runs over w columns from startx, l over h rows down from starty.
+  // Every point: k runs over w columns from startx, l over h rows down from starty.
   for (std::uint32_t kx = 0; kx < static_cast<std::uint32_t>(w); ++kx) {
     const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(startx) + kx);
     for (std::uint32_t ly = 0; ly < static_cast<std::uint32_t>(h); ++ly) {
       const auto l = static_cast<std::int32_t>(static_cast<std::uint32_t>(starty) - ly);
-      // Step 6.
+      // Its pixel, also for points that fail.
       const auto koff = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) -
                                                   static_cast<std::uint32_t>(startx));
       const auto loff = static_cast<std::int32_t>(static_cast<std::uint32_t>(starty) -
                                                   static_cast<std::uint32_t>(l));
       const std::int32_t column = exact_trunc(koff, ratiox);
       const std::int32_t row = exact_trunc(loff, ratioy);
-      // Step 7.
+      // The test.
       if (!holds(k, l)) continue;
-      // Step 8.
+      // The pixel itself, never in column 0 or row 0.
       if (0 < column && column < scrptsx && 0 < row && row < scrptsy)
         ref_putpixel(s, column, row, color);
-      // Step 9; across a ratio of 1 or less the block is one pixel wide.
+      // Its block up to where the next point begins; across a ratio of 1 or
+      // less the block is one pixel wide.
       if (ratiox > 1 || ratioy > 1) {
         std::int32_t tx1 = column + 1;
         std::int32_t ty1 = row + 1;

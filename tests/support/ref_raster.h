@@ -1,6 +1,6 @@
 // A literal reference of the figure rasteriser: the window checks, the float
 // scale and the walk over every world point of the window, column by column
-// and top to bottom, plotting pixel by pixel as the rules state them. Slow on
+// and top to bottom, plotting pixel by pixel with nothing left out. Slow on
 // purpose; main1's picture is compared against it.
 #pragma once
 

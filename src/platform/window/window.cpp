@@ -71,9 +71,15 @@ WindowPtr open_window() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");          // Ctrl+C stays the terminal's
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // square pixels, no blur
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");     // a plot is no video
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    return nullptr;
+  // A busy X server refuses a connection now and then; a display that is
+  // really not there refuses at once, so a few tries cost little.
+  int tries = 0;
+  while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (++tries == 4) {
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+      return nullptr;
+    }
+    SDL_Delay(20);
   }
   WindowPtr w(new Window);
   const int k = scale_factor();

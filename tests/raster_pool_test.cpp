@@ -1,0 +1,56 @@
+// The rasteriser's worker pool: every job number of every run is done exactly
+// once and before run() returns, with runs back to back (workers spinning),
+// after pauses (workers asleep), and with more jobs or fewer than threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "graphics/pool.h"
+
+namespace eq {
+namespace {
+
+void expect_each_job_once(Pool& pool, int runs, std::chrono::microseconds pause) {
+  std::vector<std::atomic<int>> hits(257);
+  for (int r = 0; r < runs; ++r) {
+    const auto n = static_cast<std::uint32_t>(r * 37 % 257);
+    for (auto& h : hits) h.store(0, std::memory_order_relaxed);
+    run_jobs(&pool, n, [&](std::uint32_t i) {
+      if (i % 7 == 0) std::this_thread::yield();  // uneven jobs
+      hits[i].fetch_add(1, std::memory_order_relaxed);
+    });
+    for (std::uint32_t i = 0; i < hits.size(); ++i)
+      ASSERT_EQ(hits[i].load(std::memory_order_relaxed), i < n ? 1 : 0)
+          << "run " << r << " of " << n << " jobs, job " << i;
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  }
+}
+
+TEST(RasterPool, EveryJobRunsOnceBeforeTheRunReturns) {
+  for (unsigned threads : {1u, 2u, 5u, 16u}) {
+    Pool pool(threads);
+    EXPECT_EQ(pool.size(), threads);
+    expect_each_job_once(pool, 2000, std::chrono::microseconds(0));
+    expect_each_job_once(pool, 20, std::chrono::microseconds(2000));  // past the spin: asleep
+  }
+}
+
+TEST(RasterPool, JobsRunOnSeveralThreads) {
+  Pool pool(4);
+  std::atomic<int> inside{0}, most{0};
+  run_jobs(&pool, 64, [&](std::uint32_t) {
+    int now = inside.fetch_add(1) + 1;
+    int m = most.load();
+    while (now > m && !most.compare_exchange_weak(m, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    inside.fetch_sub(1);
+  });
+  EXPECT_GT(most.load(), 1);
+}
+
+}  // namespace
+}  // namespace eq
