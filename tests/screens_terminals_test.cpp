@@ -101,24 +101,10 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Takes screenshots of the window of class cls until the picture appears in
-// full, or 20 s pass; returns the last try.
-test::Found wait_for_picture(const std::string& cls, const Screen& s) {
-  const auto want = test::scaled_codes(s, Screen::width, Screen::height);
-  test::Found f;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::this_thread::sleep_for(200ms);
-    const auto id = test::run_shell("xdotool search --class " + cls + " | tail -1");
-    if (!id || id->empty()) continue;
-    const auto shot = test::run_shell("xwd -silent -id " + id->substr(0, id->find('\n')));
-    if (!shot) continue;
-    int w = 0, h = 0;
-    const auto rgb = test::decode_image(*shot, "xwd:", w, h);
-    if (!rgb) continue;
-    f = test::find_picture(*rgb, w, h, want, Screen::width, Screen::height, 24);
-    if (f.wrong == 0) break;
-  }
-  return f;
+// Waits for the test picture, unscaled, in the newest window of class cls.
+test::Found wait_for_known(const std::string& cls) {
+  const auto want = test::scaled_codes(test::known_picture(), Screen::width, Screen::height);
+  return test::wait_for_picture(cls, want, Screen::width, Screen::height);
 }
 
 struct OnXvfb : ::testing::Test {
@@ -139,7 +125,7 @@ TEST_F(OnXvfb, XtermShowsTheSixelPicture) {
   test::Child term;
   ASSERT_TRUE(test::spawn(term, {"xterm", "-ti", "vt340", "-geometry", "120x45+0+0", "-e", show,
                                  "sixel", "640", "480"}));
-  const test::Found f = wait_for_picture("xterm", test::known_picture());
+  const test::Found f = wait_for_known("xterm");
   EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
 }
 
@@ -151,7 +137,7 @@ TEST_F(OnXvfb, KittyShowsTheGraphicsFrame) {
                          "initial_window_width=700", "-o", "initial_window_height=540", "-o",
                          "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
                          "remember_window_size=no", show, "kitty", "640", "480"}));
-  const test::Found f = wait_for_picture("kitty", test::known_picture());
+  const test::Found f = wait_for_known("kitty");
   EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
 }
 
@@ -178,7 +164,7 @@ TEST_F(OnXvfb, KittyReplacesTheFrameBeforeUnderTheSameId) {
                                  "640",
                                  "480",
                                  "twice"}));
-  const test::Found f = wait_for_picture("kitty", test::known_picture());
+  const test::Found f = wait_for_known("kitty");
   EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
   int w = 0, h = 0;
   const auto rgb = screenshot("xdotool search --class kitty", w, h);

@@ -66,25 +66,6 @@ void fitted(const Report& r, int cap, int& w, int& h) {
   }
 }
 
-// Screenshots of the window of class cls until the picture appears, or 20 s.
-test::Found wait_for_picture(const std::string& cls, int w, int h) {
-  const auto want = test::scaled_codes(test::known_picture(), w, h);
-  test::Found f;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::this_thread::sleep_for(200ms);
-    const auto id = test::run_shell("xdotool search --class " + cls + " | tail -1");
-    if (!id || id->empty()) continue;
-    const auto shot = test::run_shell("xwd -silent -id " + id->substr(0, id->find('\n')));
-    if (!shot) continue;
-    int sw = 0, sh = 0;
-    const auto rgb = test::decode_image(*shot, "xwd:", sw, sh);
-    if (!rgb) continue;
-    f = test::find_picture(*rgb, sw, sh, want, w, h, 24);
-    if (f.wrong == 0) break;
-  }
-  return f;
-}
-
 struct OnXvfb : ::testing::Test {
   test::Xvfb x;
   ReportFile report;
@@ -112,7 +93,8 @@ TEST_F(OnXvfb, XtermAsAVt340GetsSixels) {
   ASSERT_GT(r.xpix, 0) << "xterm tells its pixel size";
   int w = 0, h = 0;
   fitted(r, 1000, w, h);
-  const test::Found f = wait_for_picture("xterm", w, h);
+  const test::Found f =
+      test::wait_for_picture("xterm", test::scaled_codes(test::known_picture(), w, h), w, h);
   EXPECT_EQ(f.wrong, 0) << w << "x" << h << " at " << f.x << "," << f.y;
 }
 
@@ -130,7 +112,8 @@ TEST_F(OnXvfb, KittyGetsItsGraphicsFrames) {
   ASSERT_GT(r.xpix, 0) << "kitty tells its pixel size";
   int w = 0, h = 0;
   fitted(r, 1 << 30, w, h);
-  const test::Found f = wait_for_picture("kitty", w, h);
+  const test::Found f =
+      test::wait_for_picture("kitty", test::scaled_codes(test::known_picture(), w, h), w, h);
   EXPECT_EQ(f.wrong, 0) << w << "x" << h << " at " << f.x << "," << f.y;
 }
 

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace eq::test {
 
@@ -271,6 +273,24 @@ bool start_xvfb(Xvfb& x) {
   if (num.empty()) return false;
   x.display = ":" + num;
   return true;
+}
+
+Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w,
+                       int h) {
+  Found f;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto id = run_shell("xdotool search --class " + cls + " | tail -1");
+    if (!id || id->empty()) continue;
+    const auto shot = run_shell("xwd -silent -id " + id->substr(0, id->find('\n')));
+    if (!shot) continue;
+    int sw = 0, sh = 0;
+    const auto rgb = decode_image(*shot, "xwd:", sw, sh);
+    if (!rgb) continue;
+    f = find_picture(*rgb, sw, sh, want, w, h, 24);
+    if (f.wrong == 0) break;
+  }
+  return f;
 }
 
 }  // namespace eq::test

@@ -38,6 +38,10 @@ struct Found {
 Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h,
                    const std::vector<std::uint8_t>& want, int w, int h, int reach);
 
+// Takes screenshots of the newest window of X class cls until a w x h picture
+// of colour codes shows in full, or 20 s pass; returns the last try.
+Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w, int h);
+
 // A child process, killed (SIGTERM) and reaped when this is destroyed.
 struct Child {
   pid_t pid = -1;

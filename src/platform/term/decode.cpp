@@ -145,11 +145,9 @@ int tilde_key(int n) {
   }
 }
 
-// A complete CSI sequence's key, 0 for none. Modifiers (the second parameter)
-// are ignored: Shift+Up is Up.
-int csi_key(std::string_view params, unsigned char final) {
-  const int n = first_param(params);
-  if (n < 0) return 0;
+// The arrows, Home and End, which end CSI and SS3 sequences alike; 0 for
+// any other final byte.
+int cursor_key(unsigned char final) {
   switch (final) {
     case 'A':
       return ext | 72;
@@ -163,6 +161,18 @@ int csi_key(std::string_view params, unsigned char final) {
       return ext | 71;
     case 'F':
       return ext | 79;
+    default:
+      return 0;
+  }
+}
+
+// A complete CSI sequence's key, 0 for none. Modifiers (the second parameter)
+// are ignored: Shift+Up is Up.
+int csi_key(std::string_view params, unsigned char final) {
+  const int n = first_param(params);
+  if (n < 0) return 0;
+  if (int k = cursor_key(final)) return k;
+  switch (final) {
     case 'P':
     case 'Q':
     case 'R':
@@ -179,19 +189,8 @@ int csi_key(std::string_view params, unsigned char final) {
 
 // ESC O x keys: the cursor keys in application mode, F1-F4, the keypad.
 int ss3_key(unsigned char final) {
+  if (int k = cursor_key(final)) return k;
   switch (final) {
-    case 'A':
-      return ext | 72;
-    case 'B':
-      return ext | 80;
-    case 'C':
-      return ext | 77;
-    case 'D':
-      return ext | 75;
-    case 'H':
-      return ext | 71;
-    case 'F':
-      return ext | 79;
     case 'P':
     case 'Q':
     case 'R':
