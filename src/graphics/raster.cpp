@@ -30,6 +30,15 @@ struct Span {
   std::int32_t p0, p1;
 };
 
+// The groups of one direction, at most one per screen column or row, kept in
+// place rather than on the heap.
+struct Spans {
+  std::array<Span, Screen::width> v;
+  std::size_t n = 0;
+  const Span& operator[](std::size_t i) const { return v[i]; }
+  void push_back(const Span& s) { v[n++] = s; }
+};
+
 // Pixels [c0, c1) x [r0, r1) to light.
 struct Run {
   std::int32_t c0, c1, r0, r1;
@@ -72,9 +81,8 @@ std::uint32_t first_at(std::uint32_t n, float ratio, std::int32_t p, double gues
 // 1 to limit - 1 (position 0 is never plotted). With a ratio above 1 each
 // world point fills a block up to where the next one begins; otherwise it
 // lights the one position it maps to, which it may share with its neighbours.
-std::vector<Span> axis_spans(std::uint32_t n, float ratio, std::int32_t limit) {
-  std::vector<Span> v;
-  v.reserve(static_cast<std::size_t>(limit));
+void axis_spans(std::uint32_t n, float ratio, std::int32_t limit, Spans& v) {
+  v.n = 0;
   if (ratio > 1) {
     std::int32_t next = 0;  // where world point w begins
     for (std::uint32_t w = 0; w < n && next < limit; ++w) {
@@ -83,12 +91,12 @@ std::vector<Span> axis_spans(std::uint32_t n, float ratio, std::int32_t limit) {
       const std::int32_t p1 = std::min(next, limit);
       if (p0 < p1) v.push_back({w, w + 1, p0, p1});
     }
-    return v;
+    return;
   }
   if (ratio == 1) {  // one world point per position, the default camera's case
     for (std::uint32_t w = 1; w < n && w < static_cast<std::uint32_t>(limit); ++w)
       v.push_back({w, w + 1, static_cast<std::int32_t>(w), static_cast<std::int32_t>(w) + 1});
-    return v;
+    return;
   }
   const double step = 1.0 / static_cast<double>(ratio);  // world points per position
   std::uint32_t w0 = first_at(n, ratio, 1, std::ceil(step));
@@ -97,7 +105,6 @@ std::vector<Span> axis_spans(std::uint32_t n, float ratio, std::int32_t limit) {
     if (w0 < w1) v.push_back({w0, w1, p, p + 1});
     w0 = w1;
   }
-  return v;
 }
 
 // The first i in [i, n) with b[i] set, or n. Most rows fail, so the bytes are
@@ -144,8 +151,8 @@ struct Walk {
   const Equation* e;
   std::int32_t startx, starty;
   float ratioy;
-  const std::vector<Span>* cols;
-  const std::vector<Span>* rows;
+  const Spans* cols;
+  const Spans* rows;
   std::uint32_t cols_per_job, rows_per_job, bands;
   std::vector<JobRuns>* out;
 };
@@ -154,7 +161,7 @@ struct Walk {
 // each other without gaps: one per world row where blocks are filled, one
 // per screen row otherwise.
 std::size_t group_of(const Walk& w, std::uint32_t row) {
-  const Span& first = w.rows->front();
+  const Span& first = (*w.rows)[0];
   if (w.ratioy > 1) return row - first.w0;
   return static_cast<std::size_t>(map_offset(row, w.ratioy) - first.p0);
 }
@@ -163,7 +170,7 @@ std::size_t group_of(const Walk& w, std::uint32_t row) {
 // those with a passing point; returns how many it lit.
 std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::size_t j1, Lit& lit,
                           bool none_lit, std::uint8_t* buf) {
-  const std::vector<Span>& rows = *w.rows;
+  const Spans& rows = *w.rows;
   const std::size_t all = j1 - j0;
   std::uint32_t newly = 0;
   for (std::size_t a = none_lit ? 0 : lit.next(0, all, false); a < all;) {
@@ -205,15 +212,15 @@ std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::si
 }
 
 void walk_job(const Walk& w, std::uint32_t job) {
-  const std::vector<Span>& cols = *w.cols;
-  const std::vector<Span>& rows = *w.rows;
+  const Spans& cols = *w.cols;
+  const Spans& rows = *w.rows;
   std::vector<Run>& runs = (*w.out)[job].runs;
   runs.clear();
   const std::size_t band = job % w.bands;
   const std::size_t g0 = std::size_t{job / w.bands} * w.cols_per_job;
-  const std::size_t g1 = std::min(cols.size(), g0 + w.cols_per_job);
+  const std::size_t g1 = std::min(cols.n, g0 + w.cols_per_job);
   const std::size_t j0 = band * w.rows_per_job;
-  const std::size_t j1 = std::min(rows.size(), j0 + w.rows_per_job);
+  const std::size_t j1 = std::min(rows.n, j0 + w.rows_per_job);
   if (j0 >= j1) return;
   std::uint8_t buf[chunk];
   const std::size_t all = j1 - j0;
@@ -269,8 +276,8 @@ void paint(Screen& s, const std::vector<JobRuns>& out, std::int16_t color) {
 // Cuts the walk into jobs: runs of whole column groups, and for a window of
 // few columns also bands of row groups, so that every thread has several.
 std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t points) {
-  const auto ncols = static_cast<std::uint32_t>(w.cols->size());
-  const auto nrows = static_cast<std::uint32_t>(w.rows->size());
+  const auto ncols = static_cast<std::uint32_t>(w.cols->n);
+  const auto nrows = static_cast<std::uint32_t>(w.rows->n);
   w.cols_per_job = ncols;
   w.rows_per_job = nrows;
   w.bands = 1;
@@ -290,9 +297,10 @@ std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t points) {
 void walk_window(Ctx& c, const Equation& e, std::int32_t startx, std::int32_t starty,
                  std::uint32_t width, std::uint32_t height, float ratiox, float ratioy,
                  std::int16_t color) {
-  const auto cols = axis_spans(width, ratiox, getmaxx(c) + 1);
-  const auto rows = axis_spans(height, ratioy, getmaxy(c) + 1);
-  if (cols.empty() || rows.empty()) return;
+  Spans cols, rows;
+  axis_spans(width, ratiox, getmaxx(c) + 1, cols);
+  axis_spans(height, ratioy, getmaxy(c) + 1, rows);
+  if (cols.n == 0 || rows.n == 0) return;
   Walk w{&e, startx, starty, ratioy, &cols, &rows, 0, 0, 1, nullptr};
   const std::uint32_t jobs =
       split_jobs(w, c.pool ? c.pool->size() : 1, std::uint64_t{width} * height);
