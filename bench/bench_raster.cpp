@@ -81,6 +81,8 @@ void BM_redraw(benchmark::State& state) {
   Ctx c{p};
   Pool pool{threads};
   c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
   initgraph(c);
   const double ref = ref_seconds();
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/pool.h"
+#include "graphics/raster.h"
 #include "menu/menu.h"
 #include "platform/term/term.h"
 
@@ -24,5 +25,7 @@ int main(int argc, char** argv) {
   eq::Pool pool;  // the rasteriser's workers, one per hardware thread, for the whole run
   eq::Ctx ctx(*plat);
   ctx.pool = &pool;
+  eq::RasterCache raster;  // the window mapping shared by the figures of a redraw
+  ctx.raster = &raster;
   return eq::run_menu(ctx);
 }

@@ -131,8 +131,12 @@ struct RasterDiff : ::testing::Test {
   ScriptPlatform p;
   Ctx c{p};
   Pool pool{5};
+  RasterCache raster;  // shared by every window, as a session shares it
   Rng rng;
-  void SetUp() override { c.pool = &pool; }
+  void SetUp() override {
+    c.pool = &pool;
+    c.raster = &raster;
+  }
 
   void check(Kind kind, int windows) {
     for (int i = 0; i < windows; ++i) {
@@ -241,6 +245,8 @@ TEST(RasterHuge, EveryPointHoldingLightsUpToTheLastOffsetsPixel) {
   Ctx c{p};
   Pool pool{5};
   c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
   Rng r;
   for (int i = 0; i < 24; ++i) {
     const std::uint32_t w = i % 2 ? r.between(1u << 29, INT32_MAX) : r.between(641, 1u << 29);

@@ -26,9 +26,11 @@ struct Raster : ::testing::Test {
   ScriptPlatform p;
   Ctx c{p};
   Pool pool{4};
+  RasterCache raster;
   void SetUp() override {
     ASSERT_TRUE(initgraph(c));
     c.pool = &pool;
+    c.raster = &raster;
   }
   void draw(const Window& w, const char* eqn, float blur = 0, std::int16_t color = 15) {
     main1(c, w.sx, w.sy, w.ex, w.ey, eqn, blur, color);

@@ -2,12 +2,14 @@
 // in the same colour, so only which pixels some passing world point reaches
 // matters. The window is cut into groups of world columns and rows that reach
 // the same screen columns and rows; pool jobs test whole world columns with
-// the compiled equation, skip rows whose pixels are lit already, and record
-// runs of lit pixels, which the calling thread then paints.
+// the compiled equation, skip rows whose pixels are lit already, and paint
+// what they light themselves: the jobs of one figure own disjoint rectangles
+// of the screen, and the next figure starts only once they are all done.
 #include "graphics/raster.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -23,32 +25,6 @@
 namespace eq {
 
 namespace {
-
-// World offsets [w0, w1) of one direction reach screen positions [p0, p1).
-struct Span {
-  std::uint32_t w0, w1;
-  std::int32_t p0, p1;
-};
-
-// The groups of one direction, at most one per screen column or row, kept in
-// place rather than on the heap.
-struct Spans {
-  std::array<Span, Screen::width> v;
-  std::size_t n = 0;
-  const Span& operator[](std::size_t i) const { return v[i]; }
-  void push_back(const Span& s) { v[n++] = s; }
-};
-
-// Pixels [c0, c1) x [r0, r1) to light.
-struct Run {
-  std::int32_t c0, c1, r0, r1;
-};
-
-// What one job lights, on a cache line of its own so that jobs on different
-// cores do not slow each other down.
-struct alignas(64) JobRuns {
-  std::vector<Run> runs;
-};
 
 constexpr std::uint32_t chunk = 2048;             // rows tested per test_column call
 constexpr std::uint32_t probe = 32;               // the first rows tested of a tall group
@@ -107,6 +83,24 @@ void axis_spans(std::uint32_t n, float ratio, std::int32_t limit, Spans& v) {
   }
 }
 
+// The groups of one direction, from the cache when it holds this mapping, else
+// worked out (into the cache when there is one, else into local).
+const Spans& mapped(RasterCache::Axis* a, std::uint32_t n, float ratio, std::int32_t limit,
+                    Spans& local) {
+  if (a == nullptr) {
+    axis_spans(n, ratio, limit, local);
+    return local;
+  }
+  if (!a->valid || a->n != n || a->ratio != ratio || a->limit != limit) {
+    axis_spans(n, ratio, limit, a->spans);
+    a->valid = true;
+    a->n = n;
+    a->ratio = ratio;
+    a->limit = limit;
+  }
+  return a->spans;
+}
+
 // The first i in [i, n) with b[i] set, or n. Most rows fail, so the bytes are
 // looked at eight at a time.
 std::uint32_t next_pass(const std::uint8_t* b, std::uint32_t i, std::uint32_t n) {
@@ -146,7 +140,15 @@ struct Lit {
   }
 };
 
-// One job's share of the window: column groups [g0, g1) and row groups [j0, j1).
+// A flag that the jobs set, on a cache line of its own so that setting it
+// does not take the walk's other data away from the jobs still reading it.
+struct alignas(64) Flag {
+  std::atomic<bool> on{false};
+};
+
+// The walk of one figure. Job k takes column groups [g0, g0 + cols_per_job)
+// with g0 = (k / bands) x cols_per_job, and band k % bands of the row groups;
+// the jobs' pixels are disjoint.
 struct Walk {
   const Equation* e;
   std::int32_t startx, starty;
@@ -154,8 +156,22 @@ struct Walk {
   const Spans* cols;
   const Spans* rows;
   std::uint32_t cols_per_job, rows_per_job, bands;
-  std::vector<JobRuns>* out;
+  Screen* screen;
+  std::uint8_t code;  // the figure's colour
+  Flag* lit;          // set once any job has painted
 };
+
+// Lights pixels [c0, c1) x [r0, r1) in the figure's colour.
+void fill(const Walk& w, std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1) {
+  std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r0) * Screen::width + c0];
+  const auto wide = static_cast<std::size_t>(c1 - c0);
+  for (std::int32_t y = r0; y < r1; ++y, p += Screen::width) {
+    if (wide == 1)
+      *p = w.code;  // most runs are one pixel across
+    else
+      std::memset(p, w.code, wide);
+  }
+}
 
 // The row group that world row offset `row` belongs to. The groups follow
 // each other without gaps: one per world row where blocks are filled, one
@@ -211,11 +227,10 @@ std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::si
   return newly;
 }
 
-void walk_job(const Walk& w, std::uint32_t job) {
+void walk_job(const Walk& shared, std::uint32_t job) {
+  const Walk w = shared;  // a copy of its own keeps the job off the caller's cache lines
   const Spans& cols = *w.cols;
   const Spans& rows = *w.rows;
-  std::vector<Run>& runs = (*w.out)[job].runs;
-  runs.clear();
   const std::size_t band = job % w.bands;
   const std::size_t g0 = std::size_t{job / w.bands} * w.cols_per_job;
   const std::size_t g1 = std::min(cols.n, g0 + w.cols_per_job);
@@ -224,7 +239,7 @@ void walk_job(const Walk& w, std::uint32_t job) {
   if (j0 >= j1) return;
   std::uint8_t buf[chunk];
   const std::size_t all = j1 - j0;
-  runs.reserve(256);
+  bool painted = false;
   // With at most one world row per row group (no screen row shared), and one
   // world column per column group, a column's passing rows are its runs.
   const bool unit_rows = w.ratioy >= 1;
@@ -237,7 +252,8 @@ void walk_job(const Walk& w, std::uint32_t job) {
       for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
         std::uint32_t k = i + 1;
         while (k < n && buf[k]) ++k;
-        runs.push_back({c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1});
+        fill(w, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
+        painted = true;
         i = next_pass(buf, k, n);
       }
       continue;
@@ -250,27 +266,13 @@ void walk_job(const Walk& w, std::uint32_t job) {
     // lit groups is one run.
     for (std::size_t j = lit.next(0, all, true); j < all;) {
       const std::size_t k = lit.next(j, all, false);
-      runs.push_back({c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1});
+      fill(w, c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1);
+      painted = true;
       j = lit.next(k, all, true);
     }
   }
-}
-
-void paint(Screen& s, const std::vector<JobRuns>& out, std::int16_t color) {
-  const auto code = static_cast<std::uint8_t>(color & 15);
-  for (const JobRuns& job : out) {
-    for (const Run& r : job.runs) {
-      std::uint8_t* p = &s.px[static_cast<std::size_t>(r.r0) * Screen::width + r.c0];
-      const auto wide = static_cast<std::size_t>(r.c1 - r.c0);
-      for (std::int32_t y = r.r0; y < r.r1; ++y, p += Screen::width) {
-        if (wide == 1)
-          *p = code;  // most runs are one pixel across
-        else
-          std::memset(p, code, wide);
-      }
-    }
-    if (!job.runs.empty()) s.dirty = true;
-  }
+  if (painted && !w.lit->on.load(std::memory_order_relaxed))
+    w.lit->on.store(true, std::memory_order_relaxed);
 }
 
 // Cuts the walk into jobs: runs of whole column groups, and for a window of
@@ -297,17 +299,27 @@ std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t points) {
 void walk_window(Ctx& c, const Equation& e, std::int32_t startx, std::int32_t starty,
                  std::uint32_t width, std::uint32_t height, float ratiox, float ratioy,
                  std::int16_t color) {
-  Spans cols, rows;
-  axis_spans(width, ratiox, getmaxx(c) + 1, cols);
-  axis_spans(height, ratioy, getmaxy(c) + 1, rows);
+  Spans local_cols, local_rows;
+  const Spans& cols =
+      mapped(c.raster ? &c.raster->cols : nullptr, width, ratiox, getmaxx(c) + 1, local_cols);
+  const Spans& rows =
+      mapped(c.raster ? &c.raster->rows : nullptr, height, ratioy, getmaxy(c) + 1, local_rows);
   if (cols.n == 0 || rows.n == 0) return;
-  Walk w{&e, startx, starty, ratioy, &cols, &rows, 0, 0, 1, nullptr};
+  Flag lit;
+  Walk w{};
+  w.e = &e;
+  w.startx = startx;
+  w.starty = starty;
+  w.ratioy = ratioy;
+  w.cols = &cols;
+  w.rows = &rows;
+  w.screen = &c.screen;
+  w.code = static_cast<std::uint8_t>(color & 15);
+  w.lit = &lit;
   const std::uint32_t jobs =
       split_jobs(w, c.pool ? c.pool->size() : 1, std::uint64_t{width} * height);
-  std::vector<JobRuns> out(jobs);
-  w.out = &out;
   run_jobs(c.pool, jobs, [&w](std::uint32_t job) { walk_job(w, job); });
-  paint(c.screen, out, color);
+  if (lit.on.load(std::memory_order_relaxed)) c.screen.dirty = true;
 }
 
 }  // namespace

@@ -4,11 +4,42 @@
 // pool; the picture is the one a point-by-point walk gives.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "graphics/screen.h"
 #include "platform/console.h"
 
 namespace eq {
+
+// World offsets [w0, w1) of one direction reach screen positions [p0, p1).
+struct Span {
+  std::uint32_t w0, w1;
+  std::int32_t p0, p1;
+};
+
+// The groups of one direction, at most one per screen column or row.
+struct Spans {
+  std::array<Span, Screen::width> v;
+  std::size_t n = 0;
+  const Span& operator[](std::size_t i) const { return v[i]; }
+  void push_back(const Span& s) { v[n++] = s; }
+};
+
+// The mapping of the last window drawn, kept because every figure of a redraw
+// has the same window. Rewriting it for each figure would also take its cache
+// lines away from the workers that read it, which costs more than the work.
+struct RasterCache {
+  struct Axis {
+    bool valid = false;
+    std::uint32_t n = 0;
+    float ratio = 0;
+    std::int32_t limit = 0;
+    Spans spans;
+  };
+  Axis cols, rows;
+};
 
 // The error beep: half a second of silence, then half a second at 2000 Hz.
 void beeper(Ctx& c);

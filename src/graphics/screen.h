@@ -15,12 +15,13 @@ struct Screen {
   static constexpr int cols = 80;  // text cells of 8 x 16 pixels
   static constexpr int rows = 30;
 
-  std::array<std::uint8_t, width * height> px{};  // colour codes 0..15, row-major
-  std::array<std::uint8_t, cols * rows> text{};   // code page 437 byte per cell, 0 = none
-  int cx = 0;                                     // text cursor column
-  int cy = 0;                                     // text cursor row
-  bool on = false;                                // graphics mode is active
-  bool dirty = false;                             // changed since last presented
+  // Colour codes 0..15, row-major; rows start on cache lines (640 = 10 x 64).
+  alignas(64) std::array<std::uint8_t, width * height> px{};
+  std::array<std::uint8_t, cols * rows> text{};  // code page 437 byte per cell, 0 = none
+  int cx = 0;                                    // text cursor column
+  int cy = 0;                                    // text cursor row
+  bool on = false;                               // graphics mode is active
+  bool dirty = false;                            // changed since last presented
 };
 
 // The standard PC palette as 0xRRGGBB, indexed by colour code.

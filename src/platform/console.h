@@ -13,17 +13,19 @@
 namespace eq {
 
 class Pool;
+struct RasterCache;
 
 // Everything the core needs of the machine, made once in main and passed by
-// reference: the back end, the graphics screen, the typed-line buffer and the
-// rasteriser's worker pool.
+// reference: the back end, the graphics screen, the typed-line buffer, and the
+// rasteriser's worker pool and memory.
 struct Ctx {
   explicit Ctx(Platform& p) : plat(p) {}
   Platform& plat;
   Screen screen;
-  std::string line;      // the last typed line, without its Enter
-  std::size_t pos = 0;   // how much of it the reads have taken
-  Pool* pool = nullptr;  // null: the rasteriser runs on the calling thread
+  std::string line;               // the last typed line, without its Enter
+  std::size_t pos = 0;            // how much of it the reads have taken
+  Pool* pool = nullptr;           // null: the rasteriser runs on the calling thread
+  RasterCache* raster = nullptr;  // null: every figure maps its window afresh
 };
 
 // Thrown to end the program with a status; main catches it after the stack
