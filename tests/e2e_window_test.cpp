@@ -64,12 +64,7 @@ struct E2eWindow : ::testing::Test {
   std::string id;  // the X window id of eqplot's window
 
   void SetUp() override {
-    EQ_NEED_TOOL("Xvfb");
-    EQ_NEED_TOOL("xdotool");
-    EQ_NEED_TOOL("xwd");
-    EQ_NEED_TOOL("convert");
-    ASSERT_TRUE(test::start_xvfb(x));
-    setenv("DISPLAY", x.display.c_str(), 1);  // for xdotool and xwd
+    EQ_START_XVFB(x);  // DISPLAY for xdotool and xwd
   }
 
   // eqplot's environment beyond its terminal's.

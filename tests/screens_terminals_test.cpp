@@ -110,12 +110,7 @@ test::Found wait_for_known(const std::string& cls) {
 struct OnXvfb : ::testing::Test {
   test::Xvfb x;
   void SetUp() override {
-    EQ_NEED_TOOL("Xvfb");
-    EQ_NEED_TOOL("xdotool");
-    EQ_NEED_TOOL("xwd");
-    EQ_NEED_TOOL("convert");
-    ASSERT_TRUE(test::start_xvfb(x));
-    setenv("DISPLAY", x.display.c_str(), 1);
+    EQ_START_XVFB(x);
     unsetenv("WAYLAND_DISPLAY");  // the window must open on this display
   }
 };

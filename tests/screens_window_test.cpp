@@ -46,12 +46,7 @@ struct WindowTest : ::testing::Test {
   std::string id;  // the X window id
 
   void SetUp() override {
-    EQ_NEED_TOOL("Xvfb");
-    EQ_NEED_TOOL("xdotool");
-    EQ_NEED_TOOL("xwd");
-    EQ_NEED_TOOL("convert");
-    ASSERT_TRUE(test::start_xvfb(x));
-    setenv("DISPLAY", x.display.c_str(), 1);
+    EQ_START_XVFB(x);
     unsetenv("SDL_VIDEODRIVER");
 #ifdef EQ_ASAN
     // The OpenGL driver is loaded and unloaded at run time, and what it

@@ -70,13 +70,7 @@ struct OnXvfb : ::testing::Test {
   test::Xvfb x;
   ReportFile report;
   void SetUp() override {
-    EQ_NEED_TOOL("Xvfb");
-    EQ_NEED_TOOL("xdotool");
-    EQ_NEED_TOOL("xwd");
-    EQ_NEED_TOOL("convert");
-    ASSERT_TRUE(test::start_xvfb(x));
-    // The terminal's display; the helper itself must not open a window on it.
-    setenv("DISPLAY", x.display.c_str(), 1);
+    EQ_START_XVFB(x);  // the terminal's display; the helper must not open a window on it
     setenv("SDL_VIDEODRIVER", "eq_no_such_driver", 1);
     setenv("SDL_AUDIODRIVER", "eq_no_such_driver", 1);
   }

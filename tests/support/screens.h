@@ -99,4 +99,16 @@ struct Xvfb {
 // Starts Xvfb with one 1280 x 1024 screen of 24-bit colour; false on failure.
 bool start_xvfb(Xvfb& x);
 
+// In a fixture's SetUp: needs the X tools the screenshot tests use, starts x
+// and points DISPLAY at it.
+#define EQ_START_XVFB(x)                       \
+  do {                                         \
+    EQ_NEED_TOOL("Xvfb");                      \
+    EQ_NEED_TOOL("xdotool");                   \
+    EQ_NEED_TOOL("xwd");                       \
+    EQ_NEED_TOOL("convert");                   \
+    ASSERT_TRUE(::eq::test::start_xvfb(x));    \
+    setenv("DISPLAY", (x).display.c_str(), 1); \
+  } while (0)
+
 }  // namespace eq::test
