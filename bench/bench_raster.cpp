@@ -1,12 +1,14 @@
 // Full redraws of the figure view (clear, two axes, eight figures) into the
-// framebuffer with main1 on 1 to all threads, against the literal walk with
+// framebuffer as the view draws them, on 1 to all threads, against the literal walk with
 // the literal evaluator on one core, measured in the same run. x_ref is how
 // many times faster than the literal walk over the default window a redraw is.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "eqn/equation.h"
 #include "graphics/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
@@ -15,12 +17,6 @@
 
 namespace eq {
 namespace {
-
-struct Figure {
-  const char* eqn;
-  float blur;
-  std::int16_t color;
-};
 
 const Figure figures[] = {
     {"(y)=(0)", 0, 15},
@@ -86,8 +82,7 @@ void BM_redraw(benchmark::State& state) {
   initgraph(c);
   const double ref = ref_seconds();
   for (auto _ : state) {
-    cleardevice(c);
-    for (const Figure& f : figures) main1(c, w.sx, w.sy, w.ex, w.ey, f.eqn, f.blur, f.color);
+    draw_figures(c, w.sx, w.sy, w.ex, w.ey, figures, true);  // what one redraw does
     benchmark::DoNotOptimize(c.screen.px.data());
   }
   state.SetLabel(window_names[state.range(0)]);
@@ -105,6 +100,25 @@ void thread_counts(benchmark::internal::Benchmark* b) {
   }
 }
 
+// What the machine itself gives: each thread runs the column test of a whole
+// default redraw (ten figures, 639 columns of 479 rows) on its own, with its
+// own compiled equations and nothing shared, no pool and no painting. On a
+// machine whose cores scale perfectly the time stays that of one thread; the
+// rise with the thread count is the ceiling no scheduling can beat.
+void BM_columns_alone(benchmark::State& state) {
+  std::vector<Equation> eqs(std::size(figures));
+  for (std::size_t i = 0; i < eqs.size(); ++i)
+    compile_equation(figures[i].eqn, figures[i].blur, eqs[i]);
+  alignas(64) std::uint8_t buf[Screen::height];
+  for (auto _ : state) {
+    for (const Equation& e : eqs)
+      for (std::int32_t x = -319; x < 320; ++x) {
+        test_column(e, x, 239, Screen::height - 1, buf);
+        benchmark::DoNotOptimize(buf);
+      }
+  }
+}
+
 BENCHMARK(BM_reference)
     ->Arg(0)
     ->Arg(2)
@@ -112,6 +126,11 @@ BENCHMARK(BM_reference)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_redraw)->Apply(thread_counts)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_columns_alone)
+    ->ThreadRange(1, 8)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace eq

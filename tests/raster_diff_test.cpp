@@ -8,8 +8,10 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "eqn/equation.h"
+#include "graphics/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "platform/script/script.h"
@@ -188,6 +190,108 @@ TEST_F(RasterDiff, WindowsAcrossTheEndsOfTheRange) {
 }
 TEST_F(RasterDiff, BadWindowsDrawNothing) {
   check(Kind::bad, 40);
+}
+
+// A session's graphics screen and what its platform recorded.
+struct Session {
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{5};
+  RasterCache raster;
+  Session() {
+    c.pool = &pool;
+    c.raster = &raster;
+    initgraph(c);
+  }
+};
+
+void expect_same(const Session& a, const Session& b, const std::string& what) {
+  EXPECT_TRUE(a.c.screen.px == b.c.screen.px) << what;
+  EXPECT_TRUE(a.c.screen.text == b.c.screen.text) << what;
+  EXPECT_EQ(a.c.screen.cx, b.c.screen.cx) << what;
+  EXPECT_EQ(a.c.screen.cy, b.c.screen.cy) << what;
+  EXPECT_EQ(a.c.screen.on, b.c.screen.on) << what;
+  EXPECT_EQ(a.p.out, b.p.out) << what;
+  EXPECT_EQ(a.p.key_reads, b.p.key_reads) << what;
+  EXPECT_EQ(a.p.clock_ms, b.p.clock_ms) << what;
+  ASSERT_EQ(a.p.tones.size(), b.p.tones.size()) << what;
+  for (std::size_t i = 0; i < a.p.tones.size(); ++i) {
+    EXPECT_EQ(a.p.tones[i].start_ms, b.p.tones[i].start_ms) << what;
+    EXPECT_EQ(a.p.tones[i].end_ms, b.p.tones[i].end_ms) << what;
+    EXPECT_EQ(a.p.tones[i].hz, b.p.tones[i].hz) << what;
+  }
+}
+
+// Drawing a list of figures in one go against cleardevice and main1 for one
+// figure at a time, on a screen that already holds pixels and text: the same
+// screen, text, beeps and key reads for every kind of window, bad ones
+// included, and the same end where a figure does not compile.
+TEST(RasterBatch, DrawingFiguresTogetherEqualsDrawingThemOneByOne) {
+  const char* broken[] = {"(x)=y", "(((((((((((x)))))))))))=(0)"};
+  const Kind kinds[] = {Kind::blocks, Kind::exact, Kind::shrink, Kind::tall,
+                        Kind::wide,   Kind::ends,  Kind::across, Kind::bad};
+  Rng rng;
+  for (int i = 0; i < 64; ++i) {
+    std::uint32_t w = 0, h = 0;
+    const Window v = make_window(rng, kinds[i % 8], w, h);
+    std::vector<eq::Figure> figs;
+    const std::uint32_t n = rng.below(7);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const Figure& f = figures[rng.below(std::size(figures))];
+      figs.push_back({f.eqn, f.blur, static_cast<std::int16_t>(rng.between(0, 40))});
+    }
+    if (rng.below(4) == 0)
+      figs.insert(figs.begin() + rng.below(n + 1), {broken[rng.below(2)], 0, 15});
+    const bool clear = rng.below(2) == 1;
+
+    Session together, alone;
+    for (Session* s : {&together, &alone}) {
+      Rng same{};  // the same picture and text on both screens
+      for (auto& px : s->c.screen.px) px = static_cast<std::uint8_t>(same.below(16));
+      print(s->c, "figures\tbelow\n");
+      s->p.keys(" ");  // for a syntax error's key wait
+    }
+    bool ended_together = false, ended_alone = false;
+    try {
+      draw_figures(together.c, v.sx, v.sy, v.ex, v.ey, figs, clear);
+    } catch (const ProgramEnd&) {
+      ended_together = true;
+    }
+    try {
+      if (clear) cleardevice(alone.c);
+      for (const eq::Figure& f : figs)
+        main1(alone.c, v.sx, v.sy, v.ex, v.ey, f.eqn, f.blur, f.color);
+    } catch (const ProgramEnd&) {
+      ended_alone = true;
+    }
+    const std::string what = "window " + std::to_string(v.sx) + " " + std::to_string(v.sy) + " " +
+                             std::to_string(v.ex) + " " + std::to_string(v.ey) + ", " +
+                             std::to_string(figs.size()) + " figures, clear " +
+                             std::to_string(clear);
+    EXPECT_EQ(ended_together, ended_alone) << what;
+    expect_same(together, alone, what);
+  }
+}
+
+// With one thread, or a pool of any size, the jobs cut the screen
+// differently; the picture stays the same.
+TEST(RasterBatch, ThePictureDoesNotDependOnTheNumberOfThreads) {
+  const Window v{-320, 240, 319, -239};
+  std::vector<eq::Figure> figs;
+  for (const Figure& f : figures) figs.push_back({f.eqn, f.blur, 9});
+  ScriptPlatform p0;
+  Ctx c0{p0};
+  initgraph(c0);
+  draw_figures(c0, v.sx, v.sy, v.ex, v.ey, figs, true);
+  for (unsigned threads : {2u, 3u, 6u, 11u, 16u}) {
+    ScriptPlatform p;
+    Ctx c{p};
+    Pool pool{threads};
+    c.pool = &pool;
+    initgraph(c);
+    draw_figures(c, v.sx, v.sy, v.ex, v.ey, figs, true);
+    EXPECT_TRUE(c.screen.px == c0.screen.px) << threads << " threads";
+  }
 }
 
 // The truncated product of offset and ratio, exact where double precision is

@@ -1,6 +1,7 @@
 // The rasteriser's worker pool: every job number of every run is done exactly
 // once and before run() returns, with runs back to back (workers spinning),
-// after pauses (workers asleep), and with more jobs or fewer than threads.
+// after pauses (workers asleep), after wake-ups ahead of a run or with no run
+// after them, and with more jobs or fewer than threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,8 @@ void expect_each_job_once(Pool& pool, int runs, std::chrono::microseconds pause)
   for (int r = 0; r < runs; ++r) {
     const auto n = static_cast<std::uint32_t>(r * 37 % 257);
     for (auto& h : hits) h.store(0, std::memory_order_relaxed);
+    if (r % 3 == 1) pool.wake();  // ahead of the run, as a redraw does
+    if (r % 6 == 4) pool.wake();  // twice
     run_jobs(&pool, n, [&](std::uint32_t i) {
       if (i % 7 == 0) std::this_thread::yield();  // uneven jobs
       hits[i].fetch_add(1, std::memory_order_relaxed);
@@ -36,6 +39,17 @@ TEST(RasterPool, EveryJobRunsOnceBeforeTheRunReturns) {
     expect_each_job_once(pool, 2000, std::chrono::microseconds(0));
     expect_each_job_once(pool, 20, std::chrono::microseconds(2000));  // past the spin: asleep
   }
+}
+
+TEST(RasterPool, WakingWithoutARunLeavesThePoolUsable) {
+  for (int i = 0; i < 50; ++i) {
+    Pool pool(4);
+    pool.wake();  // no run follows: the pool is destroyed while its workers spin
+  }
+  Pool pool(4);
+  pool.wake();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // back asleep
+  expect_each_job_once(pool, 5, std::chrono::microseconds(0));
 }
 
 TEST(RasterPool, JobsRunOnSeveralThreads) {

@@ -253,6 +253,51 @@ TEST_F(FigureView, ARedrawIsTheAxesThenEveryRecordInOrder) {
               drawn(Camera{}, {{"((x*x)+(y*y))=(10000)", 150.0f, 4}, {"(y)=(x)", 0.0f, 2}}).px);
 }
 
+// More records than one batch of the redraw, in several colours, so that
+// figures of different batches cross; the picture is the one main1 leaves.
+TEST_F(FigureView, AStoreOfManyRecordsIsDrawnInFileOrder) {
+  std::string bytes;
+  std::vector<Figure> figs;
+  for (int i = 0; i < 150; ++i) {
+    static const char* eqns[] = {"(x)=(y)", "((x+y)%(7))=(0)", "(y)=((x*x)/(50))"};
+    const auto color = static_cast<std::int16_t>(i % 16);
+    bytes += eqtest::record_bytes(eqns[i % 3], color, static_cast<float>(i % 4));
+    figs.push_back({eqns[i % 3], static_cast<float>(i % 4), color});
+  }
+  eqtest::write_bytes(path, bytes);
+  plat.keys("4\r\x1b\x1b");
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(plat.shown.px == drawn(Camera{}, figs).px);
+}
+
+// A record that does not compile, in a later batch: the records before it
+// are on the screen with its message when the program waits for the key.
+TEST_F(FigureView, ASyntaxErrorInALaterBatchShowsTheRecordsBeforeIt) {
+  std::string bytes;
+  std::vector<Figure> figs;
+  for (int i = 0; i < 100; ++i) {
+    const char* e = i == 90 ? "(x)=y" : i % 2 ? "(x)=((y*3)%(11))" : "(y)=(x)";
+    const auto color = static_cast<std::int16_t>(1 + i % 15);
+    bytes += eqtest::record_bytes(e, color, 0.0f);
+    if (i < 90) figs.push_back({e, 0.0f, color});
+  }
+  eqtest::write_bytes(path, bytes);
+  plat.keys("4\rk");
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(plat.graphics_open);
+
+  eq::ScriptPlatform q;
+  eq::Ctx d(q);
+  eq::initgraph(d);
+  eq::main1(d, -320, 240, 319, -239, "(y)=(0)", 0.0f, 15);
+  eq::main1(d, -320, 240, 319, -239, "(x)=(0)", 0.0f, 15);
+  for (const Figure& f : figs) eq::main1(d, -320, 240, 319, -239, f.eqn, f.blur, f.color);
+  q.keys("k");
+  EXPECT_THROW(eq::main1(d, -320, 240, 319, -239, "(x)=y", 0.0f, 3), eq::ProgramEnd);
+  EXPECT_TRUE(plat.shown.px == q.shown.px);
+  EXPECT_TRUE(plat.shown.text == q.shown.text);
+}
+
 TEST_F(FigureView, AnEmptyStoreDrawsOnlyTheAxes) {
   plat.keys("4\r\x1b\x1b");
   EXPECT_EQ(run(), 0);

@@ -47,42 +47,6 @@ constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 #endif
 
 #ifdef EQ_HAVE_AVX2
-// The multiplier m and shift s that divide by d (|d| >= 2) as
-// (hi32(a * m) [+-a]) >> s, rounded toward zero; the standard construction
-// for signed 32-bit division by a constant, in wrapping unsigned arithmetic.
-struct Magic {
-  std::int32_t m;
-  int s;
-};
-Magic signed_magic(std::int32_t d) {
-  const std::uint32_t two31 = 0x80000000u;
-  const std::uint32_t ad = d < 0 ? 0u - to_u(d) : to_u(d);
-  const std::uint32_t t = two31 + (to_u(d) >> 31);
-  const std::uint32_t anc = t - 1 - t % ad;  // |nc|, the largest multiple-minus-one below t
-  int p = 31;
-  std::uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
-  std::uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
-  std::uint32_t delta = 0;
-  do {
-    ++p;
-    q1 *= 2;
-    r1 *= 2;
-    if (r1 >= anc) {
-      ++q1;
-      r1 -= anc;
-    }
-    q2 *= 2;
-    r2 *= 2;
-    if (r2 >= ad) {
-      ++q2;
-      r2 -= ad;
-    }
-    delta = ad - r2;
-  } while (q1 < delta || (q1 == delta && r1 == 0));
-  const std::uint32_t m = d < 0 ? 0u - (q2 + 1) : q2 + 1;
-  return Magic{to_s(m), p - 32};
-}
-
 // GCC lowers generic vectors in each function for that function's own
 // target, so the helpers themselves must carry the AVX2 target, not only the
 // function they are inlined into.

@@ -58,6 +58,10 @@ std::uint8_t add_side(Program& p, const Side& s) {
     if (d == Dep::x) {
       p.xsteps[p.nx++] = st;
     } else {
+      // A constant divisor's reciprocal is worked out here, once.
+      const std::int32_t v = p.init[b];
+      if ((pr.op == '/' || pr.op == '%') && p.dep[b] == Dep::konst && v != 0 && v != 1 && v != -1)
+        p.magic[p.ny] = signed_magic(v);
       p.ysteps[p.ny++] = st;
     }
     pair_index[i] = dst;
@@ -90,6 +94,37 @@ void set_limit(Equation& e, float blur) {
 }
 
 }  // namespace
+
+// The standard construction for signed 32-bit division by a constant, in
+// wrapping unsigned arithmetic.
+Magic signed_magic(std::int32_t d) {
+  const std::uint32_t two31 = 0x80000000u;
+  const std::uint32_t ad = d < 0 ? 0u - to_u(d) : to_u(d);
+  const std::uint32_t t = two31 + (to_u(d) >> 31);
+  const std::uint32_t anc = t - 1 - t % ad;  // |nc|, the largest multiple-minus-one below t
+  int p = 31;
+  std::uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  std::uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  std::uint32_t delta = 0;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  const std::uint32_t m = d < 0 ? 0u - (q2 + 1) : q2 + 1;
+  return Magic{to_s(m), p - 32};
+}
 
 Fault compile_equation(std::string_view text, float blur, Equation& out) {
   text = text.substr(0, std::min(text.size(), max_text));

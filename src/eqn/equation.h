@@ -22,6 +22,14 @@ struct Step {
 
 enum class Dep : std::uint8_t { konst, x, y };  // what a value depends on, at most
 
+// The multiplier m and shift s that divide by d (|d| >= 2) as
+// (hi32(a * m) [+-a]) >> s, rounded toward zero.
+struct Magic {
+  std::int32_t m = 0;
+  int s = 0;
+};
+Magic signed_magic(std::int32_t d);
+
 struct Program {
   std::int32_t init[max_values] = {};  // the constant values, folded
   Dep dep[max_values] = {};
@@ -30,6 +38,7 @@ struct Program {
   std::uint8_t nx = 0;
   Step ysteps[2 * max_pairs];
   std::uint8_t ny = 0;
+  Magic magic[2 * max_pairs];         // for a y step dividing by a constant of 2 or more across
   std::uint8_t lval = 0, rval = 0;    // the values of the two sides
   std::uint8_t row[max_values] = {};  // for y-dependent values: their row of the block
   std::uint8_t rows = 0;              // y-dependent values, y itself included

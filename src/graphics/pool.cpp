@@ -83,6 +83,14 @@ void Pool::run(std::uint32_t n, Job job, void* ctx) {
   done_cv_.wait(l, all_done);
 }
 
+void Pool::wake() {
+  wakes_.fetch_add(1, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> l(m_);  // no worker is between its test and its wait
+  }
+  start_cv_.notify_all();
+}
+
 // Reads the run being published, or returns false while it is being written.
 bool Pool::read_task(Task& t) const {
   t.gen = gen_.load(std::memory_order_acquire);
@@ -124,13 +132,16 @@ void Pool::work(Task t) {
 
 void Pool::worker_loop() {
   std::uint32_t seen = 0;
+  std::uint32_t woken = wakes_.load(std::memory_order_relaxed);
   for (;;) {
     auto fresh = [&] {
       return stop_.load(std::memory_order_relaxed) || gen_.load(std::memory_order_acquire) != seen;
     };
     if (!spin_until(fresh, true)) {
       std::unique_lock<std::mutex> l(m_);
-      start_cv_.wait(l, fresh);
+      start_cv_.wait(l, [&] { return fresh() || wakes_.load(std::memory_order_relaxed) != woken; });
+      woken = wakes_.load(std::memory_order_relaxed);
+      if (!fresh()) continue;  // woken ahead of a run: spin for it
     }
     if (stop_.load()) return;
     Task t{};

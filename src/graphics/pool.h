@@ -31,6 +31,11 @@ class Pool {
   using Job = void (*)(void* ctx, std::uint32_t i);
   void run(std::uint32_t n, Job job, void* ctx);
 
+  // Wakes sleeping workers ahead of a run the caller is about to start, so
+  // that their wake-up overlaps the caller's preparations; they spin for a
+  // while, then sleep again if no run comes.
+  void wake();
+
  private:
   // One run as a worker sees it.
   struct Task {
@@ -56,6 +61,7 @@ class Pool {
   // Each on a cache line of its own: idle workers keep reading gen_ while
   // busy ones update the other two.
   alignas(64) std::atomic<std::uint32_t> gen_{0};
+  std::atomic<std::uint32_t> wakes_{0};  // moved on by wake()
   // The next job number, tagged with its run's generation in the top half so
   // that a worker that wakes late knows which run the number it took is of.
   alignas(64) std::atomic<std::uint64_t> ticket_{0};

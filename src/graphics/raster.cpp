@@ -1,10 +1,12 @@
 // The figure rasteriser; see raster.h. One figure paints every pixel it lights
 // in the same colour, so only which pixels some passing world point reaches
 // matters. The window is cut into groups of world columns and rows that reach
-// the same screen columns and rows; pool jobs test whole world columns with
-// the compiled equation, skip rows whose pixels are lit already, and paint
-// what they light themselves: the jobs of one figure own disjoint rectangles
-// of the screen, and the next figure starts only once they are all done.
+// the same screen columns and rows. The screen is cut into rectangles, one
+// pool job each; a job walks every figure of a redraw in turn over the groups
+// that reach its rectangle, testing world columns with the compiled equation,
+// skipping rows whose pixels are lit already, and painting inside its
+// rectangle only. Every pixel thus sees the figures in their order, from one
+// thread, and the whole redraw is one run of the pool.
 #include "graphics/raster.h"
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eqn/equation.h"
@@ -30,7 +34,8 @@ constexpr std::uint32_t chunk = 2048;             // rows tested per test_column
 constexpr std::uint32_t probe = 32;               // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;            // shorter lit stretches are tested through
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
-constexpr unsigned jobs_per_thread = 4;           // spare jobs even out uneven columns
+constexpr std::int32_t stripe_px = 64;            // a job's width, one cache line of pixels
+static_assert(Screen::width % stripe_px == 0 && Screen::height % 2 == 0);
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
 std::int32_t wrap_width(std::int32_t lo, std::int32_t hi) {
@@ -146,30 +151,55 @@ struct alignas(64) Flag {
   std::atomic<bool> on{false};
 };
 
-// The walk of one figure. Job k takes column groups [g0, g0 + cols_per_job)
-// with g0 = (k / bands) x cols_per_job, and band k % bands of the row groups;
-// the jobs' pixels are disjoint.
-struct Walk {
+// A figure ready to walk.
+struct Fig {
   const Equation* e;
+  std::uint8_t code;  // its colour
+};
+
+// The walk of a list of figures over one window. The screen is cut into
+// rectangles of `wide` x `high` pixels, one job each; a job clears its
+// rectangle if asked, then walks every figure in turn over the column and row
+// groups that reach into it, painting only inside it. So every pixel is
+// painted by one job, figure after figure, and its final colour is the one the
+// figures drawn one by one leave.
+struct Walk {
   std::int32_t startx, starty;
   float ratioy;
   const Spans* cols;
   const Spans* rows;
-  std::uint32_t cols_per_job, rows_per_job, bands;
+  const Fig* figs;
+  std::size_t nfigs;
+  bool clear;
+  std::int32_t wide, high;
+  std::uint32_t across;  // rectangles per band of rows
   Screen* screen;
-  std::uint8_t code;  // the figure's colour
-  Flag* lit;          // set once any job has painted
+  Flag* lit;  // set once any job has painted
 };
 
-// Lights pixels [c0, c1) x [r0, r1) in the figure's colour.
-void fill(const Walk& w, std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1) {
+// One figure in one job: its test, its colour, and the job's rectangle of
+// pixels [x0, x1) x [y0, y1).
+struct Part {
+  const Equation* e;
+  std::uint8_t code;
+  std::int32_t x0, x1, y0, y1;
+};
+
+// Lights pixels [c0, c1) x [r0, r1), cut to the job's rectangle.
+void fill(const Walk& w, const Part& q, std::int32_t c0, std::int32_t c1, std::int32_t r0,
+          std::int32_t r1) {
+  c0 = std::max(c0, q.x0);
+  c1 = std::min(c1, q.x1);
+  r0 = std::max(r0, q.y0);
+  r1 = std::min(r1, q.y1);
+  if (c0 >= c1 || r0 >= r1) return;
   std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r0) * Screen::width + c0];
-  const auto wide = static_cast<std::size_t>(c1 - c0);
+  const auto n = static_cast<std::size_t>(c1 - c0);
   for (std::int32_t y = r0; y < r1; ++y, p += Screen::width) {
-    if (wide == 1)
-      *p = w.code;  // most runs are one pixel across
+    if (n == 1)
+      *p = q.code;  // most runs are one pixel across
     else
-      std::memset(p, w.code, wide);
+      std::memset(p, q.code, n);
   }
 }
 
@@ -184,8 +214,8 @@ std::size_t group_of(const Walk& w, std::uint32_t row) {
 
 // Tests world column x over the row groups [j0, j1) not lit yet and lights
 // those with a passing point; returns how many it lit.
-std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::size_t j1, Lit& lit,
-                          bool none_lit, std::uint8_t* buf) {
+std::uint32_t walk_column(const Walk& w, const Equation& e, std::int32_t x, std::size_t j0,
+                          std::size_t j1, Lit& lit, bool none_lit, std::uint8_t* buf) {
   const Spans& rows = *w.rows;
   const std::size_t all = j1 - j0;
   std::uint32_t newly = 0;
@@ -206,7 +236,7 @@ std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::si
       // In a tall group, test a little first and more while nothing passes:
       // one passing row is all the group needs.
       if (r.w1 - r.w0 > chunk) n = std::min(n, std::max(probe, cs - r.w0));
-      test_column(*w.e, x, wrap_sub(w.starty, to_s(cs)), n, buf);
+      test_column(e, x, wrap_sub(w.starty, to_s(cs)), n, buf);
       for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
         const std::size_t g = group_of(w, cs + i);
         if (!lit.test(g - j0)) {
@@ -227,17 +257,20 @@ std::uint32_t walk_column(const Walk& w, std::int32_t x, std::size_t j0, std::si
   return newly;
 }
 
-void walk_job(const Walk& shared, std::uint32_t job) {
-  const Walk w = shared;  // a copy of its own keeps the job off the caller's cache lines
+// The groups [first, last) of v that reach into positions [p0, p1).
+std::pair<std::size_t, std::size_t> reaching(const Spans& v, std::int32_t p0, std::int32_t p1) {
+  const Span* b = v.v.data();
+  const Span* e = b + v.n;
+  const Span* f = std::partition_point(b, e, [p0](const Span& s) { return s.p1 <= p0; });
+  const Span* l = std::partition_point(f, e, [p1](const Span& s) { return s.p0 < p1; });
+  return {static_cast<std::size_t>(f - b), static_cast<std::size_t>(l - b)};
+}
+
+// Walks one figure over the groups [g0, g1) x [j0, j1); true if it painted.
+bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std::size_t j0,
+               std::size_t j1, std::uint8_t* buf) {
   const Spans& cols = *w.cols;
   const Spans& rows = *w.rows;
-  const std::size_t band = job % w.bands;
-  const std::size_t g0 = std::size_t{job / w.bands} * w.cols_per_job;
-  const std::size_t g1 = std::min(cols.n, g0 + w.cols_per_job);
-  const std::size_t j0 = band * w.rows_per_job;
-  const std::size_t j1 = std::min(rows.n, j0 + w.rows_per_job);
-  if (j0 >= j1) return;
-  std::uint8_t buf[chunk];
   const std::size_t all = j1 - j0;
   bool painted = false;
   // With at most one world row per row group (no screen row shared), and one
@@ -247,12 +280,12 @@ void walk_job(const Walk& shared, std::uint32_t job) {
     const Span& c = cols[g];
     if (unit_rows && c.w1 - c.w0 == 1) {
       const auto n = static_cast<std::uint32_t>(all);
-      test_column(*w.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)), n,
+      test_column(*q.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)), n,
                   buf);
       for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
         std::uint32_t k = i + 1;
         while (k < n && buf[k]) ++k;
-        fill(w, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
+        fill(w, q, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
         painted = true;
         i = next_pass(buf, k, n);
       }
@@ -261,65 +294,125 @@ void walk_job(const Walk& shared, std::uint32_t job) {
     Lit lit;
     std::size_t nlit = 0;
     for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, buf);
+      nlit += walk_column(w, *q.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, buf);
     // Neighbouring groups light neighbouring screen rows, so each stretch of
     // lit groups is one run.
     for (std::size_t j = lit.next(0, all, true); j < all;) {
       const std::size_t k = lit.next(j, all, false);
-      fill(w, c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1);
+      fill(w, q, c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1);
       painted = true;
       j = lit.next(k, all, true);
     }
+  }
+  return painted;
+}
+
+void walk_job(const Walk& shared, std::uint32_t job) {
+  const Walk w = shared;  // a copy of its own keeps the job off the caller's cache lines
+  Part q{};
+  q.x0 = static_cast<std::int32_t>(job % w.across) * w.wide;
+  q.x1 = std::min(q.x0 + w.wide, Screen::width);
+  q.y0 = static_cast<std::int32_t>(job / w.across) * w.high;
+  q.y1 = std::min(q.y0 + w.high, Screen::height);
+  if (w.clear) {
+    std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(q.y0) * Screen::width + q.x0];
+    for (std::int32_t y = q.y0; y < q.y1; ++y, p += Screen::width)
+      std::memset(p, 0, static_cast<std::size_t>(q.x1 - q.x0));
+  }
+  const auto [g0, g1] = reaching(*w.cols, q.x0, q.x1);
+  const auto [j0, j1] = reaching(*w.rows, q.y0, q.y1);
+  if (g0 >= g1 || j0 >= j1) return;
+  std::uint8_t buf[chunk];
+  bool painted = false;
+  for (std::size_t f = 0; f < w.nfigs; ++f) {
+    q.e = w.figs[f].e;
+    q.code = w.figs[f].code;
+    painted |= walk_part(w, q, g0, g1, j0, j1, buf);
   }
   if (painted && !w.lit->on.load(std::memory_order_relaxed))
     w.lit->on.store(true, std::memory_order_relaxed);
 }
 
-// Cuts the walk into jobs: runs of whole column groups, and for a window of
-// few columns also bands of row groups, so that every thread has several.
-std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t points) {
-  const auto ncols = static_cast<std::uint32_t>(w.cols->n);
-  const auto nrows = static_cast<std::uint32_t>(w.rows->n);
-  w.cols_per_job = ncols;
-  w.rows_per_job = nrows;
-  w.bands = 1;
-  if (threads <= 1 || points < inline_points) return 1;
-  const std::uint32_t want = threads * jobs_per_thread;
-  if (ncols < want) w.bands = std::min(nrows, (want + ncols - 1) / ncols);
-  const std::uint32_t col_jobs = std::min(ncols, (want + w.bands - 1) / w.bands);
-  w.cols_per_job = (ncols + col_jobs - 1) / col_jobs;
-  w.rows_per_job = (nrows + w.bands - 1) / w.bands;
-  return (ncols + w.cols_per_job - 1) / w.cols_per_job * w.bands;
+// Cuts the screen into the jobs' rectangles: stripes one cache line of pixels
+// across, so that no two jobs write the same line, in one band of rows or,
+// with more than five threads, two, so that every thread has two jobs or
+// nearly. Each job sets up the column test once per column and figure, and
+// that cost outweighs the better balance of a third band.
+std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t work) {
+  w.wide = Screen::width;
+  w.high = Screen::height;
+  w.across = 1;
+  if (threads <= 1 || work < inline_points) return 1;
+  w.wide = stripe_px;
+  w.across = Screen::width / stripe_px;
+  const std::int32_t bands = 2 * threads > w.across ? 2 : 1;
+  w.high = Screen::height / bands;
+  return w.across * static_cast<std::uint32_t>(bands);
 }
 
-// Walks a window of width x height points from (startx, starty) with the
-// checked ratios and paints what passes. Both sizes are positive, so the
-// window is the offsets 0 to width - 1 from its left edge and 0 to height - 1
-// down from its top edge, also when it reaches across the ends of the range.
-void walk_window(Ctx& c, const Equation& e, std::int32_t startx, std::int32_t starty,
-                 std::uint32_t width, std::uint32_t height, float ratiox, float ratioy,
-                 std::int16_t color) {
+// Walks figs over a window of width x height points from (startx, starty)
+// with the checked ratios, clearing the pixels first if asked. Both sizes are
+// positive, so the window is the offsets 0 to width - 1 from its left edge
+// and 0 to height - 1 down from its top edge, also when it reaches across the
+// ends of the range.
+void walk_window(Ctx& c, const Fig* figs, std::size_t nfigs, bool clear, std::int32_t startx,
+                 std::int32_t starty, std::uint32_t width, std::uint32_t height, float ratiox,
+                 float ratioy) {
   Spans local_cols, local_rows;
   const Spans& cols =
       mapped(c.raster ? &c.raster->cols : nullptr, width, ratiox, getmaxx(c) + 1, local_cols);
   const Spans& rows =
       mapped(c.raster ? &c.raster->rows : nullptr, height, ratioy, getmaxy(c) + 1, local_rows);
-  if (cols.n == 0 || rows.n == 0) return;
+  if (!clear && (cols.n == 0 || rows.n == 0)) return;
   Flag lit;
   Walk w{};
-  w.e = &e;
   w.startx = startx;
   w.starty = starty;
   w.ratioy = ratioy;
   w.cols = &cols;
   w.rows = &rows;
+  w.figs = figs;
+  w.nfigs = nfigs;
+  w.clear = clear;
   w.screen = &c.screen;
-  w.code = static_cast<std::uint8_t>(color & 15);
   w.lit = &lit;
-  const std::uint32_t jobs =
-      split_jobs(w, c.pool ? c.pool->size() : 1, std::uint64_t{width} * height);
+  const std::uint64_t points = std::uint64_t{width} * height;
+  const std::uint64_t work = points >= inline_points ? points : points * nfigs;
+  const std::uint32_t jobs = split_jobs(w, c.pool ? c.pool->size() : 1, work);
   run_jobs(c.pool, jobs, [&w](std::uint32_t job) { walk_job(w, job); });
-  if (lit.on.load(std::memory_order_relaxed)) c.screen.dirty = true;
+  if (clear || lit.on.load(std::memory_order_relaxed)) c.screen.dirty = true;
+}
+
+// What main1 finds wrong with a window before it draws anything.
+enum class Unfit { none, distorted, inverted };
+
+// The window's sizes and ratios, unless it cannot be drawn.
+struct Sized {
+  std::uint32_t width, height;
+  float ratiox, ratioy;
+};
+Unfit size_window(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, Sized& out) {
+  const float scrptsx = static_cast<float>(getmaxx(c) + 1);
+  const float scrptsy = static_cast<float>(getmaxy(c) + 1);
+  const std::int32_t width = wrap_width(startx, endx);
+  const std::int32_t height = wrap_width(endy, starty);
+  const float spaceptsx = static_cast<float>(width);
+  const float spaceptsy = static_cast<float>(height);
+  if (spaceptsx == 0 || spaceptsy == 0) return Unfit::distorted;
+  const float ratiox = scrptsx / spaceptsx;
+  const float ratioy = scrptsy / spaceptsy;
+  if (ratiox < 0 || ratioy < 0) return Unfit::inverted;
+  out = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), ratiox, ratioy};
+  return Unfit::none;
+}
+
+void report_unfit(Ctx& c, Unfit u) {
+  if (u == Unfit::distorted)
+    print(c, "\tIMAGE Distorted ==> Reset Top Camera's initial position from main MENU");
+  else
+    print(c, "\nIncorrect Screen TOP LEFT & BOTTOM RIGHT Coordinate's Data...");
+  beeper(c);
 }
 
 }  // namespace
@@ -353,31 +446,47 @@ void beeper(Ctx& c) {
 
 void main1(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
            const char* eqn, float blurerror, std::int16_t color) {
-  const float scrptsx = static_cast<float>(getmaxx(c) + 1);
-  const float scrptsy = static_cast<float>(getmaxy(c) + 1);
-  const std::int32_t width = wrap_width(startx, endx);
-  const std::int32_t height = wrap_width(endy, starty);
-  const float spaceptsx = static_cast<float>(width);
-  const float spaceptsy = static_cast<float>(height);
-  if (spaceptsx == 0 || spaceptsy == 0) {
-    print(c, "\tIMAGE Distorted ==> Reset Top Camera's initial position from main MENU");
-    beeper(c);
+  Sized s;
+  if (const Unfit u = size_window(c, startx, starty, endx, endy, s); u != Unfit::none) {
+    report_unfit(c, u);
     return;
   }
-  const float ratiox = scrptsx / spaceptsx;
-  const float ratioy = scrptsy / spaceptsy;
-  if (ratiox < 0 || ratioy < 0) {
-    print(c, "\nIncorrect Screen TOP LEFT & BOTTOM RIGHT Coordinate's Data...");
-    beeper(c);
-    return;
-  }
-
   Equation e;
   const Fault f = compile_equation(std::string_view(eqn, field_len(eqn, 201)), blurerror, e);
   if (f != Fault::none) report_fault(c, f);
+  const Fig fig{&e, static_cast<std::uint8_t>(color & 15)};
+  walk_window(c, &fig, 1, false, startx, starty, s.width, s.height, s.ratiox, s.ratioy);
+}
 
-  walk_window(c, e, startx, starty, static_cast<std::uint32_t>(width),
-              static_cast<std::uint32_t>(height), ratiox, ratioy, color);
+void draw_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, std::span<const Figure> figs, bool clear) {
+  const auto one_by_one = [&](std::span<const Figure> rest) {
+    for (const Figure& f : rest) main1(c, startx, starty, endx, endy, f.eqn, f.blur, f.color);
+  };
+  Sized s;
+  if (size_window(c, startx, starty, endx, endy, s) != Unfit::none) {
+    if (clear) cleardevice(c);
+    one_by_one(figs);  // each says what is wrong and beeps
+    return;
+  }
+  if (c.pool) c.pool->wake();  // sleeping workers wake while the figures compile
+  // Compiled up to the first figure that does not compile: the ones before it
+  // are drawn together, then main1 reports it as it would on its own.
+  std::vector<Equation> eqs(figs.size());
+  std::vector<Fig> ready;
+  ready.reserve(figs.size());
+  for (std::size_t i = 0; i < figs.size(); ++i) {
+    const Figure& f = figs[i];
+    if (compile_equation(std::string_view(f.eqn, field_len(f.eqn, 201)), f.blur, eqs[i]) !=
+        Fault::none)
+      break;
+    ready.push_back({&eqs[i], static_cast<std::uint8_t>(f.color & 15)});
+  }
+  if (clear) clear_text(c.screen);
+  if (!ready.empty() || clear)
+    walk_window(c, ready.data(), ready.size(), clear, startx, starty, s.width, s.height, s.ratiox,
+                s.ratioy);
+  one_by_one(figs.subspan(ready.size()));
 }
 
 }  // namespace eq

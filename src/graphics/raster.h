@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "graphics/screen.h"
 #include "platform/console.h"
@@ -41,6 +42,13 @@ struct RasterCache {
   Axis cols, rows;
 };
 
+// A figure to draw: what main1 takes besides the window.
+struct Figure {
+  const char* eqn;  // need not hold a NUL within its 201 bytes
+  float blur;
+  std::int16_t color;
+};
+
 // The error beep: half a second of silence, then half a second at 2000 Hz.
 void beeper(Ctx& c);
 
@@ -50,6 +58,12 @@ void beeper(Ctx& c);
 // eqn need not hold a NUL within its 201 bytes.
 void main1(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
            const char* eqn, float blurerror, std::int16_t color);
+
+// Draws figs over one window as cleardevice (when clear is set) and then
+// main1 for each figure in turn would, with the same screen, messages, beeps
+// and end, but walks the window once for all of them.
+void draw_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, std::span<const Figure> figs, bool clear);
 
 // The screen position of a window offset: offset x ratio, formed exactly and
 // truncated toward zero (saturating at the top of the 32-bit range, which a

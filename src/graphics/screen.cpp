@@ -47,6 +47,10 @@ void draw_glyph(Screen& s, unsigned char ch) {
 
 void clear_screen(Screen& s) {
   s.px.fill(0);
+  clear_text(s);
+}
+
+void clear_text(Screen& s) {
   s.text.fill(0);
   s.cx = 0;
   s.cy = 0;

@@ -31,6 +31,8 @@ inline constexpr std::array<std::uint32_t, 16> palette = {
 
 // Sets every pixel to colour 0, removes all text and homes the text cursor.
 void clear_screen(Screen& s);
+// clear_screen but for the pixels, for a caller that clears those itself.
+void clear_text(Screen& s);
 
 // Sets one pixel; a colour outside 0..15 uses its low four bits. Positions off
 // the screen are ignored.

@@ -2,6 +2,8 @@
 // dialog and the camera reset. Camera arithmetic wraps in 32 bits.
 #include "menu/view.h"
 
+#include <vector>
+
 #include "eqn/wrap.h"
 #include "graphics/graphics.h"
 #include "graphics/raster.h"
@@ -46,12 +48,23 @@ void zoom(Camera& cam, bool out) {
 }  // namespace
 
 void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
-  cleardevice(c);
-  main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(y)=(0)", 0.0f, 15);
-  main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(x)=(0)", 0.0f, 15);
+  // The records are read a batch at a time and each batch is drawn in one go,
+  // which the screen cannot tell from drawing them one by one as they come.
+  constexpr std::size_t batch = 64;
+  std::vector<eqns> recs;
+  recs.reserve(batch);
+  std::vector<Figure> figs{{"(y)=(0)", 0.0f, 15}, {"(x)=(0)", 0.0f, 15}};
+  figs.reserve(batch + 2);
   rewind_store(st);
-  while (read_record(st, ss)) {
-    main1(c, cam.startx, cam.starty, cam.endx, cam.endy, ss.eqn, ss.blur, ss.color);
+  bool clear = true, more = true;
+  while (more) {
+    recs.clear();
+    while (recs.size() < batch && (more = read_record(st, ss))) recs.push_back(ss);
+    for (const eqns& r : recs) figs.push_back({r.eqn, r.blur, r.color});
+    if (clear || !figs.empty())
+      draw_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
+    figs.clear();
+    clear = false;
   }
 }
 
