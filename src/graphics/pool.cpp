@@ -14,12 +14,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto spin_time = std::chrono::microseconds(50);  // longer than one figure's gap
 
-void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Spins until pred() holds or the spin time is up; true if it holds. An idle
 // worker also yields now and then, so that a thread with work, such as the
 // caller, gets its core when there are more threads than cores.

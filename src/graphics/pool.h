@@ -14,6 +14,13 @@
 
 namespace eq {
 
+// Tells the core that the thread is spinning on a value another one writes.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 class Pool {
  public:
   // threads: how many threads run jobs, the caller included; 0 means one per

@@ -1,12 +1,13 @@
 // The figure rasteriser; see raster.h. One figure paints every pixel it lights
 // in the same colour, so only which pixels some passing world point reaches
 // matters. The window is cut into groups of world columns and rows that reach
-// the same screen columns and rows. The screen is cut into rectangles, one
-// pool job each; a job walks every figure of a redraw in turn over the groups
-// that reach its rectangle, testing world columns with the compiled equation,
-// skipping rows whose pixels are lit already, and painting inside its
-// rectangle only. Every pixel thus sees the figures in their order, from one
-// thread, and the whole redraw is one run of the pool.
+// the same screen columns and rows. The screen is cut into stripes a cache
+// line wide; the threads of the pool own a stripe each in turn and claim runs
+// of its column groups, and each run is walked for every figure of the redraw
+// in order: whole world columns tested with the compiled equation, rows
+// whose pixels are lit already skipped, and only the stripe's pixels painted.
+// Every pixel thus sees the figures in their order, from one thread, and the
+// whole redraw is one run of the pool.
 #include "graphics/raster.h"
 
 #include <algorithm>
@@ -34,8 +35,9 @@ constexpr std::uint32_t chunk = 2048;             // rows tested per test_column
 constexpr std::uint32_t probe = 32;               // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;            // shorter lit stretches are tested through
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
-constexpr std::int32_t stripe_px = 64;            // a job's width, one cache line of pixels
-static_assert(Screen::width % stripe_px == 0 && Screen::height % 2 == 0);
+constexpr std::int32_t stripe_px = 64;            // a rectangle's width, one line of pixels
+constexpr std::size_t max_rects = Screen::width / stripe_px;
+static_assert(Screen::width % stripe_px == 0);
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
 std::int32_t wrap_width(std::int32_t lo, std::int32_t hi) {
@@ -157,12 +159,21 @@ struct Fig {
   std::uint8_t code;  // its colour
 };
 
-// The walk of a list of figures over one window. The screen is cut into
-// rectangles of `wide` x `high` pixels, one job each; a job clears its
-// rectangle if asked, then walks every figure in turn over the column and row
-// groups that reach into it, painting only inside it. So every pixel is
-// painted by one job, figure after figure, and its final colour is the one the
-// figures drawn one by one leave.
+// One rectangle of the screen: its pixels, the column and row groups that
+// reach into them, and its progress, on cache lines of its own. Its owner
+// clears it (when the walk clears) and then it and any thread that has run
+// out of rectangles of its own claim runs of its column groups; each run is
+// walked for every figure in turn by the thread that claimed it.
+struct alignas(64) Rect {
+  std::int32_t x0, x1, y0, y1;
+  std::uint32_t g0, g1, j0, j1;
+  std::atomic<std::uint32_t> next{0};  // the first column group not claimed yet
+  std::atomic<bool> ready{false};      // cleared, or nothing to clear
+};
+
+// The walk of a list of figures over one window. Every pixel is painted by
+// the one thread that claimed its column groups' run, figure after figure, so
+// its final colour is the one the figures drawn one by one leave.
 struct Walk {
   std::int32_t startx, starty;
   float ratioy;
@@ -171,13 +182,14 @@ struct Walk {
   const Fig* figs;
   std::size_t nfigs;
   bool clear;
-  std::int32_t wide, high;
-  std::uint32_t across;  // rectangles per band of rows
   Screen* screen;
-  Flag* lit;  // set once any job has painted
+  Flag* lit;  // set once any run has painted
+  Rect* rects;
+  std::uint32_t nrects;
+  alignas(64) std::atomic<std::uint32_t> taken{0};  // rectangles that have an owner
 };
 
-// One figure in one job: its test, its colour, and the job's rectangle of
+// One figure over one run: its test, its colour, and the rectangle of
 // pixels [x0, x1) x [y0, y1).
 struct Part {
   const Equation* e;
@@ -185,7 +197,7 @@ struct Part {
   std::int32_t x0, x1, y0, y1;
 };
 
-// Lights pixels [c0, c1) x [r0, r1), cut to the job's rectangle.
+// Lights pixels [c0, c1) x [r0, r1), cut to the rectangle.
 void fill(const Walk& w, const Part& q, std::int32_t c0, std::int32_t c1, std::int32_t r0,
           std::int32_t r1) {
   c0 = std::max(c0, q.x0);
@@ -307,47 +319,101 @@ bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std
   return painted;
 }
 
-void walk_job(const Walk& shared, std::uint32_t job) {
-  const Walk w = shared;  // a copy of its own keeps the job off the caller's cache lines
+constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time
+
+// Walks every figure over the column groups [g, g1) of rectangle r.
+bool walk_run(const Walk& w, const Rect& r, std::size_t g, std::size_t g1, std::uint8_t* buf) {
   Part q{};
-  q.x0 = static_cast<std::int32_t>(job % w.across) * w.wide;
-  q.x1 = std::min(q.x0 + w.wide, Screen::width);
-  q.y0 = static_cast<std::int32_t>(job / w.across) * w.high;
-  q.y1 = std::min(q.y0 + w.high, Screen::height);
-  if (w.clear) {
-    std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(q.y0) * Screen::width + q.x0];
-    for (std::int32_t y = q.y0; y < q.y1; ++y, p += Screen::width)
-      std::memset(p, 0, static_cast<std::size_t>(q.x1 - q.x0));
-  }
-  const auto [g0, g1] = reaching(*w.cols, q.x0, q.x1);
-  const auto [j0, j1] = reaching(*w.rows, q.y0, q.y1);
-  if (g0 >= g1 || j0 >= j1) return;
-  std::uint8_t buf[chunk];
+  q.x0 = r.x0;
+  q.x1 = r.x1;
+  q.y0 = r.y0;
+  q.y1 = r.y1;
   bool painted = false;
   for (std::size_t f = 0; f < w.nfigs; ++f) {
     q.e = w.figs[f].e;
     q.code = w.figs[f].code;
-    painted |= walk_part(w, q, g0, g1, j0, j1, buf);
+    painted |= walk_part(w, q, g, g1, r.j0, r.j1, buf);
+  }
+  return painted;
+}
+
+// Claims runs of r's column groups and walks them until none is left.
+bool drain(const Walk& w, Rect& r, std::uint8_t* buf) {
+  bool painted = false;
+  for (;;) {
+    const std::uint32_t g = r.g0 + r.next.fetch_add(run_groups, std::memory_order_relaxed);
+    if (g >= r.g1) return painted;
+    painted |= walk_run(w, r, g, std::min(g + run_groups, r.g1), buf);
+  }
+}
+
+// One thread's share of the walk: rectangles of its own while there are any
+// without an owner, then the unclaimed runs of the others'.
+void walk_share(Walk& shared, std::uint32_t first) {
+  const Walk& w = shared;
+  std::uint8_t buf[chunk];
+  bool painted = false;
+  for (;;) {
+    const std::uint32_t k = shared.taken.fetch_add(1, std::memory_order_relaxed);
+    if (k >= w.nrects) break;
+    Rect& r = w.rects[k];
+    if (w.clear) {
+      std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r.y0) * Screen::width + r.x0];
+      for (std::int32_t y = r.y0; y < r.y1; ++y, p += Screen::width)
+        std::memset(p, 0, static_cast<std::size_t>(r.x1 - r.x0));
+    }
+    r.ready.store(true, std::memory_order_release);
+    painted |= drain(w, r, buf);
+  }
+  // Every rectangle has an owner by now; help where runs are left, starting
+  // at different rectangles so that the helpers spread out.
+  for (std::uint32_t i = 0; i < w.nrects; ++i) {
+    Rect& r = w.rects[(first + i) % w.nrects];
+    if (r.g0 + r.next.load(std::memory_order_relaxed) >= r.g1) continue;
+    while (!r.ready.load(std::memory_order_acquire)) cpu_relax();  // its owner is clearing it
+    painted |= drain(w, r, buf);
   }
   if (painted && !w.lit->on.load(std::memory_order_relaxed))
     w.lit->on.store(true, std::memory_order_relaxed);
 }
 
-// Cuts the screen into the jobs' rectangles: stripes one cache line of pixels
-// across, so that no two jobs write the same line, in one band of rows or,
-// with more than five threads, two, so that every thread has two jobs or
-// nearly. Each job sets up the column test once per column and figure, and
-// that cost outweighs the better balance of a third band.
-std::uint32_t split_jobs(Walk& w, unsigned threads, std::uint64_t work) {
-  w.wide = Screen::width;
-  w.high = Screen::height;
-  w.across = 1;
-  if (threads <= 1 || work < inline_points) return 1;
-  w.wide = stripe_px;
-  w.across = Screen::width / stripe_px;
-  const std::int32_t bands = 2 * threads > w.across ? 2 : 1;
-  w.high = Screen::height / bands;
-  return w.across * static_cast<std::uint32_t>(bands);
+// Cuts the screen into rectangles: stripes one cache line of pixels across
+// and the screen high, so that no two owners write the same line and every
+// column is tested whole; the runs that threads without a stripe of their
+// own take from the busy ones even out the end of the walk. (More, smaller
+// rectangles measured slower: each sets up the column test again for every
+// column and figure.)
+std::uint32_t split_rects(bool shared, const Spans& cols, const Spans& rows,
+                          std::array<Rect, max_rects>& out) {
+  const std::int32_t wide = shared ? stripe_px : Screen::width;
+  const auto [j0, j1] = reaching(rows, 0, Screen::height);
+  std::uint32_t n = 0;
+  for (std::int32_t x = 0; x < Screen::width; x += wide) {
+    Rect& r = out[n++];
+    r.x0 = x;
+    r.x1 = x + wide;
+    r.y0 = 0;
+    r.y1 = Screen::height;
+    const auto [g0, g1] = reaching(cols, r.x0, r.x1);
+    r.g0 = static_cast<std::uint32_t>(g0);
+    r.g1 = j0 < j1 ? static_cast<std::uint32_t>(g1) : r.g0;  // no rows: nothing to walk
+    r.j0 = static_cast<std::uint32_t>(j0);
+    r.j1 = static_cast<std::uint32_t>(j1);
+    r.next.store(0, std::memory_order_relaxed);
+    r.ready.store(false, std::memory_order_relaxed);
+  }
+  return n;
+}
+
+// Whether the walk of nfigs figures over a window of width x height points is
+// shared out on the pool; a small one is done sooner on the calling thread,
+// unless it clears the screen first: then every pixel is written at least
+// once, and a window of few points paints large blocks.
+bool on_pool(const Ctx& c, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
+             bool clear) {
+  if (c.pool == nullptr || c.pool->size() == 1) return false;
+  const std::uint64_t points = std::uint64_t{width} * height;
+  return clear || points >= inline_points || points * nfigs >= inline_points;
 }
 
 // Walks figs over a window of width x height points from (startx, starty)
@@ -365,6 +431,7 @@ void walk_window(Ctx& c, const Fig* figs, std::size_t nfigs, bool clear, std::in
       mapped(c.raster ? &c.raster->rows : nullptr, height, ratioy, getmaxy(c) + 1, local_rows);
   if (!clear && (cols.n == 0 || rows.n == 0)) return;
   Flag lit;
+  std::array<Rect, max_rects> rects;
   Walk w{};
   w.startx = startx;
   w.starty = starty;
@@ -376,10 +443,11 @@ void walk_window(Ctx& c, const Fig* figs, std::size_t nfigs, bool clear, std::in
   w.clear = clear;
   w.screen = &c.screen;
   w.lit = &lit;
-  const std::uint64_t points = std::uint64_t{width} * height;
-  const std::uint64_t work = points >= inline_points ? points : points * nfigs;
-  const std::uint32_t jobs = split_jobs(w, c.pool ? c.pool->size() : 1, work);
-  run_jobs(c.pool, jobs, [&w](std::uint32_t job) { walk_job(w, job); });
+  const bool shared = on_pool(c, width, height, nfigs, clear);
+  w.rects = rects.data();
+  w.nrects = split_rects(shared, cols, rows, rects);
+  const std::uint32_t shares = shared ? c.pool->size() : 1;
+  run_jobs(c.pool, shares, [&w](std::uint32_t i) { walk_share(w, i); });
   if (clear || lit.on.load(std::memory_order_relaxed)) c.screen.dirty = true;
 }
 
@@ -469,7 +537,8 @@ void draw_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t
     one_by_one(figs);  // each says what is wrong and beeps
     return;
   }
-  if (c.pool) c.pool->wake();  // sleeping workers wake while the figures compile
+  // Sleeping workers wake while the figures compile.
+  if (on_pool(c, s.width, s.height, figs.size(), clear)) c.pool->wake();
   // Compiled up to the first figure that does not compile: the ones before it
   // are drawn together, then main1 reports it as it would on its own.
   std::vector<Equation> eqs(figs.size());
