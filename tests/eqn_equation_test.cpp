@@ -156,15 +156,26 @@ TEST(EquationTest, LongTextsAreSplitWithoutCuts) {
   EXPECT_TRUE(test_point(e, 0, 0));
 }
 
-// The column test against the point test, row by row.
+// The column test, in bytes and in bits, against the point test, row by row;
+// neither writes past the column, and the bits past it in its last word are 0.
 void expect_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n) {
   std::vector<std::uint8_t> out(n + 8, 7);
   test_column(e, x, ytop, n, out.data());
+  const std::uint32_t words = (n + 31) / 32;
+  std::vector<std::uint32_t> bits(words + 2, 0xA5A5A5A5u);
+  test_column_bits(e, x, ytop, n, bits.data());
   for (std::uint32_t i = 0; i < n; ++i) {
     const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(ytop) - i);
-    ASSERT_EQ(out[i], test_point(e, x, y) ? 1 : 0) << "x " << x << " y " << y;
+    const std::uint32_t want = test_point(e, x, y) ? 1 : 0;
+    ASSERT_EQ(out[i], want) << "x " << x << " y " << y;
+    ASSERT_EQ((bits[i / 32] >> (i % 32)) & 1, want) << "bit of x " << x << " y " << y;
   }
   for (std::uint32_t i = n; i < n + 8; ++i) ASSERT_EQ(out[i], 7) << "written past the column";
+  if (n % 32) {
+    ASSERT_EQ(bits[words - 1] >> (n % 32), 0u) << "bits past the column";
+  }
+  for (std::uint32_t w = words; w < words + 2; ++w)
+    ASSERT_EQ(bits[w], 0xA5A5A5A5u) << "word written past the column";
 }
 
 TEST(ColumnTest, MatchesPointTestOnBothKernels) {

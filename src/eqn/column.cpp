@@ -84,9 +84,17 @@ Kernel best_kernel() {
 void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                  std::uint8_t* out) {
 #ifdef EQ_HAVE_AVX2
-  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, out);
+  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, avx2::ByteOut{out});
 #endif
-  portable::column_body(e, x, ytop, n, out);
+  portable::column_body(e, x, ytop, n, portable::ByteOut{out});
+}
+
+void test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
+                      std::uint32_t* out) {
+#ifdef EQ_HAVE_AVX2
+  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, avx2::BitOut{out});
+#endif
+  portable::column_body(e, x, ytop, n, portable::BitOut{out});
 }
 
 }  // namespace eq

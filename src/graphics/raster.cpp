@@ -130,21 +130,34 @@ std::uint32_t next_pass(const std::uint8_t* b, std::uint32_t i, std::uint32_t n)
   return i;
 }
 
-// Which row groups of a job's band are lit, one bit each.
+// The first index in [i, n) whose bit is `on` in words w (bit i % B of word
+// i / B, B bits a word), or n.
+template <typename Word>
+std::size_t next_bit(const Word* w, std::size_t i, std::size_t n, bool on) {
+  constexpr std::size_t B = sizeof(Word) * 8;
+  while (i < n) {
+    Word v = on ? w[i / B] : static_cast<Word>(~w[i / B]);
+    v &= static_cast<Word>(~Word{0} << (i % B));
+    if (v) return std::min(n, i / B * B + static_cast<std::size_t>(std::countr_zero(v)));
+    i = (i / B + 1) * B;
+  }
+  return n;
+}
+
+// Which row groups of a column group are lit, one bit each.
 struct Lit {
   std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
   bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
   void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
-  // The first index in [i, n) whose bit is `on`, or n.
   std::size_t next(std::size_t i, std::size_t n, bool on) const {
-    while (i < n) {
-      std::uint64_t v = on ? bits[i / 64] : ~bits[i / 64];
-      v &= ~std::uint64_t{0} << (i % 64);
-      if (v) return std::min(n, i / 64 * 64 + static_cast<std::size_t>(std::countr_zero(v)));
-      i = (i / 64 + 1) * 64;
-    }
-    return n;
+    return next_bit(bits.data(), i, n, on);
   }
+};
+
+// A thread's room for the results of the column test.
+struct Scratch {
+  std::uint8_t bytes[chunk];                       // a byte a row
+  std::uint32_t bits[(Screen::height + 31) / 32];  // a bit a row, for one screen of rows
 };
 
 // A flag that the jobs set, on a cache line of its own so that setting it
@@ -280,7 +293,7 @@ std::pair<std::size_t, std::size_t> reaching(const Spans& v, std::int32_t p0, st
 
 // Walks one figure over the groups [g0, g1) x [j0, j1); true if it painted.
 bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std::size_t j0,
-               std::size_t j1, std::uint8_t* buf) {
+               std::size_t j1, Scratch& t) {
   const Spans& cols = *w.cols;
   const Spans& rows = *w.rows;
   const std::size_t all = j1 - j0;
@@ -291,22 +304,21 @@ bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std
   for (std::size_t g = g0; g < g1; ++g) {
     const Span& c = cols[g];
     if (unit_rows && c.w1 - c.w0 == 1) {
-      const auto n = static_cast<std::uint32_t>(all);
-      test_column(*q.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)), n,
-                  buf);
-      for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
-        std::uint32_t k = i + 1;
-        while (k < n && buf[k]) ++k;
+      // Here a group is a screen row at most, so all <= Screen::height.
+      test_column_bits(*q.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)),
+                       static_cast<std::uint32_t>(all), t.bits);
+      for (std::size_t i = next_bit(t.bits, 0, all, true); i < all;) {
+        const std::size_t k = next_bit(t.bits, i + 1, all, false);
         fill(w, q, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
         painted = true;
-        i = next_pass(buf, k, n);
+        i = next_bit(t.bits, k, all, true);
       }
       continue;
     }
     Lit lit;
     std::size_t nlit = 0;
     for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, *q.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, buf);
+      nlit += walk_column(w, *q.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, t.bytes);
     // Neighbouring groups light neighbouring screen rows, so each stretch of
     // lit groups is one run.
     for (std::size_t j = lit.next(0, all, true); j < all;) {
@@ -322,7 +334,7 @@ bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std
 constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time
 
 // Walks every figure over the column groups [g, g1) of rectangle r.
-bool walk_run(const Walk& w, const Rect& r, std::size_t g, std::size_t g1, std::uint8_t* buf) {
+bool walk_run(const Walk& w, const Rect& r, std::size_t g, std::size_t g1, Scratch& t) {
   Part q{};
   q.x0 = r.x0;
   q.x1 = r.x1;
@@ -332,18 +344,18 @@ bool walk_run(const Walk& w, const Rect& r, std::size_t g, std::size_t g1, std::
   for (std::size_t f = 0; f < w.nfigs; ++f) {
     q.e = w.figs[f].e;
     q.code = w.figs[f].code;
-    painted |= walk_part(w, q, g, g1, r.j0, r.j1, buf);
+    painted |= walk_part(w, q, g, g1, r.j0, r.j1, t);
   }
   return painted;
 }
 
 // Claims runs of r's column groups and walks them until none is left.
-bool drain(const Walk& w, Rect& r, std::uint8_t* buf) {
+bool drain(const Walk& w, Rect& r, Scratch& t) {
   bool painted = false;
   for (;;) {
     const std::uint32_t g = r.g0 + r.next.fetch_add(run_groups, std::memory_order_relaxed);
     if (g >= r.g1) return painted;
-    painted |= walk_run(w, r, g, std::min(g + run_groups, r.g1), buf);
+    painted |= walk_run(w, r, g, std::min(g + run_groups, r.g1), t);
   }
 }
 
@@ -351,7 +363,7 @@ bool drain(const Walk& w, Rect& r, std::uint8_t* buf) {
 // without an owner, then the unclaimed runs of the others'.
 void walk_share(Walk& shared, std::uint32_t first) {
   const Walk& w = shared;
-  std::uint8_t buf[chunk];
+  Scratch t;
   bool painted = false;
   for (;;) {
     const std::uint32_t k = shared.taken.fetch_add(1, std::memory_order_relaxed);
@@ -363,7 +375,7 @@ void walk_share(Walk& shared, std::uint32_t first) {
         std::memset(p, 0, static_cast<std::size_t>(r.x1 - r.x0));
     }
     r.ready.store(true, std::memory_order_release);
-    painted |= drain(w, r, buf);
+    painted |= drain(w, r, t);
   }
   // Every rectangle has an owner by now; help where runs are left, starting
   // at different rectangles so that the helpers spread out.
@@ -371,7 +383,7 @@ void walk_share(Walk& shared, std::uint32_t first) {
     Rect& r = w.rects[(first + i) % w.nrects];
     if (r.g0 + r.next.load(std::memory_order_relaxed) >= r.g1) continue;
     while (!r.ready.load(std::memory_order_acquire)) cpu_relax();  // its owner is clearing it
-    painted |= drain(w, r, buf);
+    painted |= drain(w, r, t);
   }
   if (painted && !w.lit->on.load(std::memory_order_relaxed))
     w.lit->on.store(true, std::memory_order_relaxed);
