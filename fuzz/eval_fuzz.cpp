@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (eq::Kernel k : {eq::Kernel::portable, eq::best_kernel()}) {
     e.kernel = k;
     eq::test_column(e, x, y, n, out);
-    std::uint32_t col_bits = 0;
-    eq::test_column_bits(e, x, y, n, &col_bits);
+    std::uint64_t col_bits = 0;
+    const bool any = eq::test_column_bits(e, x, y, n, &col_bits);
+    check(any == (col_bits != 0));
     for (std::uint32_t i = 0; i < n; ++i) {
       const auto yi = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - i);
       check(out[i] == eq::ref_evaluateeqn(cstr.c_str(), x, yi, blur, &rf));

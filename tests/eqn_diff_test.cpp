@@ -88,12 +88,13 @@ TEST_F(Diff, EquationsAndColumnsMatchTheReference) {
     for (Kernel kern : kernels) {
       e.kernel = kern;
       test_column(e, x, ytop, n, out);
-      std::uint32_t bits[2];
-      test_column_bits(e, x, ytop, n, bits);
+      std::uint64_t bits[1];
+      const bool any = test_column_bits(e, x, ytop, n, bits);
+      ASSERT_EQ(any, bits[0] != 0);
       for (std::uint32_t i = 0; i < n; ++i) {
         ASSERT_EQ(out[i], want[i]) << "column x " << x << " ytop " << ytop << " row " << i
                                    << " kernel " << static_cast<int>(kern);
-        ASSERT_EQ((bits[i / 32] >> (i % 32)) & 1, static_cast<std::uint32_t>(want[i]))
+        ASSERT_EQ((bits[0] >> i) & 1, static_cast<std::uint64_t>(want[i]))
             << "bits of column x " << x << " ytop " << ytop << " row " << i << " kernel "
             << static_cast<int>(kern);
       }

@@ -157,25 +157,29 @@ TEST(EquationTest, LongTextsAreSplitWithoutCuts) {
 }
 
 // The column test, in bytes and in bits, against the point test, row by row;
-// neither writes past the column, and the bits past it in its last word are 0.
+// neither writes past the column, the bits past it in its last word are 0,
+// and the bit test says whether any row passes.
 void expect_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n) {
   std::vector<std::uint8_t> out(n + 8, 7);
   test_column(e, x, ytop, n, out.data());
-  const std::uint32_t words = (n + 31) / 32;
-  std::vector<std::uint32_t> bits(words + 2, 0xA5A5A5A5u);
-  test_column_bits(e, x, ytop, n, bits.data());
+  const std::uint32_t words = (n + 63) / 64;
+  std::vector<std::uint64_t> bits(words + 2, 0xA5A5A5A5A5A5A5A5u);
+  const bool any = test_column_bits(e, x, ytop, n, bits.data());
+  bool want_any = false;
   for (std::uint32_t i = 0; i < n; ++i) {
     const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(ytop) - i);
     const std::uint32_t want = test_point(e, x, y) ? 1 : 0;
+    want_any |= want == 1;
     ASSERT_EQ(out[i], want) << "x " << x << " y " << y;
-    ASSERT_EQ((bits[i / 32] >> (i % 32)) & 1, want) << "bit of x " << x << " y " << y;
+    ASSERT_EQ((bits[i / 64] >> (i % 64)) & 1, want) << "bit of x " << x << " y " << y;
   }
+  ASSERT_EQ(any, want_any) << "x " << x << " ytop " << ytop << " n " << n;
   for (std::uint32_t i = n; i < n + 8; ++i) ASSERT_EQ(out[i], 7) << "written past the column";
-  if (n % 32) {
-    ASSERT_EQ(bits[words - 1] >> (n % 32), 0u) << "bits past the column";
+  if (n % 64) {
+    ASSERT_EQ(bits[words - 1] >> (n % 64), 0u) << "bits past the column";
   }
   for (std::uint32_t w = words; w < words + 2; ++w)
-    ASSERT_EQ(bits[w], 0xA5A5A5A5u) << "word written past the column";
+    ASSERT_EQ(bits[w], 0xA5A5A5A5A5A5A5A5u) << "word written past the column";
 }
 
 TEST(ColumnTest, MatchesPointTestOnBothKernels) {

@@ -89,12 +89,17 @@ void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint
   portable::column_body(e, x, ytop, n, portable::ByteOut{out});
 }
 
-void test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
-                      std::uint32_t* out) {
+bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
+                      std::uint64_t* out) {
+  std::uint64_t any = 0;
 #ifdef EQ_HAVE_AVX2
-  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, avx2::BitOut{out});
+  if (e.kernel == Kernel::avx2) {
+    avx2::column_body(e, x, ytop, n, avx2::BitOut{out, &any});
+    return any != 0;
+  }
 #endif
-  portable::column_body(e, x, ytop, n, portable::BitOut{out});
+  portable::column_body(e, x, ytop, n, portable::BitOut{out, &any});
+  return any != 0;
 }
 
 }  // namespace eq

@@ -72,9 +72,10 @@ bool test_point(const Equation& e, std::int32_t x, std::int32_t y);
 // in 32 bits), else 0, for i in [0, n). Allocates nothing.
 void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                  std::uint8_t* out);
-// The same results a bit each: row i is bit i % 32 of out[i / 32]. The last
-// word's bits from n on are 0; no word past it is written.
-void test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
-                      std::uint32_t* out);
+// The same results a bit each: row i is bit i % 64 of out[i / 64]. The last
+// word's bits from n on are 0; no word past it is written. Returns whether
+// any row passes.
+bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
+                      std::uint64_t* out);
 
 }  // namespace eq

@@ -108,28 +108,6 @@ const Spans& mapped(RasterCache::Axis* a, std::uint32_t n, float ratio, std::int
   return a->spans;
 }
 
-// The first i in [i, n) with b[i] set, or n. Most rows fail, so the bytes are
-// looked at eight at a time.
-std::uint32_t next_pass(const std::uint8_t* b, std::uint32_t i, std::uint32_t n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 32 <= n; i += 32) {
-      std::uint64_t v0, v1, v2, v3;
-      std::memcpy(&v0, b + i, 8);
-      std::memcpy(&v1, b + i + 8, 8);
-      std::memcpy(&v2, b + i + 16, 8);
-      std::memcpy(&v3, b + i + 24, 8);
-      if (v0 | v1 | v2 | v3) break;
-    }
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, b + i, sizeof v);
-      if (v) return i + static_cast<std::uint32_t>(std::countr_zero(v)) / 8;
-    }
-  }
-  while (i < n && !b[i]) ++i;
-  return i;
-}
-
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
 // i / B, B bits a word), or n.
 template <typename Word>
@@ -154,11 +132,11 @@ struct Lit {
   }
 };
 
-// A thread's room for the results of the column test.
+// A thread's room for the results of one column test, a bit a row.
 struct Scratch {
-  std::uint8_t bytes[chunk];                       // a byte a row
-  std::uint32_t bits[(Screen::height + 31) / 32];  // a bit a row, for one screen of rows
+  std::uint64_t bits[chunk / 64];
 };
+static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 
 // A flag that the jobs set, on a cache line of its own so that setting it
 // does not take the walk's other data away from the jobs still reading it.
@@ -240,7 +218,7 @@ std::size_t group_of(const Walk& w, std::uint32_t row) {
 // Tests world column x over the row groups [j0, j1) not lit yet and lights
 // those with a passing point; returns how many it lit.
 std::uint32_t walk_column(const Walk& w, const Equation& e, std::int32_t x, std::size_t j0,
-                          std::size_t j1, Lit& lit, bool none_lit, std::uint8_t* buf) {
+                          std::size_t j1, Lit& lit, bool none_lit, Scratch& t) {
   const Spans& rows = *w.rows;
   const std::size_t all = j1 - j0;
   std::uint32_t newly = 0;
@@ -261,14 +239,15 @@ std::uint32_t walk_column(const Walk& w, const Equation& e, std::int32_t x, std:
       // In a tall group, test a little first and more while nothing passes:
       // one passing row is all the group needs.
       if (r.w1 - r.w0 > chunk) n = std::min(n, std::max(probe, cs - r.w0));
-      test_column(e, x, wrap_sub(w.starty, to_s(cs)), n, buf);
-      for (std::uint32_t i = next_pass(buf, 0, n); i < n;) {
-        const std::size_t g = group_of(w, cs + i);
+      const bool any = test_column_bits(e, x, wrap_sub(w.starty, to_s(cs)), n, t.bits);
+      for (std::size_t i = any ? next_bit(t.bits, 0, n, true) : n; i < n;) {
+        const std::size_t g = group_of(w, cs + static_cast<std::uint32_t>(i));
         if (!lit.test(g - j0)) {
           lit.set(g - j0);
           ++newly;
         }
-        i = next_pass(buf, std::min(n, rows[g].w1 - cs), n);  // the rest of its group can wait
+        // The rest of its group can wait.
+        i = next_bit(t.bits, std::min<std::size_t>(n, rows[g].w1 - cs), n, true);
       }
       cs += n;
       // The rest of a group lit part-way is not needed.
@@ -318,7 +297,7 @@ bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std
     Lit lit;
     std::size_t nlit = 0;
     for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, *q.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, t.bytes);
+      nlit += walk_column(w, *q.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, t);
     // Neighbouring groups light neighbouring screen rows, so each stretch of
     // lit groups is one run.
     for (std::size_t j = lit.next(0, all, true); j < all;) {
