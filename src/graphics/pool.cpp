@@ -12,7 +12,10 @@ namespace eq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto spin_time = std::chrono::microseconds(50);  // longer than one figure's gap
+// Long enough for a thread that ran out of work to see the next run of a quick
+// succession of redraws; shorter spins measured slower, the wake-up costing
+// more than the spin.
+constexpr auto spin_time = std::chrono::microseconds(50);
 
 // Spins until pred() holds or the spin time is up; true if it holds. An idle
 // worker also yields now and then, so that a thread with work, such as the

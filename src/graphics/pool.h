@@ -1,7 +1,7 @@
-// A pool of worker threads made once at start-up and reused by every figure:
+// A pool of worker threads made once at start-up and reused by every redraw:
 // run() hands out the numbers 0 to n - 1 to the workers and the calling thread
-// and returns when every job is done. Between jobs the workers spin for a
-// moment (figures of one redraw come in quick succession), then sleep.
+// and returns when every job is done. Between runs the workers spin for a
+// moment, then sleep; wake() brings them out ahead of a run.
 #pragma once
 
 #include <atomic>
