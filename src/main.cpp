@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   eq::Pool pool;  // the rasteriser's workers, one per hardware thread, for the whole run
   eq::Ctx ctx(*plat);
   ctx.pool = &pool;
-  eq::RasterCache raster;  // the window mapping shared by the figures of a redraw
+  eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws
   ctx.raster = &raster;
   return eq::run_menu(ctx);
 }

@@ -294,6 +294,55 @@ TEST(RasterBatch, ThePictureDoesNotDependOnTheNumberOfThreads) {
   }
 }
 
+// Redraws through one cache of compiled figures give what compiling every
+// figure afresh gives: the same text with another blur, a text that only a
+// byte past its NUL tells apart, a figure that stops compiling, and more
+// figures than the cache keeps.
+TEST(RasterBatch, CompiledFiguresAreReusedOnlyForTheSameTextAndBlur) {
+  static char field_a[201] = "(x*y)=(5000)";
+  static char field_b[201] = "(x*y)=(5000)";
+  field_b[30] = '7';  // past the NUL: the same figure
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back("((x+y)%(" + std::to_string(i + 2) + "))=(0)");
+  std::vector<std::vector<eq::Figure>> redraws = {
+      {{field_a, 0, 11}, {"(y)=((x*2)+(10))", 0, 10}},
+      {{field_b, 0, 11}, {"(y)=((x*2)+(10))", 0, 10}},
+      {{field_a, 60, 11}, {"(y)=((x*2)+(10))", 3, 10}},
+      {{"(y)=((x*2)+(10))", 3, 12}, {field_a, 60, 9}},
+      {{"(y)=((x*2)+(10))", 3, 12}, {"(x*y)=y", 0, 9}, {field_a, 0, 4}},
+  };
+  for (std::size_t i = 0; i < many.size(); i += 50) {
+    std::vector<eq::Figure> batch;
+    for (std::size_t k = i; k < i + 50; ++k)
+      batch.push_back({many[k].c_str(), static_cast<float>(k % 3), static_cast<std::int16_t>(k)});
+    redraws.push_back(batch);
+  }
+  redraws.push_back(redraws[0]);
+
+  Session cached;
+  for (std::size_t r = 0; r < redraws.size(); ++r) {
+    ScriptPlatform p;
+    Ctx fresh{p};  // no cache: every figure is compiled
+    initgraph(fresh);
+    cached.p.keys(" ");
+    p.keys(" ");
+    bool ended_cached = false, ended_fresh = false;
+    try {
+      draw_figures(cached.c, -320, 240, 319, -239, redraws[r], true);
+    } catch (const ProgramEnd&) {
+      ended_cached = true;
+    }
+    try {
+      draw_figures(fresh, -320, 240, 319, -239, redraws[r], true);
+    } catch (const ProgramEnd&) {
+      ended_fresh = true;
+    }
+    EXPECT_EQ(ended_cached, ended_fresh) << "redraw " << r;
+    EXPECT_TRUE(cached.c.screen.px == fresh.screen.px) << "redraw " << r;
+    if (ended_cached) initgraph(cached.c);  // the syntax error closed graphics
+  }
+}
+
 // The truncated product of offset and ratio, exact where double precision is
 // not: for offsets of 2^29 and more a product can need 55 bits.
 std::int32_t exact(std::uint32_t offset, float ratio) {

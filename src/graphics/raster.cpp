@@ -37,6 +37,7 @@ constexpr std::uint32_t skip_len = 64;            // shorter lit stretches are t
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
 constexpr std::int32_t stripe_px = 64;            // a rectangle's width, one line of pixels
 constexpr std::size_t max_rects = Screen::width / stripe_px;
+constexpr std::size_t max_compiled = 256;  // figures the cache keeps, about 300 KB
 static_assert(Screen::width % stripe_px == 0);
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
@@ -442,6 +443,24 @@ void walk_window(Ctx& c, const Fig* figs, std::size_t nfigs, bool clear, std::in
   if (clear || lit.on.load(std::memory_order_relaxed)) c.screen.dirty = true;
 }
 
+RasterCache::Compiled& compile_into(RasterCache::Compiled& k, std::string_view text, float blur) {
+  k.fault = compile_equation(text, blur, k.e);
+  return k;
+}
+
+// The compiled figure of text and blur, compiled now unless the cache has it.
+// The cache does not move its entries, so what it gives stays put while more
+// are added.
+const RasterCache::Compiled& compiled(std::unordered_map<std::string, RasterCache::Compiled>& cache,
+                                      std::string_view text, float blur) {
+  std::string key(text);
+  const auto bits = std::bit_cast<std::uint32_t>(blur);
+  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char>(bits >> (8 * i)));
+  const auto [at, fresh] = cache.try_emplace(std::move(key));
+  if (fresh) compile_into(at->second, text, blur);
+  return at->second;
+}
+
 // What main1 finds wrong with a window before it draws anything.
 enum class Unfit { none, distorted, inverted };
 
@@ -532,15 +551,17 @@ void draw_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t
   if (on_pool(c, s.width, s.height, figs.size(), clear)) c.pool->wake();
   // Compiled up to the first figure that does not compile: the ones before it
   // are drawn together, then main1 reports it as it would on its own.
-  std::vector<Equation> eqs(figs.size());
+  std::vector<RasterCache::Compiled> local(c.raster ? 0 : figs.size());
+  if (c.raster && c.raster->figs.size() > max_compiled) c.raster->figs.clear();
   std::vector<Fig> ready;
   ready.reserve(figs.size());
   for (std::size_t i = 0; i < figs.size(); ++i) {
     const Figure& f = figs[i];
-    if (compile_equation(std::string_view(f.eqn, field_len(f.eqn, 201)), f.blur, eqs[i]) !=
-        Fault::none)
-      break;
-    ready.push_back({&eqs[i], static_cast<std::uint8_t>(f.color & 15)});
+    const std::string_view text(f.eqn, field_len(f.eqn, 201));
+    const RasterCache::Compiled& k =
+        c.raster ? compiled(c.raster->figs, text, f.blur) : compile_into(local[i], text, f.blur);
+    if (k.fault != Fault::none) break;
+    ready.push_back({&k.e, static_cast<std::uint8_t>(f.color & 15)});
   }
   if (clear) clear_text(c.screen);
   if (!ready.empty() || clear)

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <unordered_map>
 
+#include "eqn/equation.h"
 #include "graphics/screen.h"
 #include "platform/console.h"
 
@@ -28,9 +31,10 @@ struct Spans {
   void push_back(const Span& s) { v[n++] = s; }
 };
 
-// The mapping of the last window drawn, kept because every figure of a redraw
-// has the same window. Rewriting it for each figure would also take its cache
-// lines away from the workers that read it, which costs more than the work.
+// What one redraw leaves for the next: the mapping of the last window drawn
+// (every figure of a redraw has the same window, and rewriting it for each
+// would also take its cache lines away from the workers that read it), and
+// the figures compiled so far (a redraw after a key draws the same store).
 struct RasterCache {
   struct Axis {
     bool valid = false;
@@ -40,6 +44,12 @@ struct RasterCache {
     Spans spans;
   };
   Axis cols, rows;
+  struct Compiled {
+    Fault fault = Fault::none;
+    Equation e;  // usable when fault is none
+  };
+  // Keyed by the figure's text up to its NUL, then the four bytes of its blur.
+  std::unordered_map<std::string, Compiled> figs;
 };
 
 // A figure to draw: what main1 takes besides the window.
