@@ -192,6 +192,17 @@ TEST_F(RasterDiff, BadWindowsDrawNothing) {
   check(Kind::bad, 40);
 }
 
+// Whether f ends the program (a syntax error does).
+template <typename F>
+bool ends_program(F&& f) {
+  try {
+    f();
+  } catch (const ProgramEnd&) {
+    return true;
+  }
+  return false;
+}
+
 // A session's graphics screen and what its platform recorded.
 struct Session {
   ScriptPlatform p;
@@ -251,19 +262,13 @@ TEST(RasterBatch, DrawingFiguresTogetherEqualsDrawingThemOneByOne) {
       print(s->c, "figures\tbelow\n");
       s->p.keys(" ");  // for a syntax error's key wait
     }
-    bool ended_together = false, ended_alone = false;
-    try {
-      draw_figures(together.c, v.sx, v.sy, v.ex, v.ey, figs, clear);
-    } catch (const ProgramEnd&) {
-      ended_together = true;
-    }
-    try {
+    const bool ended_together =
+        ends_program([&] { draw_figures(together.c, v.sx, v.sy, v.ex, v.ey, figs, clear); });
+    const bool ended_alone = ends_program([&] {
       if (clear) cleardevice(alone.c);
       for (const eq::Figure& f : figs)
         main1(alone.c, v.sx, v.sy, v.ex, v.ey, f.eqn, f.blur, f.color);
-    } catch (const ProgramEnd&) {
-      ended_alone = true;
-    }
+    });
     const std::string what = "window " + std::to_string(v.sx) + " " + std::to_string(v.sy) + " " +
                              std::to_string(v.ex) + " " + std::to_string(v.ey) + ", " +
                              std::to_string(figs.size()) + " figures, clear " +
@@ -326,17 +331,10 @@ TEST(RasterBatch, CompiledFiguresAreReusedOnlyForTheSameTextAndBlur) {
     initgraph(fresh);
     cached.p.keys(" ");
     p.keys(" ");
-    bool ended_cached = false, ended_fresh = false;
-    try {
-      draw_figures(cached.c, -320, 240, 319, -239, redraws[r], true);
-    } catch (const ProgramEnd&) {
-      ended_cached = true;
-    }
-    try {
-      draw_figures(fresh, -320, 240, 319, -239, redraws[r], true);
-    } catch (const ProgramEnd&) {
-      ended_fresh = true;
-    }
+    const bool ended_cached =
+        ends_program([&] { draw_figures(cached.c, -320, 240, 319, -239, redraws[r], true); });
+    const bool ended_fresh =
+        ends_program([&] { draw_figures(fresh, -320, 240, 319, -239, redraws[r], true); });
     EXPECT_EQ(ended_cached, ended_fresh) << "redraw " << r;
     EXPECT_TRUE(cached.c.screen.px == fresh.screen.px) << "redraw " << r;
     if (ended_cached) initgraph(cached.c);  // the syntax error closed graphics

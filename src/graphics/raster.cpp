@@ -139,8 +139,8 @@ struct Scratch {
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 
-// A flag that the jobs set, on a cache line of its own so that setting it
-// does not take the walk's other data away from the jobs still reading it.
+// A flag that the threads set, on a cache line of its own so that setting it
+// does not take the walk's other data away from the threads still reading it.
 struct alignas(64) Flag {
   std::atomic<bool> on{false};
 };
@@ -285,9 +285,10 @@ bool walk_part(const Walk& w, const Part& q, std::size_t g0, std::size_t g1, std
     const Span& c = cols[g];
     if (unit_rows && c.w1 - c.w0 == 1) {
       // Here a group is a screen row at most, so all <= Screen::height.
-      test_column_bits(*q.e, wrap_add(w.startx, to_s(c.w0)), wrap_sub(w.starty, to_s(rows[j0].w0)),
-                       static_cast<std::uint32_t>(all), t.bits);
-      for (std::size_t i = next_bit(t.bits, 0, all, true); i < all;) {
+      const bool any = test_column_bits(*q.e, wrap_add(w.startx, to_s(c.w0)),
+                                        wrap_sub(w.starty, to_s(rows[j0].w0)),
+                                        static_cast<std::uint32_t>(all), t.bits);
+      for (std::size_t i = any ? next_bit(t.bits, 0, all, true) : all; i < all;) {
         const std::size_t k = next_bit(t.bits, i + 1, all, false);
         fill(w, q, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
         painted = true;
@@ -351,8 +352,13 @@ void walk_share(Walk& shared, std::uint32_t first) {
     Rect& r = w.rects[k];
     if (w.clear) {
       std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r.y0) * Screen::width + r.x0];
-      for (std::int32_t y = r.y0; y < r.y1; ++y, p += Screen::width)
-        std::memset(p, 0, static_cast<std::size_t>(r.x1 - r.x0));
+      const auto n = static_cast<std::size_t>(r.x1 - r.x0);
+      for (std::int32_t y = r.y0; y < r.y1; ++y, p += Screen::width) {
+        if (n == stripe_px)
+          std::memset(p, 0, stripe_px);  // a constant size: two vector stores, no call
+        else
+          std::memset(p, 0, n);
+      }
     }
     r.ready.store(true, std::memory_order_release);
     painted |= drain(w, r, t);
