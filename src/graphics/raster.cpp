@@ -157,7 +157,7 @@ struct Fig {
 // out of rectangles of its own claim runs of its column groups; each run is
 // walked for every figure in turn by the thread that claimed it.
 struct alignas(64) Rect {
-  std::int32_t x0, x1, y0, y1;
+  std::int32_t x0, x1;  // the full height of the screen
   std::uint32_t g0, g1, j0, j1;
   std::atomic<std::uint32_t> next{0};  // the first column group not claimed yet
   std::atomic<bool> ready{false};      // cleared, or nothing to clear
@@ -181,21 +181,19 @@ struct Walk {
   alignas(64) std::atomic<std::uint32_t> taken{0};  // rectangles that have an owner
 };
 
-// One figure over one run: its test, its colour, and the rectangle of
-// pixels [x0, x1) x [y0, y1).
+// One figure over one run: its test, its colour, and the stripe of pixel
+// columns [x0, x1) it paints.
 struct Part {
   const Equation* e;
   std::uint8_t code;
-  std::int32_t x0, x1, y0, y1;
+  std::int32_t x0, x1;
 };
 
-// Lights pixels [c0, c1) x [r0, r1), cut to the rectangle.
+// Lights pixels [c0, c1) x [r0, r1), cut to the stripe.
 void fill(const Walk& w, const Part& q, std::int32_t c0, std::int32_t c1, std::int32_t r0,
           std::int32_t r1) {
   c0 = std::max(c0, q.x0);
   c1 = std::min(c1, q.x1);
-  r0 = std::max(r0, q.y0);
-  r1 = std::min(r1, q.y1);
   if (c0 >= c1 || r0 >= r1) return;
   std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r0) * Screen::width + c0];
   const auto n = static_cast<std::size_t>(c1 - c0);
@@ -319,8 +317,6 @@ bool walk_run(const Walk& w, const Rect& r, std::size_t g, std::size_t g1, Scrat
   Part q{};
   q.x0 = r.x0;
   q.x1 = r.x1;
-  q.y0 = r.y0;
-  q.y1 = r.y1;
   bool painted = false;
   for (std::size_t f = 0; f < w.nfigs; ++f) {
     q.e = w.figs[f].e;
@@ -351,9 +347,9 @@ void walk_share(Walk& shared, std::uint32_t first) {
     if (k >= w.nrects) break;
     Rect& r = w.rects[k];
     if (w.clear) {
-      std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r.y0) * Screen::width + r.x0];
+      std::uint8_t* p = &w.screen->px[static_cast<std::size_t>(r.x0)];
       const auto n = static_cast<std::size_t>(r.x1 - r.x0);
-      for (std::int32_t y = r.y0; y < r.y1; ++y, p += Screen::width) {
+      for (int y = 0; y < Screen::height; ++y, p += Screen::width) {
         if (n == stripe_px)
           std::memset(p, 0, stripe_px);  // a constant size: two vector stores, no call
         else
@@ -390,8 +386,6 @@ std::uint32_t split_rects(bool shared, const Spans& cols, const Spans& rows,
     Rect& r = out[n++];
     r.x0 = x;
     r.x1 = x + wide;
-    r.y0 = 0;
-    r.y1 = Screen::height;
     const auto [g0, g1] = reaching(cols, r.x0, r.x1);
     r.g0 = static_cast<std::uint32_t>(g0);
     r.g1 = j0 < j1 ? static_cast<std::uint32_t>(g1) : r.g0;  // no rows: nothing to walk
