@@ -90,10 +90,12 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
   EXPECT_EQ(tool("add " + w201.substr(1) + " 1 1").status, 0);
 }
 
+// Writers exclude each other; list only reads and is let in (see
+// store_trust_test.cpp).
 TEST_F(StoreTool, AStoreHeldByAnotherProgramIsLeftAlone) {
   eq::Store held;
   ASSERT_EQ(eq::open_store(held, path), eq::OpenResult::ok);
-  for (const char* args : {"list", "add x 1 1", "clear"}) {
+  for (const char* args : {"add x 1 1", "remove 1", "clear"}) {
     Result r = tool(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.out.find("in use"), std::string::npos) << r.out;

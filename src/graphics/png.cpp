@@ -22,8 +22,11 @@ bool write_png(const Screen& s, const std::string& path) {
   img.height = Screen::height;
   img.format = PNG_FORMAT_RGB_COLORMAP;  // one byte per pixel: its colour code
   img.colormap_entries = static_cast<png_uint_32>(palette.size());
-  const int ok =
-      png_image_write_to_file(&img, path.c_str(), 0, s.px.data(), Screen::width, map.data());
+  // "e": the descriptor is close-on-exec, so no child program inherits it.
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (!f) return false;
+  int ok = png_image_write_to_stdio(&img, f, 0, s.px.data(), Screen::width, map.data());
+  ok = std::fclose(f) == 0 && ok;
   if (!ok) {
     png_image_free(&img);
     std::remove(path.c_str());  // no half-written picture left behind

@@ -58,6 +58,11 @@ void print_record(Ctx& c, const Menu& m, const char* lead) {
   }
 }
 
+// The line about a trailing piece that Append or Remove one met, if any.
+void say_piece(Ctx& c, const Store& st) {
+  if (st.piece.bytes > 0) printfmt(c, "\n%s", piece_line(st.piece).c_str());
+}
+
 // Choice 1.
 void add_eqn(Ctx& c, Menu& m) {
   print(c, "\nEnter Eqn : ");
@@ -96,7 +101,10 @@ void add_eqn(Ctx& c, Menu& m) {
     m.ss.color = v >= 0 && v <= 15 ? static_cast<std::int16_t>(v) : std::int16_t{16};
   }
 
-  if (append_record(m.st, m.ss)) {
+  bool added = append_record(m.st, m.ss);
+  say_piece(c, m.st);
+  if (added) {
+    if (m.st.piece.bytes > 0) print(c, "\n");  // the closing message starts its own line
     notify(c, "Added Fig\nPress any Key to Continue...");
   } else {
     notify(c,
@@ -134,16 +142,17 @@ void remove_eqns(Ctx& c, Menu& m) {
     switch (remove_one(m.st, m.ss)) {
       case RemoveResult::ok:
         print(c, "\t\tDeleted\t [ OK ]");
+        say_piece(c, m.st);
         break;
       case RemoveResult::no_temp:
-        print(c, "\t\tNot deleted: tempfile.dat cannot be created");
+        printfmt(c, "\t\tNot deleted: %s cannot be created", m.st.temp_path.c_str());
+        break;
+      case RemoveResult::no_piece:
+        printfmt(c, "\t\tNot deleted: %s cannot be created", m.st.piece.file.c_str());
         break;
       case RemoveResult::write_failed:
         print(c, "\t\tNot deleted: the Data File could not be rewritten");
         break;
-      case RemoveResult::reopen_failed:
-        print(c, "\nERROR");
-        end_program(0);
     }
   }
   notify(c, "\nListed All EQNs");
@@ -151,11 +160,7 @@ void remove_eqns(Ctx& c, Menu& m) {
 
 // Choice 6.
 void clear_all(Ctx& c, Menu& m) {
-  ClearResult r = remove_all(m.st);
-  if (r != ClearResult::ok) {
-    print(c, "\nERROR Occured...");
-    if (r == ClearResult::reopen_failed) m.anofig = 0;  // the store is gone: end after this
-  }
+  if (remove_all(m.st) != ClearResult::ok) print(c, "\nERROR Occured...");  // still open: go on
   notify(c, "\nDeleted all EQNS...");
 }
 
@@ -171,6 +176,10 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
       end_program(0);
     case OpenResult::in_use:
       print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      end_program(1);
+    case OpenResult::not_regular:
+      printfmt(c, "\nData File %s is not a regular file (%s): not opened\n", m.st.path.c_str(),
+               m.st.kind.c_str());
       end_program(1);
   }
 }

@@ -105,14 +105,16 @@ int tool_render(const Args& args) {
     return 2;
   }
   Store st;
-  switch (open_store(st, r.file)) {
+  switch (open_store(st, r.file, Access::read)) {  // no lock: a running eqplot may hold it
     case OpenResult::ok:
       break;
-    case OpenResult::in_use:
-      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", r.file.c_str());
-      return 1;
+    case OpenResult::in_use:  // readers take no lock, so none keeps them out
     case OpenResult::failed:
-      std::fprintf(stderr, "eqtool: cannot open or create %s\n", r.file.c_str());
+      std::fprintf(stderr, "eqtool: cannot open %s\n", r.file.c_str());
+      return 1;
+    case OpenResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", r.file.c_str(),
+                   st.kind.c_str());
       return 1;
   }
   Silent plat;

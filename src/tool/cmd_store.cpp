@@ -1,5 +1,6 @@
 // eqtool list/add/remove/clear: the equation store from the command line,
-// through the same store operations and lock as the menu program.
+// through the same store operations as the menu program. add, remove and
+// clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,18 +47,30 @@ bool whole_float(const std::string& s, float& v) {
   return *e == '\0';
 }
 
-bool open(Store& st, const std::string& file) {
-  switch (open_store(st, file)) {
+// Opens the store; list reads it without a lock, the others write.
+bool open(Store& st, const std::string& file, Access a) {
+  switch (open_store(st, file, a)) {
     case OpenResult::ok:
       return true;
     case OpenResult::in_use:
       std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", file.c_str());
       return false;
+    case OpenResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+                   st.kind.c_str());
+      return false;
     case OpenResult::failed:
       break;
   }
-  std::fprintf(stderr, "eqtool: cannot open or create %s\n", file.c_str());
+  std::fprintf(
+      stderr, a == Access::read ? "eqtool: cannot open %s\n" : "eqtool: cannot open or create %s\n",
+      file.c_str());
   return false;
+}
+
+// Says what became of a trailing piece that an add or remove met.
+void say_piece(const Store& st) {
+  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_line(st.piece).c_str());
 }
 
 int list(Store& st) {
@@ -110,31 +123,26 @@ int remove(Store& st, long long n) {
   }
   switch (remove_one(st, ss)) {
     case RemoveResult::ok:
+      say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fputs("eqtool: tempfile.dat cannot be created: nothing removed\n", stderr);
+      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n", st.temp_path.c_str());
+      return 1;
+    case RemoveResult::no_piece:
+      say_piece(st);
+      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
+                   st.piece.file.c_str());
       return 1;
     case RemoveResult::write_failed:
-      std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
-      return 1;
-    case RemoveResult::reopen_failed:
       break;
   }
-  std::fputs("eqtool: removed, but the store could not be opened again\n", stderr);
+  std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
   return 1;
 }
 
 int clear(Store& st) {
-  switch (remove_all(st)) {
-    case ClearResult::ok:
-      return 0;
-    case ClearResult::not_emptied:
-      std::fputs("eqtool: the store could not be emptied\n", stderr);
-      return 1;
-    case ClearResult::reopen_failed:
-      break;
-  }
-  std::fputs("eqtool: emptied, but the store could not be opened again\n", stderr);
+  if (remove_all(st) == ClearResult::ok) return 0;
+  std::fputs("eqtool: the store could not be emptied\n", stderr);
   return 1;
 }
 
@@ -159,9 +167,13 @@ int tool_store(const std::string& cmd, const Args& args) {
     return 2;
   }
   Store st;
-  if (!open(st, a.file)) return 1;
+  if (!open(st, a.file, cmd == "list" ? Access::read : Access::update)) return 1;
   if (cmd == "list") return list(st);
-  if (cmd == "add") return add(st, a.rest);
+  if (cmd == "add") {
+    int status = add(st, a.rest);
+    say_piece(st);
+    return status;
+  }
   if (cmd == "remove") return remove(st, n);
   return clear(st);
 }
