@@ -148,7 +148,7 @@ void remove_eqns(Ctx& c, Menu& m) {
         printfmt(c, "\t\tNot deleted: %s cannot be created", m.st.temp_path.c_str());
         break;
       case RemoveResult::no_piece:
-        printfmt(c, "\t\tNot deleted: %s cannot be created", m.st.piece.file.c_str());
+        printfmt(c, "\t\tNot deleted: %s", piece_line(m.st.piece).c_str());
         break;
       case RemoveResult::write_failed:
         print(c, "\t\tNot deleted: the Data File could not be rewritten");

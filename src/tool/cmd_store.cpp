@@ -129,9 +129,7 @@ int remove(Store& st, long long n) {
       std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n", st.temp_path.c_str());
       return 1;
     case RemoveResult::no_piece:
-      say_piece(st);
-      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
-                   st.piece.file.c_str());
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
       return 1;
     case RemoveResult::write_failed:
       break;
