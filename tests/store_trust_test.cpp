@@ -503,9 +503,19 @@ TEST_F(Readers, SeeAMissingStoreAsEmptyAndDoNotMakeIt) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A file mode of 0444 does not bind root; a read-only file of the kernel's
+// (sysfs refuses to open it for writing, even to root) stands in then, as a
+// link named eqns.dat.
 TEST_F(Readers, EqplotOnAReadOnlyStoreStillEndsAsItsOpenSays) {
   chmod(path.c_str(), 0444);
-  if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "file modes do not bind this user (root)";
+  if (access(path.c_str(), W_OK) == 0) {
+    const char* ro = "/sys/kernel/uevent_seqnum";
+    int fd = open(ro, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || access(ro, R_OK) != 0) GTEST_SKIP() << "no store this user cannot write";
+    fs::remove(path);
+    fs::create_symlink(ro, path);
+  }
   Ran r = eqtest::run_program({EQPLOT_BIN}, dir.path.string(), "", 5000);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nData File creation Error"), std::string::npos) << r.out;

@@ -65,6 +65,19 @@ bool keep_piece(Store& st, long at, long end) {
   return true;
 }
 
+// Copies every whole record but the one at filepos from the store to t.
+bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
+  std::rewind(st.f);
+  while (read_record(st, ss)) {
+    if (std::ftell(st.f) == filepos + rec)
+      continue;  // the record that ends where the last read ended
+    unsigned char b[record_size];
+    pack_record(ss, b);
+    if (std::fwrite(b, 1, record_size, t) != record_size) return false;
+  }
+  return !std::ferror(st.f);
+}
+
 // Opens for update and locks the file that path names now: a lock won on a
 // file that another program has just replaced by a rename is let go and
 // tried again.
@@ -214,16 +227,7 @@ RemoveResult remove_one(Store& st, eqns& ss) {
   if (end < 0 || !keep_piece(st, end - end % rec, end))
     return give_up(end < 0 ? RemoveResult::write_failed : RemoveResult::no_piece);
 
-  // Copy every record but the one that ends where the last read ended.
-  std::rewind(st.f);
-  bool ok = true;
-  while (ok && read_record(st, ss)) {
-    if (std::ftell(st.f) == filepos + rec) continue;
-    unsigned char b[record_size];
-    pack_record(ss, b);
-    ok = std::fwrite(b, 1, record_size, t) == record_size;
-  }
-  ok = ok && !std::ferror(st.f) && sync_file(t);
+  bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
   // The new file takes the lock before it takes the old one's name, so the
   // store is never unlocked under its name. It replaces the file behind a
   // link, never the link.
