@@ -130,7 +130,7 @@ TEST_F(MenuTest, ABlurThatIsNotANumberDropsItsLineAndAsksAgain) {
 }
 
 TEST_F(MenuTest, AWordOver200CharactersIsRefusedAndAskedAgain) {
-  std::string w200 = "(" + std::string(198, '1') + ")";
+  std::string w200 = "(x)=(" + std::string(194, '1') + ")";  // a drawable equation
   plat.keys("1");
   plat.type(w200 + "1 0.5");  // 201 characters; the rest of its line goes with it
   plat.type(w200);

@@ -64,13 +64,13 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
     int status;
     const char* says;
   };
-  const std::string w201(201, '1');
+  const std::string w201 = "(x)=(" + std::string(195, '1') + ")";
   const Case cases[] = {
       {"add 'a b' 1 1", 1, "one word"},
-      {"add x 1 16", 1, "0 to 15"},
-      {"add x 1 -1", 1, "0 to 15"},
-      {"add x 1 red", 1, "0 to 15"},
-      {"add x 1.5z 1", 1, "not a number"},
+      {"add '(x)=(y)' 1 16", 1, "0 to 15"},
+      {"add '(x)=(y)' 1 -1", 1, "0 to 15"},
+      {"add '(x)=(y)' 1 red", 1, "0 to 15"},
+      {"add '(x)=(y)' 1.5z 1", 1, "not a number"},
       {"remove 1", 1, "no equation 1"},
       {"remove 0", 2, "not an equation number"},
       {"remove x", 2, "not an equation number"},
@@ -83,11 +83,11 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
     EXPECT_EQ(r.status, k.status);
     EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
   }
-  Result r = tool("add " + w201 + " 1 1");
+  Result r = tool("add '" + w201 + "' 1 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("at most 200"), std::string::npos);
   EXPECT_EQ(read_bytes(path), "");
-  EXPECT_EQ(tool("add " + w201.substr(1) + " 1 1").status, 0);
+  EXPECT_EQ(tool("add '" + w201.substr(0, 5) + w201.substr(6) + "' 1 1").status, 0);
 }
 
 // Writers exclude each other; list only reads and is let in (see

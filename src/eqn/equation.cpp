@@ -126,14 +126,18 @@ Magic signed_magic(std::int32_t d) {
   return Magic{to_s(m), p - 32};
 }
 
-Fault compile_equation(std::string_view text, float blur, Equation& out) {
+SideTexts split_equation(std::string_view text) {
   text = text.substr(0, std::min(text.size(), max_text));
   text = text.substr(0, std::min(text.size(), text.find('\0')));
   const std::size_t eq_at = text.find('=');
-  const std::string_view lhs = text.substr(0, eq_at);
-  const std::string_view rhs = eq_at == text.npos ? std::string_view() : text.substr(eq_at + 1);
-  if (Fault f = compile_side(lhs, out.left); f != Fault::none) return f;
-  if (Fault f = compile_side(rhs, out.right); f != Fault::none) return f;
+  if (eq_at == text.npos) return SideTexts{text, {}, false};
+  return SideTexts{text.substr(0, eq_at), text.substr(eq_at + 1), true};
+}
+
+Fault compile_equation(std::string_view text, float blur, Equation& out) {
+  const SideTexts t = split_equation(text);
+  if (Fault f = compile_side(t.left, out.left); f != Fault::none) return f;
+  if (Fault f = compile_side(t.right, out.right); f != Fault::none) return f;
   set_limit(out, blur);
   compile_program(out.prog, out.left, out.right);
   out.kernel = best_kernel();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "eqn/check.h"
 #include "graphics/graphics.h"
 #include "menu/store.h"
 #include "menu/view.h"
@@ -45,11 +46,11 @@ void print_menu(Ctx& c) {
 }
 
 // The record in ss as "<lead>%s\tBlur Difference : %f\tColor : %s". A text
-// without its NUL stops at the field's end; a colour without a name shows
-// its number.
+// without its NUL stops at the field's end, and its bytes show as glyphs: a
+// store may come from anywhere. A colour without a name shows its number.
 void print_record(Ctx& c, const Menu& m, const char* lead) {
   print(c, lead);
-  print(c, std::string_view(m.ss.eqn, strnlen(m.ss.eqn, eqn_size)));
+  print_glyphs(c, std::string_view(m.ss.eqn, strnlen(m.ss.eqn, eqn_size)));
   printfmt(c, "\tBlur Difference : %f\tColor : ", static_cast<double>(m.ss.blur));
   if (m.ss.color >= 0 && m.ss.color <= 15) {
     print(c, m.colors[m.ss.color]);
@@ -63,17 +64,32 @@ void say_piece(Ctx& c, const Store& st) {
   if (st.piece.bytes > 0) printfmt(c, "\n%s", piece_line(st.piece).c_str());
 }
 
-// Choice 1.
-void add_eqn(Ctx& c, Menu& m) {
+// Reads the equation of choice 1: a word that fits the record and that the
+// figure view can draw. A refused word takes the rest of its line with it,
+// since that was meant for the later prompts (or is the rest of an equation
+// typed with blanks).
+void read_eqn(Ctx& c, std::string& w) {
   print(c, "\nEnter Eqn : ");
-  std::string w;
   for (;;) {
     scan_word(c, w);
-    if (w.size() < eqn_size) break;
-    discard_input(c);  // what followed on the line was meant for later prompts
-    printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    if (w.size() >= eqn_size) {
+      discard_input(c);
+      printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    } else if (const EqnCheck k = check_equation(w); k.fault != Fault::none) {
+      discard_input(c);
+      print(c, "\n");
+      print(c, refusal_line(k));
+    } else {
+      return;
+    }
     print(c, "\nEnter Eqn : ");
   }
+}
+
+// Choice 1.
+void add_eqn(Ctx& c, Menu& m) {
+  std::string w;
+  read_eqn(c, w);
   std::memcpy(m.ss.eqn, w.c_str(), w.size() + 1);  // the bytes after the NUL stay
 
   const char* blur_prompt =

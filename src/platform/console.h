@@ -39,6 +39,10 @@ struct ProgramEnd {
 void clrscr(Ctx& c);
 // Prints bytes literally (printf of a fixed text, or "%c" per character).
 void print(Ctx& c, std::string_view bytes);
+// Prints bytes that came from a file or a user: each one shows as its code
+// page 437 glyph, so none of them acts as a control (a line feed shows as the
+// inverse circle, ESC as a left arrow).
+void print_glyphs(Ctx& c, std::string_view bytes);
 // printf with a format; the conversions used are %s, %c, %d, %ld and %f.
 [[gnu::format(printf, 2, 3)]] void printfmt(Ctx& c, const char* fmt, ...);
 
@@ -48,7 +52,9 @@ int getche(Ctx& c);
 
 // Typed answers, read from the line buffer as scanf reads them: blanks and
 // empty lines are skipped (a new line is typed when the buffer runs out), and
-// a field that does not match stays unread and the read returns false.
+// a field that does not match stays unread and the read returns false. When
+// the input ends in the middle of a typed line, that line counts as ended by
+// Enter; the read after it meets the end.
 // "%s": one word.
 void scan_word(Ctx& c, std::string& word);
 // "%f".
@@ -56,6 +62,10 @@ bool scan_float(Ctx& c, float& v);
 // "%d" and "%ld" (32 bits): a number outside the signed 32-bit range does not
 // match and stays unread, like a non-number.
 bool scan_int(Ctx& c, std::int32_t& v);
+// Takes a comma that follows on the typed line, blanks around it included, so
+// that "-100,100" answers two number prompts; never waits for a new line.
+// Returns whether there was one.
+bool scan_comma(Ctx& c);
 
 // fflush(stdin): drops what is left of the typed line.
 void discard_input(Ctx& c);

@@ -16,6 +16,7 @@
 #include "graphics/pool.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "tool/escape.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -28,6 +29,8 @@ class Silent final : public Platform {
  public:
   void clear_text() override {}
   void write_text(std::string_view cp437) override { printed.emplace_back(cp437); }
+  // Text from a file is kept escaped, as eqtool prints every such text.
+  void write_glyphs(std::string_view cp437) override { printed.push_back(escape_text(cp437)); }
   int read_key() override { return 13; }
   void sound(unsigned) override {}
   void nosound() override {}
@@ -87,11 +90,12 @@ std::string first_fault(Store& st) {
   eqns ss{};
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
-    std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
+    const std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
     Equation e;
     Fault f = compile_equation(text, ss.blur, e);
     if (f != Fault::none)
-      return "equation " + std::to_string(n) + " (" + text + "): " + std::string(fault_message(f));
+      return "equation " + std::to_string(n) + " (" + escape_text(text) +
+             "): " + std::string(fault_message(f));
   }
   return "a syntax error";
 }

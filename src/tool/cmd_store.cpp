@@ -2,12 +2,15 @@
 // through the same store operations as the menu program. add, remove and
 // clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "eqn/check.h"
 #include "menu/store.h"
+#include "tool/escape.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -47,6 +50,46 @@ bool whole_float(const std::string& s, float& v) {
   return *e == '\0';
 }
 
+// Reads the equation argument into text: one word, escapes read back, no
+// control byte, room in the record, and drawable. Says why when it is not.
+bool equation_arg(const std::string& arg, std::string& text) {
+  if (arg.empty() || arg.find(' ') != std::string::npos) {
+    std::fputs("eqtool: the equation must be one word without blanks\n", stderr);
+    return false;
+  }
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(arg[i]);
+    if (ch < 0x20 || ch == 0x7F) {
+      std::fprintf(stderr,
+                   "eqtool: the equation holds the control byte 0x%02x at character %zu: "
+                   "write it as %s\n",
+                   ch, i + 1, escape_text(arg.substr(i, 1)).c_str());
+      return false;
+    }
+  }
+  std::size_t bad = 0;
+  if (!unescape_text(arg, text, bad)) {
+    std::fprintf(stderr,
+                 "eqtool: the backslash at character %zu of the equation starts none of the "
+                 "escapes \\\\, \\t, \\n, \\xHH\n",
+                 bad + 1);
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    std::fputs("eqtool: the equation cannot hold the byte \\x00: it would end the text\n", stderr);
+    return false;
+  }
+  if (text.size() >= eqn_size) {
+    std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
+    return false;
+  }
+  if (const EqnCheck k = check_equation(text); k.fault != Fault::none) {
+    std::fprintf(stderr, "eqtool: %s\n", refusal_line(k).c_str());
+    return false;
+  }
+  return true;
+}
+
 // Opens the store; list reads it without a lock, the others write.
 bool open(Store& st, const std::string& file, Access a) {
   switch (open_store(st, file, a)) {
@@ -77,7 +120,7 @@ int list(Store& st) {
   eqns ss{};
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
-    std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
+    const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
     std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color);
   }
   return 0;
@@ -85,22 +128,22 @@ int list(Store& st) {
 
 int add(Store& st, const Args& a) {
   eqns ss{};
-  const std::string& text = a[0];
-  if (text.empty() || text.find_first_of(" \t\n\v\f\r") != std::string::npos) {
-    std::fputs("eqtool: the equation must be one word without blanks\n", stderr);
-    return 1;
-  }
-  if (text.size() >= eqn_size) {
-    std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
-    return 1;
-  }
+  std::string text;
+  if (!equation_arg(a[0], text)) return 1;
   if (!whole_float(a[1], ss.blur)) {
-    std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", a[1].c_str());
+    std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
+    return 1;
+  }
+  if (!std::isfinite(ss.blur)) {
+    // inf would pass every point and nan has no order; 1e999 reads as inf
+    std::fprintf(stderr, "eqtool: the blur '%s' is not a finite number\n",
+                 escape_text(a[1]).c_str());
     return 1;
   }
   long long color = 0;
   if (!whole_int(a[2], color) || color < 0 || color > 15) {
-    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15\n", a[2].c_str());
+    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15\n",
+                 escape_text(a[2]).c_str());
     return 1;
   }
   std::memcpy(ss.eqn, text.c_str(), text.size() + 1);

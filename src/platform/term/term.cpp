@@ -219,6 +219,7 @@ class Term final : public Platform {
   void clear_text() override { put(st_, "\x1b[H\x1b[2J"); }
 
   void write_text(std::string_view cp437) override { put(st_, cp437_to_utf8(cp437)); }
+  void write_glyphs(std::string_view cp437) override { put(st_, cp437_glyphs_to_utf8(cp437)); }
 
   int read_key() override {
     for (;;) {
