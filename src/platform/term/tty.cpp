@@ -50,6 +50,7 @@ struct Saved {
   volatile std::sig_atomic_t alt_screen = 0;  // the alternate screen is on
   volatile std::sig_atomic_t redraws = 0;     // resumes and resizes seen
   volatile std::sig_atomic_t in_string = 0;   // a picture's DCS or APC string is being written
+  volatile std::sig_atomic_t stop_held = 0;   // a Ctrl+Z waits for the string's end
   int in_fd = -1;
   int out_fd = -1;
   termios cooked{};  // the settings found at the start
@@ -101,6 +102,10 @@ void on_fatal(int sig) {
 }
 
 void on_stop(int) {
+  if (saved.in_string) {
+    saved.stop_held = 1;  // write_string stops once the string is complete
+    return;
+  }
   const int e = errno;
   leave_terminal();
   signal(SIGTSTP, SIG_DFL);
@@ -160,19 +165,19 @@ bool write_all(int fd, const char* bytes, unsigned long n) {
   return true;
 }
 
-// Ctrl+Z waits until the string is complete (a blocked SIGTSTP is only held
-// back): stopping in the middle would leave the rest of the picture to be
-// shown as text after the resume. Deadly signals are not held back, as the
-// write may never end; they end the string themselves.
+// A Ctrl+Z meanwhile is held until the string is complete: stopping in the
+// middle would leave the rest of the picture to be shown as text after the
+// resume. It is caught, not blocked, so that it still wakes a write waiting
+// for the terminal (which drops its queued output on Ctrl+Z). Deadly signals
+// are not held, as the write may never end; they end the string themselves.
 bool write_string(int fd, const char* bytes, unsigned long n) {
-  sigset_t stop, old;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  pthread_sigmask(SIG_BLOCK, &stop, &old);
   saved.in_string = 1;
   const bool ok = write_all(fd, bytes, n);
   saved.in_string = 0;
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (saved.stop_held) {  // a Ctrl+Z from here on stops at once
+    saved.stop_held = 0;
+    raise(SIGTSTP);
+  }
   return ok;
 }
 
