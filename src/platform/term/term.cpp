@@ -25,6 +25,7 @@
 #include "platform/term/kitty.h"
 #include "platform/term/sixel.h"
 #include "platform/term/tty.h"
+#include "platform/threads.h"
 #include "platform/window/speaker.h"
 #include "platform/window/window.h"
 
@@ -69,6 +70,11 @@ struct TermState {
 
 void put(TermState& t, std::string_view s) {
   write_all(t.out_fd, s.data(), s.size());
+}
+
+// Bytes that open a DCS or APC string: a picture, the kitty query.
+void put_string(TermState& t, std::string_view s) {
+  write_string(t.out_fd, s.data(), s.size());
 }
 
 int ms_since(Clock::time_point t0) {
@@ -133,7 +139,7 @@ void ask_terminal(TermState& t) {
   t.can.asked = true;
   if (!t.tty.keys || !t.tty.screen) return;  // the answer could not be read
   t.dec.replies.clear();
-  put(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  put_string(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
   const auto start = Clock::now();
   bool answered = false;
   while (!answered && !t.ended && ms_since(start) < query_wait_ms) {
@@ -201,6 +207,13 @@ std::string terminal_frame(const TermState& t, const Screen& s) {
   }
 }
 
+// A window, opened with the terminal's signals blocked, so that the threads
+// SDL starts leave them to the main thread.
+WindowPtr open_window_blocked() {
+  const SignalsBlocked blocked;
+  return open_window();
+}
+
 class Term final : public Platform {
  public:
   Term(int in_fd, int out_fd) {
@@ -231,7 +244,7 @@ class Term final : public Platform {
       if (st_.ended) throw EndOfInput{};
       if (st_.shown && st_.redraws != tty_redraws()) {
         st_.redraws = tty_redraws();
-        put(st_, terminal_frame(st_, *st_.shown));
+        put_frame(*st_.shown);
       }
       fill_keys(st_);
     }
@@ -241,6 +254,7 @@ class Term final : public Platform {
   // tone); otherwise the bell rings once as the tone starts.
   void sound(unsigned hz) override {
     if (!st_.speaker_tried) {
+      const SignalsBlocked blocked;  // the audio library's threads leave them to this one
       st_.speaker = open_speaker();
       st_.speaker_tried = true;
     }
@@ -282,7 +296,7 @@ class Term final : public Platform {
       st_.show = Show::kitty;
     } else if (st_.can.sixel) {
       st_.show = Show::sixel;
-    } else if ((st_.window = open_window())) {
+    } else if ((st_.window = open_window_blocked())) {
       tty_alt_screen(false);
       st_.show = Show::window;
       st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
@@ -307,7 +321,7 @@ class Term final : public Platform {
         close_window(st_.window, st_.keys);  // keys typed in the window are kept
         break;
       case Show::kitty:
-        put(st_, kitty_delete());
+        put_string(st_, kitty_delete());
         [[fallthrough]];
       default:
         tty_alt_screen(false);
@@ -324,11 +338,20 @@ class Term final : public Platform {
       st_.redraws = tty_redraws();
       if (!st_.shown) st_.shown = std::make_unique<Screen>();
       *st_.shown = s;  // drawn again should the terminal lose it or change size
-      put(st_, terminal_frame(st_, s));
+      put_frame(s);
     }
   }
 
  private:
+  void put_frame(const Screen& s) {
+    const std::string frame = terminal_frame(st_, s);
+    if (st_.show == Show::blocks) {
+      put(st_, frame);  // characters and SGR codes only, no string to end
+    } else {
+      put_string(st_, frame);
+    }
+  }
+
   TermState st_;
 };
 
