@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "eqn/check.h"
+#include "eqn/explain.h"
 #include "graphics/graphics.h"
 #include "menu/store.h"
 #include "menu/view.h"
@@ -79,6 +80,10 @@ void read_eqn(Ctx& c, std::string& w) {
       discard_input(c);
       print(c, "\n");
       print(c, refusal_line(k));
+      if (const std::string h = hint_line(w, as_typed); !h.empty()) {
+        print(c, "\n");
+        print(c, h);
+      }
     } else {
       return;
     }
