@@ -62,8 +62,7 @@ void append_digit(Operand& o, char c) {
 
 // Pass 2 for pair i: the scan of the pair's characters, its own ")" included,
 // stopping once two operands are complete.
-Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i,
-               PairTrace& tr) {
+Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i, PairTrace& tr) {
   Pair out;
   Operand op1, op2;
   bool f1 = false, f2 = false, numflag = false;

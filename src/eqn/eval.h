@@ -58,7 +58,7 @@ struct TextSpan {
 struct PairTrace {
   std::int32_t open = 0, close = 0;  // close is 0 when the pair was never closed
   std::int32_t op_at = -1;           // the pending operator when the scan ended
-  TextSpan a, b;                         // the operands (a pair: its brackets and all)
+  TextSpan a, b;                     // the operands (a pair: its brackets and all)
   std::int32_t last = -1;            // the last character the scan read
   std::uint8_t ops = 0;              // operators the scan read
 };

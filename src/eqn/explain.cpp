@@ -16,14 +16,18 @@ bool is_op(char c) {
   return c == '+' || c == '-' || c == '/' || c == '*' || c == '%' || c == '^';
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool is_var(char c) { return c == 'x' || c == 'X' || c == 'y' || c == 'Y'; }
+bool is_var(char c) {
+  return c == 'x' || c == 'X' || c == 'y' || c == 'Y';
+}
 
 // One side as compiled, with its place in the equation text.
 struct SideRead {
   const char* name;
-  std::string_view text;  // what compile_side reads of it
+  std::string_view text;   // what compile_side reads of it
   std::size_t offset = 0;  // where it starts in the equation text
   Side side;
   SideTrace tr;
@@ -38,7 +42,8 @@ std::string_view piece(const SideRead& s, std::int32_t from, std::int32_t to) {
 // The pair's text, its brackets included (to the side's end when never closed).
 std::string_view pair_text(const SideRead& s, int k) {
   const PairTrace& t = s.tr.pairs[k];
-  const std::int32_t end = t.close > t.open ? t.close + 1 : static_cast<std::int32_t>(s.text.size());
+  const std::int32_t end =
+      t.close > t.open ? t.close + 1 : static_cast<std::int32_t>(s.text.size());
   return piece(s, t.open, end);
 }
 
@@ -72,8 +77,7 @@ std::string formula(const Pair& p, const PairTrace& t) {
   const bool b_lit = p.b.src == Src::lit;
   if (p.op == 0) {
     if (b_lit) return p.b.lit == 0 ? a : "0 (" + a + " and " + b + " with no operator)";
-    return "0 where " + b + " is not 0, else " + a + " (" + a + " and " + b +
-           " with no operator)";
+    return "0 where " + b + " is not 0, else " + a + " (" + a + " and " + b + " with no operator)";
   }
   std::string f = a + " " + p.op + " " + b;
   if (p.op == '*' || p.op == '^') {
@@ -88,7 +92,8 @@ bool evaluated(const Side& s, int k) {
 }
 
 void mark(std::vector<bool>& part, TextSpan sp) {
-  for (std::int32_t i = std::max(sp.from, 0); i < sp.to; ++i) part[static_cast<std::size_t>(i)] = true;
+  for (std::int32_t i = std::max(sp.from, 0); i < sp.to; ++i)
+    part[static_cast<std::size_t>(i)] = true;
 }
 
 // Which characters the side's value depends on: the brackets of the pairs
@@ -118,7 +123,9 @@ void add_hint(std::vector<std::string>& hints, std::string h) {
 // there its brackets that are never closed are no surprise to tell.
 enum class For : std::uint8_t { explain, refusal };
 
-bool closed(const SideRead& s, int k) { return s.tr.pairs[k].close > s.tr.pairs[k].open; }
+bool closed(const SideRead& s, int k) {
+  return s.tr.pairs[k].close > s.tr.pairs[k].open;
+}
 
 // The surprises of one evaluated pair.
 void pair_hints(const SideRead& s, int k, Quote q, For use, std::vector<std::string>& hints) {
@@ -133,14 +140,17 @@ void pair_hints(const SideRead& s, int k, Quote q, For use, std::vector<std::str
   if (!p.used) return;
   if (t.b.from < 0 && p.op == '-' && t.op_at < t.a.from) {
     const std::string a = q(piece(s, t.a.from, t.a.to));
-    add_hint(hints, "there are no negative numbers: " + whole + " is " + a + "; write (0-" + a + ")");
+    add_hint(hints,
+             "there are no negative numbers: " + whole + " is " + a + "; write (0-" + a + ")");
   }
   if (t.b.from >= 0 && p.op == 0)
-    add_hint(hints, "two operands with no operator between them give 0 (the first one where the "
-                    "second is 0): " + whole);
+    add_hint(hints,
+             "two operands with no operator between them give 0 (the first one where the "
+             "second is 0): " +
+                 whole);
   if (t.b.from >= 0 && p.b.src == Src::lit && p.b.lit == 0 && (p.op == '*' || p.op == '^'))
-    add_hint(hints, "a second operand of 0 drops the operator: " + whole + " is " +
-                        operand_name(p.a));
+    add_hint(hints,
+             "a second operand of 0 drops the operator: " + whole + " is " + operand_name(p.a));
   if (t.ops > 1)
     add_hint(hints, "one operator per bracket pair: of those read in " + whole + " the last, \"" +
                         std::string(1, p.op) + "\", is used");
@@ -150,9 +160,8 @@ void pair_hints(const SideRead& s, int k, Quote q, For use, std::vector<std::str
     std::string h = "one operator per bracket pair: " + whole + " ends after " + q(head) +
                     ", so \"" + q(rest) + "\" is not read";
     const bool one_more = rest.size() > 1 && is_op(rest[0]) &&
-                          std::none_of(rest.begin() + 1, rest.end(), [](char c) {
-                            return is_op(c) || c == '(' || c == ')';
-                          });
+                          std::none_of(rest.begin() + 1, rest.end(),
+                                       [](char c) { return is_op(c) || c == '(' || c == ')'; });
     if (one_more) {
       h += "; write ((" + q(head) + ")" + q(rest) + ")";
     } else {
@@ -185,6 +194,17 @@ void side_hints(const SideRead& s, Quote q, For use, std::vector<std::string>& h
                           "\" ends a number and takes no part");
       break;
     }
+  }
+  for (std::size_t i = 0; i + 1 < s.text.size(); ++i) {
+    // A number that a variable right after it replaced as the operand.
+    const auto d = static_cast<unsigned char>(s.text[i] - '0');
+    if (d > 9 || s.part[i] || !is_var(s.text[i + 1]) || !s.part[i + 1]) continue;
+    std::size_t b = i;
+    while (b > 0 && s.text[b - 1] >= '0' && s.text[b - 1] <= '9' && !s.part[b - 1]) --b;
+    const std::string num = q(s.text.substr(b, i + 1 - b));
+    const std::string var(1, s.text[i + 1]);
+    add_hint(hints, "nothing is multiplied unless written: \"" + num + var + "\" reads as " + var +
+                        "; write (" + num + "*" + var + ")");
   }
   std::string skipped;
   for (int k = 0; k < s.side.n; ++k)

@@ -12,7 +12,9 @@ namespace eq {
 // Shows a piece of the text in a message (eqtool escapes it, the menu shows
 // what was typed as it is).
 using Quote = std::string (*)(std::string_view);
-inline std::string as_typed(std::string_view s) { return std::string(s); }
+inline std::string as_typed(std::string_view s) {
+  return std::string(s);
+}
 
 struct Explained {
   std::string text;       // lines, each ending in a line feed

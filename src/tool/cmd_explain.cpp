@@ -12,9 +12,9 @@ namespace eq {
 int tool_explain(const Args& args) {
   constexpr const char* line = "usage: eqtool explain EQN\n";
   if (args.size() != 1) {
-    return usage_error(args.empty() ? "explain needs EQN"
-                                    : "unexpected argument '" + escape_text(args[1]) + "'",
-                       line);
+    return usage_error(
+        args.empty() ? "explain needs EQN" : "unexpected argument '" + escape_text(args[1]) + "'",
+        line);
   }
   std::string text;
   std::size_t bad = 0;

@@ -176,7 +176,8 @@ int clear(Store& st) {
 int usage(const std::string& cmd, const Args& args, std::size_t want) {
   const char* what = cmd == "add" ? " EQN BLUR COLOUR" : cmd == "remove" ? " N" : "";
   const std::string line = "usage: eqtool [--file F] " + cmd + what + "\n";
-  if (args.size() > want) return usage_error("unexpected argument '" + escape_text(args[want]) + "'", line.c_str());
+  if (args.size() > want)
+    return usage_error("unexpected argument '" + escape_text(args[want]) + "'", line.c_str());
   return usage_error(cmd + " needs" + what, line.c_str());
 }
 

@@ -23,7 +23,9 @@ constexpr const char* usage =
     "  -h, --help                this text\n"
     "  --version                 the version\n";
 
-int bad_line(const std::string& why) { return eq::usage_error(why, usage); }
+int bad_line(const std::string& why) {
+  return eq::usage_error(why, usage);
+}
 
 }  // namespace
 

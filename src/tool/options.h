@@ -9,11 +9,11 @@
 namespace eq {
 
 struct Options {
-  std::string cmd;                 // "" when none was given
-  std::string file = "eqns.dat";   // the store
+  std::string cmd;                // "" when none was given
+  std::string file = "eqns.dat";  // the store
   bool help = false, version = false;
-  std::vector<std::string> rest;   // the command's arguments
-  std::string error;               // why the line cannot be read, naming the argument; "" if fine
+  std::vector<std::string> rest;  // the command's arguments
+  std::string error;              // why the line cannot be read, naming the argument; "" if fine
 };
 
 // Reads argv[1..argc). After "--" every argument is the command's (so an
