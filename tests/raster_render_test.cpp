@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "graphics/raster.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
 #include "support/store_files.h"
 
@@ -91,9 +92,9 @@ TEST_F(Render, ThePictureIsOneRedrawOfTheFigureView) {
   for (const Case& k : cases) {
     ScriptPlatform p;
     Ctx c{p};
-    main1(c, k.sx, k.sy, k.ex, k.ey, "(y)=(0)", 0, 15);
-    main1(c, k.sx, k.sy, k.ex, k.ey, "(x)=(0)", 0, 15);
-    for (const Stored& s : figs) main1(c, k.sx, k.sy, k.ex, k.ey, s.eqn, s.blur, s.color);
+    plot_figure(c, k.sx, k.sy, k.ex, k.ey, "(y)=(0)", 0, 15);
+    plot_figure(c, k.sx, k.sy, k.ex, k.ey, "(x)=(0)", 0, 15);
+    for (const Stored& s : figs) plot_figure(c, k.sx, k.sy, k.ex, k.ey, s.eqn, s.blur, s.color);
 
     const Result r = run("render " + args(k.camera));
     ASSERT_EQ(r.status, 0) << r.err;

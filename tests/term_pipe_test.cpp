@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/term/term.h"
 
 namespace eq {

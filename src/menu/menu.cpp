@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "menu/store.h"
 #include "menu/view.h"
 

@@ -4,10 +4,11 @@
 
 #include <vector>
 
+#include "console/graphics.h"
 #include "eqn/wrap.h"
-#include "graphics/graphics.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "menu/report.h"
 
 namespace eq {
 
@@ -62,7 +63,7 @@ void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
     while (recs.size() < batch && (more = read_record(st, ss))) recs.push_back(ss);
     for (const eqns& r : recs) figs.push_back({r.eqn, r.blur, r.color});
     if (clear || !figs.empty())
-      draw_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
+      plot_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
     figs.clear();
     clear = false;
   }

@@ -16,28 +16,12 @@
 #include "graphics/pool.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "platform/silent/silent.h"
 #include "tool/tool.h"
 
 namespace eq {
 
 namespace {
-
-// A back end with nothing behind it: text is kept, keys are Enter, the
-// speaker is silent and time does not pass.
-class Silent final : public Platform {
- public:
-  void clear_text() override {}
-  void write_text(std::string_view cp437) override { printed.emplace_back(cp437); }
-  int read_key() override { return 13; }
-  void sound(unsigned) override {}
-  void nosound() override {}
-  void delay(unsigned) override {}
-  bool open_graphics() override { return true; }
-  void close_graphics() override {}
-  void present(const Screen&) override {}
-
-  std::vector<std::string> printed;  // one entry per print
-};
 
 struct RenderArgs {
   Camera cam;
@@ -115,7 +99,7 @@ int tool_render(const Args& args) {
       std::fprintf(stderr, "eqtool: cannot open or create %s\n", r.file.c_str());
       return 1;
   }
-  Silent plat;
+  SilentPlatform plat;
   Pool pool;
   Ctx c(plat);
   c.pool = &pool;

@@ -6,7 +6,7 @@
 
 #include <cassert>
 
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
 
 namespace eq {
 

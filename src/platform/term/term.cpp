@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "graphics/cp437.h"
 #include "graphics/screen.h"
 #include "platform/term/blocks.h"
-#include "platform/term/cp437.h"
 #include "platform/term/decode.h"
 #include "platform/term/kitty.h"
 #include "platform/term/sixel.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
 
 namespace eq {
 

@@ -1,7 +1,7 @@
 // Console services over a Platform: text goes to the back end in text mode
 // and onto the graphics screen while graphics is on; typed answers come from
 // one line buffer filled by a small line editor over the key queue.
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <cstdarg>
 #include <cstdio>
