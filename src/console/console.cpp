@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/keycodes.h"
+
 namespace eq {
 
 namespace {
@@ -24,22 +26,22 @@ std::string edit_line(Ctx& c) {
   std::string s;
   for (;;) {
     int k = getch(c);
-    if (k == 13) {
+    if (k == key::enter) {
       print(c, "\n");
       return s;
     }
-    if (k == 0) {
+    if (k == key::extended) {
       getch(c);  // the extended code of a key without a character
       continue;
     }
-    if (k == 8) {
+    if (k == key::backspace) {
       if (!s.empty()) {
         s.pop_back();
         print(c, "\b \b");
       }
       continue;
     }
-    if (k == '\t') k = ' ';  // a blank like any other, and easy to rub out
+    if (k == key::tab) k = ' ';  // a blank like any other, and easy to rub out
     if (k < 32 || k == 127) continue;
     if (s.size() >= max_line) continue;
     s.push_back(static_cast<char>(k));
