@@ -3,7 +3,6 @@
 // store checked byte for byte afterwards. The terminal answers no graphics
 // query and there is no display, so the figure view is drawn in block symbols.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "platform/term/blocks.h"
 #include "support/pty.h"
 #include "support/ref_raster.h"
+#include "support/run.h"
 #include "support/store_files.h"
 
 namespace {
@@ -24,15 +24,8 @@ using eqtest::read_bytes;
 using eqtest::record_bytes;
 
 // Runs eqplot in dir with standard input from /dev/null; its output and status.
-std::pair<int, std::string> run_detached(const std::string& dir) {
-  std::string cmd = "cd '" + dir + "' && '" + EQPLOT_BIN + "' </dev/null 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, out};
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+eqtest::Ran run_detached(const std::string& dir) {
+  return eqtest::run_shell("cd '" + dir + "' && '" + EQPLOT_BIN + "' </dev/null 2>&1");
 }
 
 const char* const choice = eqtest::menu_prompt;

@@ -170,28 +170,33 @@ struct RasterDiff : ::testing::Test {
   }
 };
 
-TEST_F(RasterDiff, BlocksInBothDirections) {
-  check(Kind::blocks, 40);
+// Each kind of window with how many windows of it are drawn (fewer where a
+// window has many points per pixel).
+struct KindCase {
+  const char* name;
+  Kind kind;
+  int windows;
+};
+constexpr KindCase kind_cases[] = {
+    {"BlocksInBothDirections", Kind::blocks, 40},
+    {"RatiosOfExactlyOneTwoAndRoundedOnes", Kind::exact, 40},
+    {"SeveralPointsPerPixel", Kind::shrink, 12},
+    {"BlocksAcrossManyPointsDown", Kind::tall, 12},
+    {"ManyPointsAcrossBlocksDown", Kind::wide, 12},
+    {"WindowsEndingAtTheEndsOfTheRange", Kind::ends, 24},
+    {"WindowsAcrossTheEndsOfTheRange", Kind::across, 24},
+    {"BadWindowsDrawNothing", Kind::bad, 40},
+};
+
+struct RasterDiffKinds : RasterDiff, ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(RasterDiffKinds, MatchesTheReference) {
+  check(GetParam().kind, GetParam().windows);
 }
-TEST_F(RasterDiff, RatiosOfExactlyOneTwoAndRoundedOnes) {
-  check(Kind::exact, 40);
-}
-TEST_F(RasterDiff, SeveralPointsPerPixel) {
-  check(Kind::shrink, 12);
-}
-TEST_F(RasterDiff, BlocksInOneDirectionOnly) {
-  check(Kind::tall, 12);
-  check(Kind::wide, 12);
-}
-TEST_F(RasterDiff, WindowsEndingAtTheEndsOfTheRange) {
-  check(Kind::ends, 24);
-}
-TEST_F(RasterDiff, WindowsAcrossTheEndsOfTheRange) {
-  check(Kind::across, 24);
-}
-TEST_F(RasterDiff, BadWindowsDrawNothing) {
-  check(Kind::bad, 40);
-}
+INSTANTIATE_TEST_SUITE_P(Windows, RasterDiffKinds, ::testing::ValuesIn(kind_cases),
+                         [](const ::testing::TestParamInfo<KindCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // Whether f ends the program (a syntax error does).
 template <typename F>
