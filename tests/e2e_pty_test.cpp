@@ -32,7 +32,7 @@ const char* const choice = eqtest::menu_prompt;
 
 TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   eqtest::TempDir dir;
-  Pty t(dir.path.string());
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("M E N U"));
   ASSERT_TRUE(t.wait_for(choice));
@@ -142,7 +142,7 @@ std::vector<std::string> block_frames(const std::string& out, std::size_t from) 
 
 TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
   eqtest::TempDir dir;
-  Pty t(dir.path.string());
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for(choice));
   for (const Figure& f : figures) ASSERT_TRUE(eqtest::add_figure(t, f.eqn, f.blur, f.color));
