@@ -7,6 +7,19 @@
 #include "graphics/raster.h"
 #include "menu/menu.h"
 #include "platform/term/term.h"
+#include "platform/threads.h"
+
+namespace {
+
+// The rasteriser's workers, one per hardware thread, for the whole run. They
+// start with the terminal's signals blocked, so that the handlers that
+// restore the terminal run on this thread only.
+eq::Pool make_pool() {
+  const eq::SignalsBlocked blocked;
+  return eq::Pool();  // made in place: the workers start while the guard lives
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -22,7 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto plat = eq::open_term();
-  eq::Pool pool;  // the rasteriser's workers, one per hardware thread, for the whole run
+  eq::Pool pool = make_pool();
   eq::Ctx ctx(*plat);
   ctx.pool = &pool;
   eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws

@@ -14,7 +14,7 @@
 #include "platform/term/blocks.h"
 #include "support/pty.h"
 #include "support/ref_raster.h"
-#include "support/run.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace {
@@ -63,9 +63,9 @@ TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   ASSERT_TRUE(t.wait_for(choice));
 
   // While it runs, a second eqplot in the same folder is turned away.
-  auto [status, said] = run_detached(dir.path.string());
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(said.find("in use"), std::string::npos) << said;
+  const eqtest::Ran second = run_detached(dir.path.string());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.out.find("in use"), std::string::npos) << second.out;
 
   // Choice 2 lists both, one key per record and one at the end.
   t.send("2");

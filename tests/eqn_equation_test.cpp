@@ -123,6 +123,34 @@ TEST(EquationTest, FaultsLeftSideFirst) {
   }
 }
 
+// The programs with the most values (ten pairs a side, each with as many
+// literal operands as ten nested pairs hold) compile and give the
+// reference's answers, in the point test and the column test.
+TEST(EquationTest, LargestProgramsCompile) {
+  const std::string literals = "(1+(2+(3+(4+(5+(6+(7+(8+(9+(10+11))))))))))";
+  const std::string mixed = "(x*(2+(y-(4+(5*(x+(7-(8%(9+(y+11))))))))))";
+  const std::string siblings = "(1+2(3*4)(5-6)(7/8)(9%10)(11^12)(13+14)(15+16)(17+18)(19+20))";
+  const std::string texts[] = {literals + "=" + literals, mixed + "=" + literals,
+                               literals + "=" + mixed, siblings + "=" + mixed};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    Equation e;
+    ASSERT_EQ(compile_equation(t, 3.0f, e), Fault::none);
+    EXPECT_LE(e.prog.count, max_values);
+    std::uint8_t col[64];
+    for (const std::int32_t x : {-7, 0, 3, 66}) {
+      test_column(e, x, 40, 64, col);
+      for (std::int32_t i = 0; i < 64; ++i) {
+        Fault f = Fault::none;
+        const int want = ref_evaluateeqn(t.c_str(), x, 40 - i, 3.0f, &f);
+        ASSERT_EQ(f, Fault::none);
+        ASSERT_EQ(test_point(e, x, 40 - i) ? 1 : 0, want) << "at " << x << "," << 40 - i;
+        ASSERT_EQ(col[i], want) << "column at " << x << "," << 40 - i;
+      }
+    }
+  }
+}
+
 TEST(EquationTest, FaultEndsTheProgram) {
   ScriptPlatform p;
   Ctx c{p};

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/run.h"
+#include "support/run_program.h"
 
 namespace {
 

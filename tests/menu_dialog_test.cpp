@@ -2,7 +2,9 @@
 // dispatch of plain and extended keys, each dialog's exact console text, the
 // typed-answer rules, and what lands in "eqns.dat".
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,7 +130,7 @@ TEST_F(MenuTest, ABlurThatIsNotANumberDropsItsLineAndAsksAgain) {
 }
 
 TEST_F(MenuTest, AWordOver200CharactersIsRefusedAndAskedAgain) {
-  std::string w200 = "(" + std::string(198, '1') + ")";
+  std::string w200 = "(x)=(" + std::string(194, '1') + ")";  // a drawable equation
   plat.keys("1");
   plat.type(w200 + "1 0.5");  // 201 characters; the rest of its line goes with it
   plat.type(w200);
@@ -291,7 +293,8 @@ TEST_F(MenuTest, RemoveOnAnEmptyStoreEndsAtOnce) {
 
 TEST_F(MenuTest, RemoveWithoutATempfileKeepsTheRecordAndSaysSo) {
   store({record_bytes("A", 1, 0.0f), record_bytes("B", 1, 0.0f)});
-  std::filesystem::create_directory(dir.file("tempfile.dat"));
+  std::filesystem::create_directory(dir.file("tempfile.dat"));  // a folder that is not empty
+  write_bytes(dir.file("tempfile.dat/keep"), "x");              // cannot be removed
   plat.keys("3");
   plat.ext(83);
   plat.keys(" k");
@@ -299,8 +302,8 @@ TEST_F(MenuTest, RemoveWithoutATempfileKeepsTheRecordAndSaysSo) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(plat.out, pass("3") + "\nViewing all EQNs one by one & DELETE as wished ..." +
                           shown_record("A") + nul + "\n\t\tDeleting ..." +
-                          "\t\tNot deleted: tempfile.dat cannot be created" + shown_record("B") +
-                          " " + "\nListed All EQNs" + pass(esc));
+                          "\t\tNot deleted: " + dir.file("tempfile.dat") + " cannot be created" +
+                          shown_record("B") + " " + "\nListed All EQNs" + pass(esc));
   EXPECT_EQ(read_bytes(path), record_bytes("A", 1, 0.0f) + record_bytes("B", 1, 0.0f));
 }
 
@@ -342,13 +345,21 @@ TEST_F(MenuTest, TheEndOfInputInADialogAddsNothing) {
 }
 
 TEST_F(MenuTest, AFailedAppendSaysSoInsteadOfAddedFig) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  path = "/dev/full";  // every write fails with "no space left"
   plat.keys("1");
   plat.type("(x)=(y) 1 2");
   plat.keys("k");
   plat.keys(esc);
-  EXPECT_EQ(run(), 0);
+  // A file size limit of 0 makes every write to the (empty) store fail.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed program
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  int status = run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(plat.out.ends_with(colour_dialog +
                                  "\nThe Eqn could not be written to the Data File: not added\n"
                                  "Press any Key to Continue..." +

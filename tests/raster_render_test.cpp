@@ -12,7 +12,7 @@
 #include "graphics/raster.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
-#include "support/run.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace eq {

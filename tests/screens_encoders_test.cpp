@@ -1,5 +1,6 @@
 // The sixel and kitty encoders alone: their streams, decoded by ImageMagick
-// (sixel) and by the test itself (kitty), give back the scaled framebuffer.
+// (sixel) and by the test itself (kitty, deflated or not), give back the
+// scaled framebuffer.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -126,26 +127,38 @@ std::vector<std::uint8_t> inflate_all(const std::vector<std::uint8_t>& z, std::s
   return out;
 }
 
+// Deflated as a rule; sent uncompressed (no o=z) when zlib does not start,
+// as with a level it does not know, instead of no frame (or no end) at all.
 TEST(Kitty, DecodesToTheScaledScreenExactly) {
+  struct Way {
+    const char* name;
+    int level;
+    bool deflated;
+  };
+  const Way ways[] = {{"deflated", kitty_level, true}, {"zlib_fails", 42, false}};
   const Screen s = test::known_picture();
-  for (const Size z : sizes) {
-    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
-    const KittyFrame f = split_kitty(encode_kitty(s, z.w, z.h));
-    EXPECT_EQ(f.keys, "a=T,f=24,o=z,q=2,C=1,i=1,s=" + std::to_string(z.w) + ",v=" +
-                          std::to_string(z.h) + ",m=" + (f.chunk_sizes.size() > 1 ? "1" : "0"));
-    EXPECT_TRUE(f.chunk_flags_ok);
-    for (std::size_t i = 0; i + 1 < f.chunk_sizes.size(); ++i) EXPECT_EQ(f.chunk_sizes[i], 4096u);
-    ASSERT_FALSE(f.chunk_sizes.empty());
-    EXPECT_LE(f.chunk_sizes.back(), 4096u);
-    const std::size_t size = static_cast<std::size_t>(z.w) * static_cast<std::size_t>(z.h) * 3;
-    const auto rgb = inflate_all(unbase64(f.payload), size);
-    ASSERT_EQ(rgb.size(), size);
-    const auto want = test::scaled_codes(s, z.w, z.h);
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      const std::uint32_t got =
-          std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
-      ASSERT_EQ(got, palette[want[i]]) << "pixel " << i % static_cast<std::size_t>(z.w) << ","
-                                       << i / static_cast<std::size_t>(z.w);
+  for (const Way& way : ways) {
+    for (const Size z : sizes) {
+      SCOPED_TRACE(std::string(way.name) + " " + std::to_string(z.w) + "x" + std::to_string(z.h));
+      const KittyFrame f = split_kitty(encode_kitty(s, z.w, z.h, 0, 0, way.level));
+      EXPECT_EQ(f.keys, std::string("a=T,f=24,") + (way.deflated ? "o=z," : "") +
+                            "q=2,C=1,i=1,s=" + std::to_string(z.w) + ",v=" + std::to_string(z.h) +
+                            ",m=" + (f.chunk_sizes.size() > 1 ? "1" : "0"));
+      EXPECT_TRUE(f.chunk_flags_ok);
+      for (std::size_t i = 0; i + 1 < f.chunk_sizes.size(); ++i) EXPECT_EQ(f.chunk_sizes[i], 4096u);
+      ASSERT_FALSE(f.chunk_sizes.empty());
+      EXPECT_LE(f.chunk_sizes.back(), 4096u);
+      const std::size_t size = static_cast<std::size_t>(z.w) * static_cast<std::size_t>(z.h) * 3;
+      const auto bytes = unbase64(f.payload);
+      const auto rgb = way.deflated ? inflate_all(bytes, size) : bytes;
+      ASSERT_EQ(rgb.size(), size);
+      const auto want = test::scaled_codes(s, z.w, z.h);
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::uint32_t got =
+            std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+        ASSERT_EQ(got, palette[want[i]]) << "pixel " << i % static_cast<std::size_t>(z.w) << ","
+                                         << i / static_cast<std::size_t>(z.w);
+      }
     }
   }
 }

@@ -205,7 +205,9 @@ TEST_F(StoreFile, RemoveOneTakesOnlyTheCopyAtThePosition) {
   EXPECT_EQ(read_all(st), (std::vector<std::string>{"A", "D", "B"}));
 }
 
-TEST_F(StoreFile, RemoveOneDropsATrailingPieceAndReusesALeftoverTempfile) {
+// The rewritten file holds whole records only: the piece moves to a file of
+// its own, and a leftover work file is replaced, not reused.
+TEST_F(StoreFile, RemoveOneKeepsATrailingPieceApartAndReplacesALeftoverTempfile) {
   write_bytes(temp, std::string(1000, 'L'));
   write_bytes(path, record_bytes("A", 1, 0.0f) + record_bytes("B", 1, 0.0f) + "short");
   open();
@@ -215,6 +217,9 @@ TEST_F(StoreFile, RemoveOneDropsATrailingPieceAndReusesALeftoverTempfile) {
   ASSERT_EQ(eq::remove_one(st, e), eq::RemoveResult::ok);
   EXPECT_EQ(read_bytes(path), record_bytes("B", 1, 0.0f));
   EXPECT_FALSE(std::filesystem::exists(temp));
+  EXPECT_EQ(read_bytes(path + ".piece"), "short");
+  EXPECT_EQ(st.piece.bytes, 5);
+  EXPECT_TRUE(st.piece.kept);
 }
 
 TEST_F(StoreFile, TheRewrittenFileKeepsItsPermissions) {
@@ -232,7 +237,8 @@ TEST_F(StoreFile, TheRewrittenFileKeepsItsPermissions) {
 TEST_F(StoreFile, NoTempfileMeansNothingIsRemoved) {
   fill({"A", "B"});
   std::string before = read_bytes(path);
-  std::filesystem::create_directory(temp);  // "tempfile.dat" cannot be opened for writing
+  std::filesystem::create_directory(temp);  // a folder that is not empty cannot be removed,
+  write_bytes(temp + "/keep", "x");         // so "tempfile.dat" cannot be made
   eq::rewind_store(st);
   eqns e{};
   ASSERT_TRUE(eq::read_record(st, e));

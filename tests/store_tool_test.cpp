@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menu/store.h"
-#include "support/run.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace {
@@ -51,13 +51,13 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
     int status;
     const char* says;
   };
-  const std::string w201(201, '1');
+  const std::string w201 = "(x)=(" + std::string(195, '1') + ")";
   const Case cases[] = {
       {"add 'a b' 1 1", 1, "one word"},
-      {"add x 1 16", 1, "0 to 15"},
-      {"add x 1 -1", 1, "0 to 15"},
-      {"add x 1 red", 1, "0 to 15"},
-      {"add x 1.5z 1", 1, "not a number"},
+      {"add '(x)=(y)' 1 16", 1, "0 to 15"},
+      {"add '(x)=(y)' 1 -1", 1, "0 to 15"},
+      {"add '(x)=(y)' 1 red", 1, "0 to 15"},
+      {"add '(x)=(y)' 1.5z 1", 1, "not a number"},
       {"remove 1", 1, "no equation 1"},
       {"remove 0", 2, "not an equation number"},
       {"remove x", 2, "not an equation number"},
@@ -70,17 +70,19 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
     EXPECT_EQ(r.status, k.status);
     EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
   }
-  eqtest::Ran r = tool("add " + w201 + " 1 1");
+  eqtest::Ran r = tool("add '" + w201 + "' 1 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("at most 200"), std::string::npos);
   EXPECT_EQ(read_bytes(path), "");
-  EXPECT_EQ(tool("add " + w201.substr(1) + " 1 1").status, 0);
+  EXPECT_EQ(tool("add '" + w201.substr(0, 5) + w201.substr(6) + "' 1 1").status, 0);
 }
 
+// Writers exclude each other; list only reads and is let in (see
+// store_trust_test.cpp).
 TEST_F(StoreTool, AStoreHeldByAnotherProgramIsLeftAlone) {
   eq::Store held;
   ASSERT_EQ(eq::open_store(held, path), eq::OpenResult::ok);
-  for (const char* args : {"list", "add x 1 1", "clear"}) {
+  for (const char* args : {"add x 1 1", "remove 1", "clear"}) {
     eqtest::Ran r = tool(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.out.find("in use"), std::string::npos) << r.out;

@@ -1,6 +1,7 @@
 // The terminal back end when standard input and output are pipes, as when a
 // script drives the program: keys in order, the end of input, no terminal
-// settings or control sequences, console text as UTF-8.
+// settings or control sequences, console text as UTF-8, and output that waits
+// for a full non-blocking pipe to drain.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/term/term.h"
+#include "platform/term/tty.h"
 
 namespace eq {
 namespace {
@@ -132,6 +135,29 @@ TEST_F(TermPipe, GraphicsDoesNotStartWithoutATerminalOrADisplay) {
   EXPECT_FALSE(term->open_graphics());
   term->close_graphics();
   EXPECT_EQ(out.drain(), "");
+}
+
+// Output that is non-blocking (as a terminal can be left by another program
+// on it) and full waits for the reader: a reader that takes its time still
+// gets every byte, in order.
+TEST(WriteAll, WaitsWhileANonBlockingOutputIsFull) {
+  Pipe p;
+  ASSERT_EQ(fcntl(p.w, F_SETFL, fcntl(p.w, F_GETFL) | O_NONBLOCK), 0);
+  std::string bytes(1 << 20, 0);  // many times what a pipe holds
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];
+    for (ssize_t n; (n = read(p.r, buf, sizeof buf)) > 0;) {
+      got.append(buf, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_TRUE(write_all(p.w, bytes.data(), bytes.size()));
+  p.close_write();
+  reader.join();
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes) << "the bytes arrive as written";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The terminal back end in a real pseudo-terminal: the mode it keeps while it
 // runs, the keys as a terminal sends them, and the terminal left as it was
 // found after every way out (return, std::exit, exceptions, signals, crashes,
-// Ctrl+Z and resume), for a small probe program and for eqplot itself.
+// Ctrl+Z and resume, also in the middle of a picture), for a small probe
+// program and for eqplot itself, whose worker threads leave signals alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,12 +15,14 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/pty.h"
@@ -296,6 +299,108 @@ TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
   expect_restored(p);
 }
 
+constexpr const char* end_string = "\x18\x1b\\";  // CAN, then ST
+
+// A picture frame in one of the pixel presentations.
+struct Frame {
+  const char* name;
+  std::string reply;      // the terminal's answer that picks the presentation
+  const char* opener;     // how the frame begins
+  const char* last_mark;  // where its last string begins, looked for after the opener
+};
+const Frame frames[] = {
+    {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z", "m=0;"},
+    {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q", "\x1b\\"},
+};
+
+const Frame& frame(std::string_view name) {
+  for (const Frame& f : frames)
+    if (f.name == name) return f;
+  return frames[0];
+}
+
+// Has the probe show its picture of noise, whose frame is far larger than
+// what the terminal holds, and reads until the frame has begun: the probe is
+// then left writing the rest, blocked, as the terminal is no longer read.
+// Returns where the frame begins in the output, or npos.
+std::size_t begin_large_frame(Pty& p, const Frame& f) {
+  if (!p.wait_from(0, "ready\r\n")) return std::string::npos;
+  p.send("n");
+  if (!p.wait_from(0, query)) return std::string::npos;
+  p.send(f.reply);
+  if (!p.wait_from(0, f.opener)) return std::string::npos;
+  return p.out().find(f.opener);
+}
+
+// Where the last DCS or APC string of the output begins.
+std::size_t last_string(const std::string& out) {
+  const std::size_t dcs = out.rfind("\x1bP"), apc = out.rfind("\x1b_");
+  if (dcs == std::string::npos) return apc;
+  if (apc == std::string::npos) return dcs;
+  return std::max(dcs, apc);
+}
+
+// A deadly signal in the middle of a picture: the open string is ended (CAN,
+// ST) before the terminal is restored, so that the restore is not taken as
+// the picture's data.
+TEST(TermTty, EndsAPictureCutOffByASignalBeforeRestoring) {
+  struct Cut {
+    const char* frame;
+    int sig;
+  };
+  const Cut cuts[] = {{"kitty", SIGTERM}, {"sixel", SIGTERM}, {"kitty", SIGHUP}, {"sixel", SIGINT}};
+  for (const Cut& c : cuts) {
+    const Frame& f = frame(c.frame);
+    SCOPED_TRACE(std::string(f.name) + " signal " + std::to_string(c.sig));
+    Pty p({probe()});
+    const std::size_t at = begin_large_frame(p, f);
+    ASSERT_NE(at, std::string::npos);
+    kill(p.pid(), c.sig);
+    ASSERT_TRUE(p.wait_end());
+    EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == c.sig) << p.status();
+    const std::size_t can = p.out().find(end_string, at);
+    ASSERT_NE(can, std::string::npos) << "the open string is ended";
+    EXPECT_GT(p.out().find(f.last_mark, at), can) << "the signal came before the frame's end";
+    EXPECT_GT(can, last_string(p.out())) << "no string is opened after it";
+    EXPECT_EQ(p.out().substr(can), std::string(end_string) + alt_off + meta_off);
+    expect_restored(p);
+  }
+}
+
+// Ctrl+Z in the middle of a picture stops the program once the frame is
+// complete, so nothing is cut off and the rest is not shown as text later.
+TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    Pty p({probe()}, as_job());
+    const std::size_t at = begin_large_frame(p, f);
+    ASSERT_NE(at, std::string::npos);
+    const std::string kids = read_text("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                       std::to_string(p.pid()) + "/children");
+    const pid_t job = static_cast<pid_t>(std::atoi(kids.c_str()));
+    ASSERT_GT(job, 0);
+    p.send("\x1a");
+    const auto end = Clock::now() + 10s;
+    while (proc_state(job) != 'T' && Clock::now() < end) p.pump(10);
+    ASSERT_EQ(proc_state(job), 'T');
+    ASSERT_TRUE(p.wait_from(at, meta_off));
+    const std::size_t last = p.out().find(f.last_mark, at);
+    ASSERT_NE(last, std::string::npos) << "the frame is complete";
+    const std::size_t done = p.out().find("\x1b\\", last) + 2;
+    EXPECT_EQ(p.out().substr(done), std::string(alt_off) + meta_off)
+        << "and then the terminal is restored";
+    EXPECT_EQ(p.out().find(end_string, at), std::string::npos);
+    expect_restored(p);
+    const std::size_t from = p.out().size();
+    kill(job, SIGCONT);
+    ASSERT_TRUE(p.wait_from(from, "graphics on\r\n"));
+    p.send("q");
+    ASSERT_TRUE(p.wait_end());
+    EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
+    expect_restored(p);
+  }
+}
+
 // A new size of the terminal, or a resume after Ctrl+Z, draws the picture
 // again without waiting for the program to redraw.
 TEST(TermTty, DrawsThePictureAgainAfterAResize) {
@@ -387,6 +492,44 @@ TEST(TermTty, EqplotRestoresTheTerminalAfterEscAndSigterm) {
     EXPECT_NE(p.out().find(meta_off), std::string::npos);
     expect_restored(p);
   }
+}
+
+// The signals a thread blocks, from its status file (bit sig - 1 for sig).
+unsigned long long blocked_signals(const std::string& task) {
+  const std::string status = read_text(task + "/status");
+  const std::size_t at = status.find("SigBlk:");
+  return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 16);
+}
+
+// eqplot's worker threads block the signals the terminal code takes, so that
+// only the main thread runs its handlers; the main thread blocks none of them.
+TEST(TermTty, EqplotsWorkersLeaveTheSignalsToTheMainThread) {
+  TempDir dir;
+  Pty p({EQPLOT_BIN}, in_folder(dir.path.string()));
+  ASSERT_TRUE(p.wait_from(0, "Enter Your Choice"));
+  unsigned long long want = 0;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
+    want |= 1ull << (sig - 1);
+  const std::string tasks = "/proc/" + std::to_string(p.pid()) + "/task";
+  unsigned workers = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    const bool main_thread = task.path().filename() == std::to_string(p.pid());
+    SCOPED_TRACE(task.path().string());
+    const unsigned long long blocked = blocked_signals(task.path().string());
+    if (main_thread) {
+      EXPECT_EQ(blocked & want, 0u) << std::hex << blocked;
+    } else {
+      EXPECT_EQ(blocked & want, want) << std::hex << blocked;
+      ++workers;
+    }
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 1) {
+    EXPECT_GE(workers, cores - 1) << "the pool's workers are there";
+  }
+  p.send("\x1b");
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
 }
 
 }  // namespace

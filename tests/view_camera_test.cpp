@@ -147,32 +147,6 @@ TEST_F(CameraDialog, AcceptedValuesAreKeptAndANegativeStepIsNegated) {
                           looked("(1,2)", "(3,4)", "-2147483648") + pass("\x1b"));
 }
 
-TEST_F(CameraDialog, ANonNumberLeavesItAndEveryLaterValue) {
-  struct Case {
-    const char* line;
-    const char* tl;
-    const char* br;
-    const char* step;
-  };
-  const Case cases[] = {
-      {"9 x 1 2 3", "(9,240)", "(319,-239)", "100"},
-      {"x", "(-320,240)", "(319,-239)", "100"},
-      {"1 2 3 4 five", "(1,2)", "(3,4)", "100"},
-      {"1 2 2147483648 4 5", "(1,2)", "(319,-239)", "100"},  // out of range: not a number
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.line);
-    eqtest::MenuRun r;
-    r.plat.keys("5y");
-    r.plat.type(k.line);
-    r.plat.keys("k5nk\x1b");
-    EXPECT_EQ(r.run(), 0);
-    std::string tail = "\nSettings Changed" + dialog_end + pass("5") + values(k.tl, k.br, k.step) +
-                       "n" + dialog_end + pass("\x1b");
-    EXPECT_TRUE(r.plat.out.ends_with(tail)) << r.plat.out;
-  }
-}
-
 TEST_F(CameraDialog, ResetRestoresTheStartUpCamera) {
   plat.keys("5y");
   plat.type("1 2 3 4 5");

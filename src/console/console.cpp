@@ -21,18 +21,26 @@ bool is_blank(unsigned char ch) {
 }
 
 // Reads one line from the keys: echoes what is typed, Backspace rubs out the
-// last character, Enter ends the line. Extended keys are ignored.
+// last character, Enter ends the line. Extended keys are ignored. The end of
+// input ends a line that holds something as Enter would (a script's last line
+// often has no line feed); an empty line has nothing to give, so the end goes on.
 std::string edit_line(Ctx& c) {
   std::string s;
   for (;;) {
-    int k = getch(c);
+    int k = 0;
+    try {
+      k = getch(c);
+      if (k == key::extended) {
+        getch(c);  // the extended code of a key without a character
+        continue;
+      }
+    } catch (const EndOfInput&) {
+      if (s.empty()) throw;
+      k = key::enter;  // a last line without its Enter
+    }
     if (k == key::enter) {
       print(c, "\n");
       return s;
-    }
-    if (k == key::extended) {
-      getch(c);  // the extended code of a key without a character
-      continue;
     }
     if (k == key::backspace) {
       if (!s.empty()) {
@@ -101,6 +109,14 @@ void printfmt(Ctx& c, const char* fmt, ...) {
   print(c, std::string_view(big.data(), static_cast<std::size_t>(n)));
 }
 
+void print_glyphs(Ctx& c, std::string_view bytes) {
+  if (c.screen.on) {
+    draw_glyphs(c.screen, bytes);
+  } else {
+    c.plat.write_glyphs(bytes);
+  }
+}
+
 int getch(Ctx& c) {
   show_screen(c);
   return c.plat.read_key();
@@ -147,6 +163,14 @@ bool scan_int(Ctx& c, std::int32_t& v) {
   v = neg ? static_cast<std::int32_t>(-static_cast<std::int64_t>(mag))
           : static_cast<std::int32_t>(mag);
   c.pos = i;
+  return true;
+}
+
+bool scan_comma(Ctx& c) {
+  std::size_t i = c.pos;
+  while (i < c.line.size() && is_blank(static_cast<unsigned char>(c.line[i]))) ++i;
+  if (i == c.line.size() || c.line[i] != ',') return false;
+  c.pos = i + 1;
   return true;
 }
 

@@ -40,6 +40,10 @@ void clrscr(Ctx& c);
 // Prints code page 437 bytes as they are, control bytes keeping their
 // meaning: on the graphics screen while it is on, else on the text console.
 void print(Ctx& c, std::string_view bytes);
+// Prints bytes that came from a file or a user: each one shows as its code
+// page 437 glyph, so none of them acts as a control (a line feed shows as the
+// inverse circle, ESC as a left arrow).
+void print_glyphs(Ctx& c, std::string_view bytes);
 // Prints a formatted message; the program uses %s, %c, %d, %ld, %zu and %f.
 [[gnu::format(printf, 2, 3)]] void printfmt(Ctx& c, const char* fmt, ...);
 
@@ -50,7 +54,9 @@ int getche(Ctx& c);
 
 // Typed answers, read from the line buffer as scanf reads them: blanks and
 // empty lines are skipped (a new line is typed when the buffer runs out), and
-// a field that does not match stays unread and the read returns false.
+// a field that does not match stays unread and the read returns false. When
+// the input ends in the middle of a typed line, that line counts as ended by
+// Enter; the read after it meets the end.
 // One word: the bytes up to the next blank.
 void scan_word(Ctx& c, std::string& word);
 // A decimal or hexadecimal floating-point number, as strtof reads one.
@@ -58,6 +64,10 @@ bool scan_float(Ctx& c, float& v);
 // A whole number with an optional sign; one outside the signed 32-bit range
 // does not match and stays unread, like a non-number.
 bool scan_int(Ctx& c, std::int32_t& v);
+// Takes a comma that follows on the typed line, blanks around it included, so
+// that "-100,100" answers two number prompts; never waits for a new line.
+// Returns whether there was one.
+bool scan_comma(Ctx& c);
 
 // Drops what is left of the typed line, so the next read asks for a new one.
 void discard_input(Ctx& c);

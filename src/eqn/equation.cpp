@@ -4,6 +4,7 @@
 #include "eqn/equation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "eqn/wrap.h"
@@ -13,6 +14,12 @@ namespace eq {
 namespace {
 
 constexpr std::uint8_t value_x = 0, value_y = 1;
+
+// A step adds at most three values: its two operands, when they are literals,
+// and its result. With x and y, the largest program of two sides fits.
+constexpr int max_step_values = 3;
+static_assert(2 + 2 * max_pairs * max_step_values <= max_values,
+              "the values of the largest program fit");
 
 std::uint8_t new_value(Program& p, Dep d, std::int32_t v) {
   const std::uint8_t i = p.count++;
@@ -36,10 +43,12 @@ std::uint8_t operand_index(Program& p, const Operand& o, const std::uint8_t* pai
   return value_x;
 }
 
-// Appends one side's pairs to the program; returns the value of the side.
-std::uint8_t add_side(Program& p, const Side& s) {
+// Appends one side's pairs to the program and sets out to the value of the
+// side; false, with the program unusable, should the values not fit.
+bool add_side(Program& p, const Side& s, std::uint8_t& out) {
   std::uint8_t pair_index[max_pairs] = {};
   for (std::uint8_t k = 0; k < s.steps; ++k) {
+    if (p.count + max_step_values > max_values) return false;
     const int i = s.order[k];
     const Pair& pr = s.pairs[i];
     if (!pr.used) {
@@ -66,15 +75,15 @@ std::uint8_t add_side(Program& p, const Side& s) {
     }
     pair_index[i] = dst;
   }
-  return pair_index[0];
+  out = pair_index[0];
+  return true;
 }
 
-void compile_program(Program& p, const Side& left, const Side& right) {
+bool compile_program(Program& p, const Side& left, const Side& right) {
   p = Program{};
   new_value(p, Dep::x, 0);
   new_value(p, Dep::y, 0);
-  p.lval = add_side(p, left);
-  p.rval = add_side(p, right);
+  return add_side(p, left, p.lval) && add_side(p, right, p.rval);
 }
 
 // The threshold of a blur: an integer difference d is not greater than the
@@ -126,16 +135,26 @@ Magic signed_magic(std::int32_t d) {
   return Magic{to_s(m), p - 32};
 }
 
-Fault compile_equation(std::string_view text, float blur, Equation& out) {
+SideTexts split_equation(std::string_view text) {
   text = text.substr(0, std::min(text.size(), max_text));
   text = text.substr(0, std::min(text.size(), text.find('\0')));
   const std::size_t eq_at = text.find('=');
-  const std::string_view lhs = text.substr(0, eq_at);
-  const std::string_view rhs = eq_at == text.npos ? std::string_view() : text.substr(eq_at + 1);
-  if (Fault f = compile_side(lhs, out.left); f != Fault::none) return f;
-  if (Fault f = compile_side(rhs, out.right); f != Fault::none) return f;
+  if (eq_at == text.npos) return SideTexts{text, {}, false};
+  return SideTexts{text.substr(0, eq_at), text.substr(eq_at + 1), true};
+}
+
+Fault compile_equation(std::string_view text, float blur, Equation& out) {
+  const SideTexts t = split_equation(text);
+  if (Fault f = compile_side(t.left, out.left); f != Fault::none) return f;
+  if (Fault f = compile_side(t.right, out.right); f != Fault::none) return f;
   set_limit(out, blur);
-  compile_program(out.prog, out.left, out.right);
+  if (!compile_program(out.prog, out.left, out.right)) {
+    // Cannot happen (see the static_assert); should the sides ever grow, the
+    // equation is refused as having too many brackets rather than written
+    // past the program's arrays.
+    assert(false && "the program's values fit");
+    return Fault::too_many_brackets;
+  }
   out.kernel = best_kernel();
   return Fault::none;
 }

@@ -54,10 +54,18 @@ struct Equation {
   Kernel kernel = Kernel::portable;  // the vector code test_column runs
 };
 
-// The text is the stored field up to its NUL, at most max_text characters;
-// it is split at its first "=" (no "=": all of it is the left side, and the
-// right side is empty). Returns the fault of the left side first, then of
-// the right side; out is usable only when the result is Fault::none.
+// The two sides of an equation text: the stored field up to its NUL, at most
+// max_text characters, split at its first "=" (no "=": all of it is the left
+// side, and the right side is empty).
+struct SideTexts {
+  std::string_view left, right;
+  bool has_equals = false;
+};
+SideTexts split_equation(std::string_view text);
+
+// Compiles the sides of split_equation. Returns the fault of the left side
+// first, then of the right side; out is usable only when the result is
+// Fault::none.
 Fault compile_equation(std::string_view text, float blur, Equation& out);
 
 // The kernel test_column uses on this machine.

@@ -104,6 +104,13 @@ std::string cp437_to_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string cp437_glyphs_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out.append(cp437_glyph(static_cast<unsigned char>(c)));
+  return out;
+}
+
 int cp437_from_unicode(char32_t cp) {
   if (cp < 0x80 || cp > 0xFFFF) return -1;
   for (int i = 0x80; i < 256; ++i)

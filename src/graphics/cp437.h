@@ -16,6 +16,8 @@ std::string_view cp437_glyph(unsigned char ch);
 // tab, line feed, carriage return, bell and backspace, which keep their
 // control meaning. No other control byte (ESC among them) reaches the terminal.
 std::string cp437_to_utf8(std::string_view bytes);
+// Every byte as the UTF-8 form of its glyph, the control bytes included.
+std::string cp437_glyphs_to_utf8(std::string_view bytes);
 
 // The byte 0x80-0xFF whose glyph is the code point cp, or -1 when there is
 // none. The symbols of the control range are never returned: as keys they

@@ -22,8 +22,13 @@ bool write_png(const Screen& s, const std::string& path) {
   img.height = Screen::height;
   img.format = PNG_FORMAT_RGB_COLORMAP;  // one byte per pixel: its colour code
   img.colormap_entries = static_cast<png_uint_32>(palette.size());
-  const int ok =
-      png_image_write_to_file(&img, path.c_str(), 0, s.px.data(), Screen::width, map.data());
+  // "e": the file's descriptor is closed on exec, so no child process of
+  // the program inherits it.
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
+  if (f == nullptr) return false;
+  int ok = png_image_write_to_stdio(&img, f, 0, s.px.data(), Screen::width, map.data());
+  if (std::fflush(f) != 0 || std::ferror(f)) ok = 0;
+  if (std::fclose(f) != 0) ok = 0;
   if (!ok) {
     png_image_free(&img);
     std::remove(path.c_str());  // no half-written picture left behind

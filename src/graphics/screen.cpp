@@ -79,4 +79,9 @@ void draw_text(Screen& s, std::string_view cp437) {
   s.dirty = true;
 }
 
+void draw_glyphs(Screen& s, std::string_view cp437) {
+  for (unsigned char ch : cp437) draw_glyph(s, ch);
+  s.dirty = true;
+}
+
 }  // namespace eq

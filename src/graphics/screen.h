@@ -47,5 +47,7 @@ inline void put_pixel(Screen& s, int x, int y, int color) {
 // tab stops every 8 columns, line feeds as in text mode, scrolling at the
 // bottom.
 void draw_text(Screen& s, std::string_view cp437);
+// Prints every byte as its glyph, control bytes included, at the cursor.
+void draw_glyphs(Screen& s, std::string_view cp437);
 
 }  // namespace eq

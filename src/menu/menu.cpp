@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/graphics.h"
+#include "eqn/check.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "platform/keycodes.h"
@@ -43,11 +44,11 @@ void print_menu(Ctx& c) {
 }
 
 // The record in ss as "<lead>%s\tBlur Difference : %f\tColor : %s". A text
-// without its NUL stops at the field's end; a colour without a name shows
-// its number.
+// without its NUL stops at the field's end, and its bytes show as glyphs: a
+// store may come from anywhere. A colour without a name shows its number.
 void print_record(Ctx& c, const Menu& m, const char* lead) {
   print(c, lead);
-  print(c, std::string_view(m.ss.eqn, strnlen(m.ss.eqn, eqn_size)));
+  print_glyphs(c, std::string_view(m.ss.eqn, strnlen(m.ss.eqn, eqn_size)));
   printfmt(c, "\tBlur Difference : %f\tColor : ", static_cast<double>(m.ss.blur));
   if (m.ss.color >= 0 && m.ss.color <= 15) {
     print(c, m.colors[m.ss.color]);
@@ -56,17 +57,37 @@ void print_record(Ctx& c, const Menu& m, const char* lead) {
   }
 }
 
-// Choice 1.
-void add_eqn(Ctx& c, Menu& m) {
+// The line about a trailing piece that Append or Remove one met, if any.
+void say_piece(Ctx& c, const Store& st) {
+  if (st.piece.bytes > 0) printfmt(c, "\n%s", piece_line(st.piece).c_str());
+}
+
+// Reads the equation of choice 1: a word that fits the record and that the
+// figure view can draw. A refused word takes the rest of its line with it,
+// since that was meant for the later prompts (or is the rest of an equation
+// typed with blanks).
+void read_eqn(Ctx& c, std::string& w) {
   print(c, "\nEnter Eqn : ");
-  std::string w;
   for (;;) {
     scan_word(c, w);
-    if (w.size() < eqn_size) break;
-    discard_input(c);  // what followed on the line was meant for later prompts
-    printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    if (w.size() >= eqn_size) {
+      discard_input(c);
+      printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    } else if (const EqnCheck k = check_equation(w); k.fault != Fault::none) {
+      discard_input(c);
+      print(c, "\n");
+      print(c, refusal_line(k));
+    } else {
+      return;
+    }
     print(c, "\nEnter Eqn : ");
   }
+}
+
+// Choice 1.
+void add_eqn(Ctx& c, Menu& m) {
+  std::string w;
+  read_eqn(c, w);
   std::memcpy(m.ss.eqn, w.c_str(), w.size() + 1);  // the bytes after the NUL stay
 
   const char* blur_prompt =
@@ -94,7 +115,10 @@ void add_eqn(Ctx& c, Menu& m) {
     m.ss.color = v >= 0 && v <= 15 ? static_cast<std::int16_t>(v) : std::int16_t{16};
   }
 
-  if (append_record(m.st, m.ss)) {
+  bool added = append_record(m.st, m.ss);
+  say_piece(c, m.st);
+  if (added) {
+    if (m.st.piece.bytes > 0) print(c, "\n");  // the closing message starts its own line
     notify(c, "Added Fig\nPress any Key to Continue...");
   } else {
     notify(c,
@@ -132,16 +156,17 @@ void remove_eqns(Ctx& c, Menu& m) {
     switch (remove_one(m.st, m.ss)) {
       case RemoveResult::ok:
         print(c, "\t\tDeleted\t [ OK ]");
+        say_piece(c, m.st);
         break;
       case RemoveResult::no_temp:
-        print(c, "\t\tNot deleted: tempfile.dat cannot be created");
+        printfmt(c, "\t\tNot deleted: %s cannot be created", m.st.temp_path.c_str());
+        break;
+      case RemoveResult::no_piece:
+        printfmt(c, "\t\tNot deleted: %s", piece_line(m.st.piece).c_str());
         break;
       case RemoveResult::write_failed:
         print(c, "\t\tNot deleted: the Data File could not be rewritten");
         break;
-      case RemoveResult::reopen_failed:
-        print(c, "\nERROR");
-        end_program(0);
     }
   }
   notify(c, "\nListed All EQNs");
@@ -149,11 +174,7 @@ void remove_eqns(Ctx& c, Menu& m) {
 
 // Choice 6.
 void clear_all(Ctx& c, Menu& m) {
-  ClearResult r = remove_all(m.st);
-  if (r != ClearResult::ok) {
-    print(c, "\nERROR Occured...");
-    if (r == ClearResult::reopen_failed) m.anofig = 0;  // the store is gone: end after this
-  }
+  if (remove_all(m.st) != ClearResult::ok) print(c, "\nERROR Occured...");  // still open: go on
   notify(c, "\nDeleted all EQNS...");
 }
 
@@ -169,6 +190,10 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
       end_program(0);
     case OpenResult::in_use:
       print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      end_program(1);
+    case OpenResult::not_regular:
+      printfmt(c, "\nData File %s is not a regular file (%s): not opened\n", m.st.path.c_str(),
+               m.st.kind.c_str());
       end_program(1);
   }
 }

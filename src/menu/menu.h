@@ -11,7 +11,7 @@ namespace eq {
 // Runs the whole program over the store "eqns.dat" in the current directory
 // and returns its exit status.
 int run_menu(Ctx& c);
-// The same over the store at path ("tempfile.dat" is made beside it).
+// The same over the store at path (its work file is made beside it).
 int run_menu(Ctx& c, const std::string& path);
 
 // The closing step of a dialog: prints s literally and waits for one key.

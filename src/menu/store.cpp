@@ -1,6 +1,7 @@
 // The equation store over stdio streams. The store's stream is unbuffered, so
 // every record goes straight to the file and a failed write leaves nothing
-// behind to be flushed later; the lock lives on a handle of its own.
+// behind to be flushed later. A writer's one stream also holds the lock; files
+// made beside the store (the work file, a kept piece) are always new ones.
 #include "menu/store.h"
 
 #include <algorithm>
@@ -28,37 +29,95 @@ U merge_le(U old, const unsigned char* b, std::size_t n, std::size_t at) {
   return old;
 }
 
-std::string beside(const std::string& path, const char* name) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return name;
-  return path.substr(0, slash + 1) + name;
+// The first free name of "<file>.piece", "<file>.piece.1", ".2", ...: a
+// piece kept before is never overwritten.
+std::FILE* create_piece_file(Store& st) {
+  const std::string base = st.file + ".piece";
+  for (int i = 0; i < 1000; ++i) {
+    st.piece.file = i == 0 ? base : base + "." + std::to_string(i);
+    bool taken = false;
+    if (std::FILE* p = create_new(st.piece.file, file_mode(st.f), &taken)) return p;
+    if (!taken) return nullptr;
+  }
+  return nullptr;
 }
 
-// Opens the file for reading and update, unbuffered.
-std::FILE* open_update(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb+");
-  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
-  return f;
+// Copies the bytes from `at` to the end `end` into a new file beside the
+// store and puts them on the disk, so that cutting them off loses nothing.
+// True when they are kept, or there are none.
+bool keep_piece(Store& st, long at, long end) {
+  if (at == end) return true;
+  st.piece.bytes = end - at;
+  unsigned char b[record_size];
+  auto n = static_cast<std::size_t>(end - at);  // shorter than a record
+  std::FILE* p = create_piece_file(st);
+  if (!p) return false;
+  bool ok = std::fseek(st.f, at, SEEK_SET) == 0 && std::fread(b, 1, n, st.f) == n &&
+            std::fwrite(b, 1, n, p) == n && sync_file(p);
+  std::fclose(p);
+  if (!ok) {
+    std::clearerr(st.f);
+    std::remove(st.piece.file.c_str());  // ours: made new above
+    return false;
+  }
+  sync_dir(st.piece.file);
+  st.piece.kept = true;
+  return true;
 }
 
-// Locks the file that path names now: a lock won on a file that another
-// program has just replaced by a rename is let go and tried again.
-OpenResult take_lock(Store& st) {
+// Copies every whole record but the one at filepos from the store to t.
+bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
+  std::rewind(st.f);
+  while (read_record(st, ss)) {
+    if (std::ftell(st.f) == filepos + rec)
+      continue;  // the record that ends where the last read ended
+    unsigned char b[record_size];
+    pack_record(ss, b);
+    if (std::fwrite(b, 1, record_size, t) != record_size) return false;
+  }
+  return !std::ferror(st.f);
+}
+
+// Opens for update and locks the file that path names now: a lock won on a
+// file that another program has just replaced by a rename is let go and
+// tried again.
+OpenResult open_writer(Store& st) {
   for (int tries = 0; tries < 16; ++tries) {
-    std::FILE* l = std::fopen(st.path.c_str(), "rb");
-    if (!l) return OpenResult::failed;
-    LockResult r = lock_file(l);
+    FileKind kind = FileKind::regular;
+    std::FILE* f = open_regular(st.path, true, kind);
+    if (!f) {
+      if (kind == FileKind::regular || kind == FileKind::missing) return OpenResult::failed;
+      st.kind = kind_name(kind);
+      return OpenResult::not_regular;
+    }
+    LockResult r = lock_file(f);
     if (r != LockResult::ok) {
-      std::fclose(l);
+      std::fclose(f);
       return r == LockResult::busy ? OpenResult::in_use : OpenResult::failed;
     }
-    if (same_file(l, st.path)) {
-      st.lock = l;
+    st.file = link_target(st.path);
+    if (same_file(f, st.path) && !st.file.empty() && same_file(f, st.file)) {
+      st.temp_path = work_file(st.file);
+      st.f = f;
       return OpenResult::ok;
     }
-    std::fclose(l);
+    std::fclose(f);
   }
   return OpenResult::failed;
+}
+
+// Opens for reading only, without a lock: a writer only appends a record in
+// one write, cuts the file, or renames a whole new file over it, so a reader
+// sees whole records and at most a piece at the end, which it never reads as
+// a record.
+OpenResult open_reader(Store& st) {
+  FileKind kind = FileKind::regular;
+  st.f = open_regular(st.path, false, kind);
+  if (st.f) return OpenResult::ok;
+  if (kind == FileKind::missing) return OpenResult::ok;  // nothing stored yet
+  if (kind == FileKind::regular) return OpenResult::failed;
+  st.kind = kind_name(kind);
+  return OpenResult::not_regular;
 }
 
 }  // namespace
@@ -84,29 +143,41 @@ Store::~Store() {
   close_store(*this);
 }
 
-OpenResult open_store(Store& st, std::string path) {
+std::string work_file(const std::string& file) {
+  std::string::size_type slash = file.rfind('/');
+  std::string::size_type at = slash == std::string::npos ? 0 : slash + 1;
+  std::string base = file.substr(at);
+  return file.substr(0, at) + (base == "eqns.dat" ? "tempfile.dat" : base + ".tmp");
+}
+
+std::string piece_line(const Piece& p) {
+  std::string n = std::to_string(p.bytes);
+  std::string how = p.kept ? "kept in " : "cannot be kept in ";
+  if (p.bytes == 1)
+    return n + " byte after the last whole record " + (p.kept ? "was " : "") + how + p.file;
+  return n + " bytes after the last whole record " + (p.kept ? "were " : "") + how + p.file;
+}
+
+OpenResult open_store(Store& st, std::string path, Access a) {
   close_store(st);
   st.path = std::move(path);
-  st.temp_path = beside(st.path, "tempfile.dat");
-  if (std::FILE* a = std::fopen(st.path.c_str(), "ab+")) std::fclose(a);  // creates it if missing
-  OpenResult r = take_lock(st);
-  if (r != OpenResult::ok) return r;
-  st.f = open_update(st.path);
-  if (!st.f) {
-    close_store(st);
-    return OpenResult::failed;
-  }
-  return OpenResult::ok;
+  st.file.clear();
+  st.temp_path.clear();
+  st.kind.clear();
+  st.piece = {};
+  return a == Access::update ? open_writer(st) : open_reader(st);
 }
 
 bool append_record(Store& st, const eqns& ss) {
+  st.piece = {};
   if (!st.f || std::fseek(st.f, 0, SEEK_END) != 0) return false;
   long end = std::ftell(st.f);
   if (end < 0) return false;
-  long at = end - end % rec;  // a trailing piece shorter than a record is cut off, so
-  if (at != end) {            // the new record starts on a record boundary
-    if (!truncate_file(st.f, at) || std::fseek(st.f, at, SEEK_SET) != 0) return false;
+  long at = end - end % rec;  // a trailing piece is kept and cut off, so the
+  if (at != end) {            // new record starts on a record boundary
+    if (!keep_piece(st, at, end) || !truncate_file(st.f, at)) return false;
   }
+  if (std::fseek(st.f, at, SEEK_SET) != 0) return false;
   unsigned char b[record_size];
   pack_record(ss, b);
   bool ok = std::fwrite(b, 1, record_size, st.f) == record_size && sync_file(st.f);
@@ -131,63 +202,58 @@ bool read_record(Store& st, eqns& ss) {
 }
 
 RemoveResult remove_one(Store& st, eqns& ss) {
+  st.piece = {};
   if (!st.f) return RemoveResult::write_failed;
   long pos = std::ftell(st.f);
   if (pos < rec) return RemoveResult::write_failed;  // no record has been read
   long filepos = pos - rec;
-  std::FILE* t = std::fopen(st.temp_path.c_str(), "wb");
-  if (!t) return RemoveResult::no_temp;
-  copy_mode(st.f, t);
 
-  // Copy every record but the one that ends where the last read ended.
-  std::rewind(st.f);
-  bool ok = true;
-  while (ok && read_record(st, ss)) {
-    if (std::ftell(st.f) == filepos + rec) continue;
-    unsigned char b[record_size];
-    pack_record(ss, b);
-    ok = std::fwrite(b, 1, record_size, t) == record_size;
-  }
-  ok = ok && !std::ferror(st.f) && sync_file(t);
-  // The new file takes the lock before it takes the old one's name, so the
-  // store is never unlocked under its name.
-  ok = ok && lock_file(t) == LockResult::ok;
-  ok = ok && std::rename(st.temp_path.c_str(), st.path.c_str()) == 0;
-  if (!ok) {
+  // Whatever stands at the work file's name (a file left by a crash, a link,
+  // a FIFO, a folder) is removed, never opened: the work file is always new.
+  if (!clear_name(st.temp_path)) return RemoveResult::no_temp;
+  std::FILE* t = create_new(st.temp_path, file_mode(st.f));
+  if (!t) return RemoveResult::no_temp;
+  auto give_up = [&](RemoveResult r) {
     std::fclose(t);
     std::remove(st.temp_path.c_str());
     std::clearerr(st.f);
     std::fseek(st.f, pos, SEEK_SET);
-    return RemoveResult::write_failed;
-  }
-  sync_dir(st.path);
-  std::fclose(st.f);
-  std::fclose(st.lock);
-  st.lock = t;
-  st.f = open_update(st.path);
-  if (!st.f) return RemoveResult::reopen_failed;
+    return r;
+  };
+
+  // The copy takes whole records only, so a trailing piece is kept first.
+  if (std::fseek(st.f, 0, SEEK_END) != 0) return give_up(RemoveResult::write_failed);
+  long end = std::ftell(st.f);
+  if (end < 0 || !keep_piece(st, end - end % rec, end))
+    return give_up(end < 0 ? RemoveResult::write_failed : RemoveResult::no_piece);
+
+  bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
+  // The new file takes the lock before it takes the old one's name, so the
+  // store is never unlocked under its name. It replaces the file behind a
+  // link, never the link.
+  ok = ok && lock_file(t) == LockResult::ok && same_file(st.f, st.file);
+  ok = ok && std::rename(st.temp_path.c_str(), st.file.c_str()) == 0;
+  if (!ok) return give_up(RemoveResult::write_failed);
+  sync_dir(st.file);
+  std::fclose(st.f);  // and with it the old file's lock
+  st.f = t;
   std::fseek(st.f, filepos, SEEK_SET);
   return RemoveResult::ok;
 }
 
 ClearResult remove_all(Store& st) {
-  if (st.f) std::fclose(st.f);
-  st.f = nullptr;
-  bool emptied = false;
-  if (std::FILE* w = std::fopen(st.path.c_str(), "wb")) {  // same file, so the lock stays
-    emptied = sync_file(w);
-    std::fclose(w);
-  }
-  st.f = open_update(st.path);
-  if (!st.f) return ClearResult::reopen_failed;
-  return emptied ? ClearResult::ok : ClearResult::not_emptied;
+  st.piece = {};
+  if (!st.f) return ClearResult::not_emptied;
+  // Through the locked stream, never by name: a file swapped in under the
+  // store's name meanwhile is not touched.
+  bool ok = truncate_file(st.f, 0) && sync_file(st.f);
+  std::rewind(st.f);
+  return ok ? ClearResult::ok : ClearResult::not_emptied;
 }
 
 void close_store(Store& st) {
   if (st.f) std::fclose(st.f);
-  if (st.lock) std::fclose(st.lock);
   st.f = nullptr;
-  st.lock = nullptr;
 }
 
 }  // namespace eq

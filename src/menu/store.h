@@ -1,7 +1,7 @@
 // The equation store: "eqns.dat", a plain sequence of 207-byte records with no
 // header, kept open for reading and update for the whole run and locked
-// against a second program. Records are packed and unpacked byte by byte,
-// little-endian, so the file's layout never depends on the host's.
+// against a second writer; readers open it read-only and take no lock. Records are packed and
+// unpacked byte by byte, little-endian, so the file's layout never depends on the host's.
 #pragma once
 
 #include <cstddef>
@@ -30,39 +30,68 @@ void pack_record(const eqns& ss, unsigned char (&b)[record_size]);
 // in the record as far as it goes, as a short fread would leave it.
 void unpack_record(const unsigned char* b, std::size_t n, eqns& ss);
 
+// What Append or Remove one did with a trailing piece shorter than a record,
+// which either would cut off: its bytes are first kept in a file of their own.
+struct Piece {
+  std::int64_t bytes = 0;  // 0: the file ended on a record boundary
+  std::string file;        // where they were kept, or the name that could not be made
+  bool kept = false;
+};
+
 // The open store. `f` is the stream the records are read and written through;
-// `lock` is a second handle that only holds the advisory lock, so the lock
-// stays held while `f` is closed and reopened.
+// opened for update it also holds the advisory lock, which excludes every
+// other writer of the same file.
 struct Store {
   Store() = default;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
 
-  std::FILE* f = nullptr;
-  std::FILE* lock = nullptr;
-  std::string path;       // "eqns.dat"
-  std::string temp_path;  // "tempfile.dat", in the same folder
+  std::FILE* f = nullptr;  // none for a store opened for reading that does not exist
+  std::string path;        // as given: "eqns.dat"
+  std::string file;        // the regular file behind path: path, or where its link leads
+  std::string temp_path;   // the work file of Remove one, beside `file`
+  std::string kind;        // what path names, when Open refused it as no regular file
+  Piece piece;             // of the last Append or Remove one
 };
 
-enum class OpenResult { ok, failed, in_use };
+enum class Access {
+  update,  // a writer: created when missing, locked against every other writer
+  read,    // a reader: no lock, nothing created; a missing store reads as empty
+};
+enum class OpenResult {
+  ok,
+  failed,
+  in_use,       // another writer holds the lock
+  not_regular,  // a folder, a FIFO, a device...: Store::kind says which
+};
 enum class RemoveResult {
-  ok,             // gone; the next read yields the record that followed it
-  no_temp,        // "tempfile.dat" could not be created: nothing removed
-  write_failed,   // the new file could not be written in full: nothing removed
-  reopen_failed,  // the record is gone but the store could not be opened again
+  ok,            // gone; the next read yields the record that followed it
+  no_temp,       // the work file could not be created: nothing removed
+  no_piece,      // a trailing piece could not be kept: nothing removed
+  write_failed,  // the new file could not be written in full: nothing removed
 };
 enum class ClearResult {
-  ok,             // empty and open again
-  not_emptied,    // the file could not be emptied; the store is open as it was
-  reopen_failed,  // the store is not open any more
+  ok,           // empty, and still open and locked
+  not_emptied,  // the file could not be emptied
 };
 
-// Creates the file when there is none ("ab+"), opens it for update ("rb+")
-// and takes the lock; "tempfile.dat" lives beside path.
-OpenResult open_store(Store& st, std::string path);
-// Writes ss after the last record; true once the record is on disk. On a
-// failure the file is cut back to its old length.
+// The work file of the store whose regular file is `file`, in the same
+// folder: the default store "eqns.dat" keeps "tempfile.dat"; any other store
+// F uses "F.tmp". So no two stores in one folder ever share a work file.
+std::string work_file(const std::string& file);
+// The line that tells the user about a piece:
+// "N bytes after the last whole record were kept in F".
+std::string piece_line(const Piece& p);
+
+// Opens the regular file at path (or where a link at path leads). For update
+// the file is created when missing, and the lock is taken. A FIFO, folder or
+// device is refused at once, never waited on.
+OpenResult open_store(Store& st, std::string path, Access a = Access::update);
+// Writes ss after the last whole record; true once the record is on disk. A
+// trailing piece is kept in a file first (see Store::piece) and cut off; when
+// it cannot be kept, nothing is written. On a failure the file is cut back to
+// its old length.
 bool append_record(Store& st, const eqns& ss);
 // Sets the read position to the first record.
 void rewind_store(Store& st);
@@ -70,11 +99,12 @@ void rewind_store(Store& st);
 // end, at a trailing piece shorter than a record, or on a read error (the
 // bytes that were read still land in ss).
 bool read_record(Store& st, eqns& ss);
-// Removes the record read last, rewriting the file through "tempfile.dat"
-// (ss is the working buffer of the copy). On ok the store is positioned
-// where the removed record began.
+// Removes the record read last, rewriting the file through a new work file
+// that is renamed over it (ss is the working buffer of the copy); a trailing
+// piece is kept in a file first. On ok the store is positioned where the
+// removed record began.
 RemoveResult remove_one(Store& st, eqns& ss);
-// Empties the file and opens it again.
+// Empties the file through the open, locked stream.
 ClearResult remove_all(Store& st);
 // Closes the store and gives up the lock; safe to call twice.
 void close_store(Store& st);

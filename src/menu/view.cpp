@@ -2,6 +2,8 @@
 // dialog and the camera reset. Camera arithmetic wraps in 32 bits.
 #include "menu/view.h"
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "console/graphics.h"
@@ -133,6 +135,45 @@ void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch) {
   closegraph(c);
 }
 
+namespace {
+
+// Reads the five values of the camera dialog in order. An entry that is not a
+// 32-bit number is refused with its line, and its prompt asks for it again;
+// the entries before it keep what was read. A comma after a number may stand
+// for the blank before the next, as in the "(x,y)" form the dialog shows.
+void read_camera(Ctx& c, Camera& cam) {
+  const char* top_left = "\nEnter Screen's  Top   Left  Corner's (x,y) coordinates ...";
+  const char* bottom_right = "\nEnter Screen's Bottom Right Corner's (x,y) coordinates ...";
+  const char* step = "\nMove \"\x12\x1d\" by how many Points ? ";
+  struct Entry {
+    const char* prompt;  // the prompt that asks for this entry
+    bool first;          // printed before this entry, not only when it is asked again
+    std::int32_t* value;
+  };
+  const Entry entries[] = {{top_left, true, &cam.startx},
+                           {top_left, false, &cam.starty},
+                           {bottom_right, true, &cam.endx},
+                           {bottom_right, false, &cam.endy},
+                           {step, true, &cam.moveby}};
+  print(c, entries[0].prompt);
+  for (std::size_t i = 0; i < std::size(entries);) {
+    if (scan_int(c, *entries[i].value)) {
+      if (++i == std::size(entries)) break;
+      scan_comma(c);
+      if (entries[i].first) print(c, entries[i].prompt);
+      continue;
+    }
+    std::string word;
+    scan_word(c, word);
+    discard_input(c);
+    print(c, "\nNot a number from -2147483648 to 2147483647: ");
+    print_glyphs(c, word);
+    print(c, entries[i].prompt);
+  }
+}
+
+}  // namespace
+
 void camera_dialog(Ctx& c, Camera& cam, char& ch) {
   print(c, "\nCurrent Values are...");
   print(c, "\nFrom\t\t\tTo");
@@ -142,14 +183,7 @@ void camera_dialog(Ctx& c, Camera& cam, char& ch) {
   print(c, "\n\nDo You want to change these settings [ Y / N ] ? ");
   ch = static_cast<char>(getche(c));
   if (ch == 'y' || ch == 'Y') {
-    // A field that is not a number stays unread, so it also fails every
-    // read after it and those values stay as they were.
-    print(c, "\nEnter Screen's  Top   Left  Corner's (x,y) coordinates ...");
-    if (scan_int(c, cam.startx)) scan_int(c, cam.starty);
-    print(c, "\nEnter Screen's Bottom Right Corner's (x,y) coordinates ...");
-    if (scan_int(c, cam.endx)) scan_int(c, cam.endy);
-    print(c, "\nMove \"\x12\x1d\" by how many Points ? ");
-    scan_int(c, cam.moveby);
+    read_camera(c, cam);
     if (cam.moveby < 0) cam.moveby = wrap_neg(cam.moveby);  // -2147483648 stays as it is
     print(c, "\nSettings Changed");
   }

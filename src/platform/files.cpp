@@ -1,8 +1,11 @@
-// File services over POSIX: flock, fstat, fsync and ftruncate on the
-// descriptor behind a stdio stream.
+// File services over POSIX: open, fstat, flock, fsync and ftruncate on the
+// descriptor behind a stdio stream. Every descriptor made here is
+// close-on-exec, so neither a store nor its lock outlives this program in a
+// child it starts.
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +13,111 @@
 #include <cerrno>
 
 namespace eq {
+
+namespace {
+
+FileKind kind_of(mode_t m) {
+  if (S_ISREG(m)) return FileKind::regular;
+  if (S_ISDIR(m)) return FileKind::folder;
+  if (S_ISFIFO(m)) return FileKind::fifo;
+  if (S_ISCHR(m)) return FileKind::char_device;
+  if (S_ISBLK(m)) return FileKind::block_device;
+  if (S_ISSOCK(m)) return FileKind::socket;
+  return FileKind::other;
+}
+
+// What path names after an open of it failed: missing when there is nothing,
+// regular when whatever is there failed to open for another reason.
+FileKind kind_after_failure(const std::string& path) {
+  struct stat s {};
+  if (stat(path.c_str(), &s) == 0) return kind_of(s.st_mode);
+  return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::regular;
+}
+
+// The descriptor as an unbuffered stream; the descriptor is closed on failure.
+std::FILE* stream_of(int fd, const char* mode) {
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+}  // namespace
+
+const char* kind_name(FileKind k) {
+  switch (k) {
+    case FileKind::missing:
+      return "missing";
+    case FileKind::regular:
+      return "regular file";
+    case FileKind::folder:
+      return "folder";
+    case FileKind::fifo:
+      return "FIFO";
+    case FileKind::char_device:
+      return "character device";
+    case FileKind::block_device:
+      return "block device";
+    case FileKind::socket:
+      return "socket";
+    case FileKind::other:
+      break;
+  }
+  return "unknown kind";
+}
+
+std::FILE* open_regular(const std::string& path, bool update, FileKind& kind) {
+  // O_NONBLOCK: a FIFO without a writer or a slow device would block the
+  // open itself; O_NOCTTY: a terminal named as the store never becomes ours.
+  int flags = (update ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    kind = kind_after_failure(path);
+    return nullptr;
+  }
+  struct stat s {};
+  kind = fstat(fd, &s) == 0 ? kind_of(s.st_mode) : FileKind::other;
+  if (kind != FileKind::regular) {
+    close(fd);
+    return nullptr;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {  // reads and writes may wait again
+    close(fd);
+    return nullptr;
+  }
+  return stream_of(fd, update ? "rb+" : "rb");
+}
+
+std::FILE* create_new(const std::string& path, unsigned mode, bool* taken) {
+  mode &= 07777;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                static_cast<mode_t>(mode));
+  if (taken) *taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) return nullptr;
+  fchmod(fd, static_cast<mode_t>(mode));  // the umask took bits the file must keep
+  return stream_of(fd, "rb+");
+}
+
+bool clear_name(const std::string& path) {
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM)
+    return false;  // a folder is EISDIR on Linux, EPERM elsewhere
+  return rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::string link_target(const std::string& path) {
+  struct stat s {};
+  if (lstat(path.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string r = real;
+  free(real);
+  return r;
+}
 
 LockResult lock_file(std::FILE* f) {
   int fd = fileno(f);
@@ -35,15 +143,16 @@ bool sync_file(std::FILE* f) {
 void sync_dir(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);  // a folder that cannot be synced still holds the rename
   close(fd);
 }
 
-void copy_mode(std::FILE* from, std::FILE* to) {
-  struct stat a {};
-  if (fstat(fileno(from), &a) == 0) fchmod(fileno(to), a.st_mode & 07777);
+unsigned file_mode(std::FILE* f) {
+  struct stat s {};
+  if (fstat(fileno(f), &s) != 0) return 0666;
+  return static_cast<unsigned>(s.st_mode) & 07777;
 }
 
 bool truncate_file(std::FILE* f, std::int64_t size) {

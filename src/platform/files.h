@@ -1,6 +1,7 @@
 // The few file services the equation store needs beyond the standard library:
-// an advisory lock on an open stream, pushing a stream's data to the disk, and
-// cutting a file back. The store stays free of OS headers by calling these.
+// opens that never wait and never leak into child programs, new files that are
+// never made through a planted name, an advisory lock, syncing and cutting.
+// The store stays free of OS headers by calling these.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,32 @@ namespace eq {
 
 enum class LockResult { ok, busy, failed };
 
+// What stands at a name, as far as the store cares.
+enum class FileKind { missing, regular, folder, fifo, char_device, block_device, socket, other };
+
+// The kind as a person would name it: "FIFO", "folder", "character device", ...
+const char* kind_name(FileKind k);
+
+// Opens the regular file at path (a symbolic link to one is followed) as an
+// unbuffered binary stream whose descriptor is close-on-exec: for reading and
+// update, created with mode 0666 less the umask when missing, or for reading
+// only. The open never waits on a FIFO or a device: such a name is refused
+// with nullptr, and kind says what it is (missing or regular when the open
+// failed for another reason).
+std::FILE* open_regular(const std::string& path, bool update, FileKind& kind);
+// Makes a new file at path with the permission bits mode, for reading and
+// update, close-on-exec: never through a link and never over a name that is
+// already taken. nullptr when it cannot; then *taken (when given) says
+// whether the name was already taken.
+std::FILE* create_new(const std::string& path, unsigned mode, bool* taken = nullptr);
+// Removes whatever stands at path without following it (a file, a link, a
+// FIFO, an empty folder); true when nothing stands there afterwards.
+bool clear_name(const std::string& path);
+// The regular file behind path: where a symbolic link finally leads, as an
+// absolute path, or path itself when it is no link. Empty when a link cannot
+// be followed.
+std::string link_target(const std::string& path);
+
 // Takes an exclusive advisory lock on the file behind f without waiting. It
 // is held until f is closed.
 LockResult lock_file(std::FILE* f);
@@ -20,9 +47,8 @@ bool same_file(std::FILE* f, const std::string& path);
 bool sync_file(std::FILE* f);
 // Makes a rename or creation in the folder of path last (best effort).
 void sync_dir(const std::string& path);
-// Gives `to` the permission bits of `from` (best effort), so a file that
-// replaces another keeps its modes.
-void copy_mode(std::FILE* from, std::FILE* to);
+// The permission bits of the file behind f (0666 when they cannot be read).
+unsigned file_mode(std::FILE* f);
 // Cuts the file behind f to size bytes (after flushing f).
 bool truncate_file(std::FILE* f, std::int64_t size);
 

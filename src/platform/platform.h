@@ -24,6 +24,10 @@ class Platform {
   virtual void clear_text() = 0;
   // Shows code page 437 bytes on the text console at once.
   virtual void write_text(std::string_view cp437) = 0;
+  // Shows every byte as its code page 437 glyph, control bytes too: for text
+  // that came from a file or a user, which must never move the cursor, ring
+  // or send a sequence to the terminal.
+  virtual void write_glyphs(std::string_view cp437) = 0;
   // The next key code, 0 to 255, waiting for one. A key without a character
   // yields 0 and then its extended code. Throws EndOfInput.
   virtual int read_key() = 0;

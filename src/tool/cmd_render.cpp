@@ -17,6 +17,7 @@
 #include "menu/store.h"
 #include "menu/view.h"
 #include "platform/silent/silent.h"
+#include "tool/escape.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -71,11 +72,12 @@ std::string first_fault(Store& st) {
   eqns ss{};
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
-    std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
+    const std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
     Equation e;
     Fault f = compile_equation(text, ss.blur, e);
     if (f != Fault::none)
-      return "equation " + std::to_string(n) + " (" + text + "): " + std::string(fault_message(f));
+      return "equation " + std::to_string(n) + " (" + escape_text(text) +
+             "): " + std::string(fault_message(f));
   }
   return "a syntax error";
 }
@@ -89,17 +91,21 @@ int tool_render(const Args& args) {
     return 2;
   }
   Store st;
-  switch (open_store(st, r.file)) {
+  switch (open_store(st, r.file, Access::read)) {  // no lock: a running eqplot may hold it
     case OpenResult::ok:
       break;
-    case OpenResult::in_use:
-      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", r.file.c_str());
-      return 1;
+    case OpenResult::in_use:  // readers take no lock, so none keeps them out
     case OpenResult::failed:
-      std::fprintf(stderr, "eqtool: cannot open or create %s\n", r.file.c_str());
+      std::fprintf(stderr, "eqtool: cannot open %s\n", r.file.c_str());
+      return 1;
+    case OpenResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", r.file.c_str(),
+                   st.kind.c_str());
       return 1;
   }
   SilentPlatform plat;
+  plat.glyphs =
+      escape_text;  // text from the file is kept escaped, as eqtool prints every such text
   Pool pool;
   Ctx c(plat);
   c.pool = &pool;

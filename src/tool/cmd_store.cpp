@@ -1,12 +1,16 @@
 // eqtool list/add/remove/clear: the equation store from the command line,
-// through the same store operations and lock as the menu program.
+// through the same store operations as the menu program. add, remove and
+// clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "eqn/check.h"
 #include "menu/store.h"
+#include "tool/escape.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -46,25 +50,77 @@ bool whole_float(const std::string& s, float& v) {
   return *e == '\0';
 }
 
-bool open(Store& st, const std::string& file) {
-  switch (open_store(st, file)) {
+// Reads the equation argument into text: one word, escapes read back, no
+// control byte, room in the record, and drawable. Says why when it is not.
+bool equation_arg(const std::string& arg, std::string& text) {
+  if (arg.empty() || arg.find(' ') != std::string::npos) {
+    std::fputs("eqtool: the equation must be one word without blanks\n", stderr);
+    return false;
+  }
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(arg[i]);
+    if (ch < 0x20 || ch == 0x7F) {
+      std::fprintf(stderr,
+                   "eqtool: the equation holds the control byte 0x%02x at character %zu: "
+                   "write it as %s\n",
+                   ch, i + 1, escape_text(arg.substr(i, 1)).c_str());
+      return false;
+    }
+  }
+  std::size_t bad = 0;
+  if (!unescape_text(arg, text, bad)) {
+    std::fprintf(stderr,
+                 "eqtool: the backslash at character %zu of the equation starts none of the "
+                 "escapes \\\\, \\t, \\n, \\xHH\n",
+                 bad + 1);
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    std::fputs("eqtool: the equation cannot hold the byte \\x00: it would end the text\n", stderr);
+    return false;
+  }
+  if (text.size() >= eqn_size) {
+    std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
+    return false;
+  }
+  if (const EqnCheck k = check_equation(text); k.fault != Fault::none) {
+    std::fprintf(stderr, "eqtool: %s\n", refusal_line(k).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Opens the store; list reads it without a lock, the others write.
+bool open(Store& st, const std::string& file, Access a) {
+  switch (open_store(st, file, a)) {
     case OpenResult::ok:
       return true;
     case OpenResult::in_use:
       std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", file.c_str());
       return false;
+    case OpenResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+                   st.kind.c_str());
+      return false;
     case OpenResult::failed:
       break;
   }
-  std::fprintf(stderr, "eqtool: cannot open or create %s\n", file.c_str());
+  std::fprintf(
+      stderr, a == Access::read ? "eqtool: cannot open %s\n" : "eqtool: cannot open or create %s\n",
+      file.c_str());
   return false;
+}
+
+// Says what became of a trailing piece that an add or remove met.
+void say_piece(const Store& st) {
+  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_line(st.piece).c_str());
 }
 
 int list(Store& st) {
   eqns ss{};
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
-    std::string text(ss.eqn, strnlen(ss.eqn, eqn_size));
+    const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
     std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color);
   }
   return 0;
@@ -72,22 +128,22 @@ int list(Store& st) {
 
 int add(Store& st, const Args& a) {
   eqns ss{};
-  const std::string& text = a[0];
-  if (text.empty() || text.find_first_of(" \t\n\v\f\r") != std::string::npos) {
-    std::fputs("eqtool: the equation must be one word without blanks\n", stderr);
-    return 1;
-  }
-  if (text.size() >= eqn_size) {
-    std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
-    return 1;
-  }
+  std::string text;
+  if (!equation_arg(a[0], text)) return 1;
   if (!whole_float(a[1], ss.blur)) {
-    std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", a[1].c_str());
+    std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
+    return 1;
+  }
+  if (!std::isfinite(ss.blur)) {
+    // inf would pass every point and nan has no order; 1e999 reads as inf
+    std::fprintf(stderr, "eqtool: the blur '%s' is not a finite number\n",
+                 escape_text(a[1]).c_str());
     return 1;
   }
   long long color = 0;
   if (!whole_int(a[2], color) || color < 0 || color > 15) {
-    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15\n", a[2].c_str());
+    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15\n",
+                 escape_text(a[2]).c_str());
     return 1;
   }
   std::memcpy(ss.eqn, text.c_str(), text.size() + 1);
@@ -110,31 +166,24 @@ int remove(Store& st, long long n) {
   }
   switch (remove_one(st, ss)) {
     case RemoveResult::ok:
+      say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fputs("eqtool: tempfile.dat cannot be created: nothing removed\n", stderr);
+      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n", st.temp_path.c_str());
+      return 1;
+    case RemoveResult::no_piece:
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
       return 1;
     case RemoveResult::write_failed:
-      std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
-      return 1;
-    case RemoveResult::reopen_failed:
       break;
   }
-  std::fputs("eqtool: removed, but the store could not be opened again\n", stderr);
+  std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
   return 1;
 }
 
 int clear(Store& st) {
-  switch (remove_all(st)) {
-    case ClearResult::ok:
-      return 0;
-    case ClearResult::not_emptied:
-      std::fputs("eqtool: the store could not be emptied\n", stderr);
-      return 1;
-    case ClearResult::reopen_failed:
-      break;
-  }
-  std::fputs("eqtool: emptied, but the store could not be opened again\n", stderr);
+  if (remove_all(st) == ClearResult::ok) return 0;
+  std::fputs("eqtool: the store could not be emptied\n", stderr);
   return 1;
 }
 
@@ -159,9 +208,13 @@ int tool_store(const std::string& cmd, const Args& args) {
     return 2;
   }
   Store st;
-  if (!open(st, a.file)) return 1;
+  if (!open(st, a.file, cmd == "list" ? Access::read : Access::update)) return 1;
   if (cmd == "list") return list(st);
-  if (cmd == "add") return add(st, a.rest);
+  if (cmd == "add") {
+    int status = add(st, a.rest);
+    say_piece(st);
+    return status;
+  }
   if (cmd == "remove") return remove(st, n);
   return clear(st);
 }

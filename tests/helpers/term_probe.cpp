@@ -2,13 +2,15 @@
 // terminal tests: prints "ready", then each key code it reads, and at the key
 // 'q' ends in the way its argument names, so that each way out can be checked
 // for leaving the terminal as it found it. 'g' opens graphics and shows a
-// known picture, 'c' closes it, 'b' sounds a tone. "show FILE" opens graphics
+// known picture, 'n' the same with a picture of noise (its frames are large,
+// to be cut off by a signal), 'c' closes it, 'b' sounds a tone. "show FILE" opens graphics
 // at once, shows the test picture and writes to FILE whether graphics started
 // and the terminal's size, for the tests that run it in real terminals.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -57,10 +59,17 @@ int probe(const std::string& how) {
   for (;;) {
     const int k = term->read_key();
     term->write_text("key " + std::to_string(k) + "\n");
-    if (k == 'g') {
+    if (k == 'g' || k == 'n') {
       const bool ok = term->open_graphics();
       if (ok) {
         auto s = std::make_unique<eq::Screen>();
+        if (k == 'n') {
+          std::uint32_t r = 1;  // the same noise every run
+          for (std::uint8_t& px : s->px) {
+            r = r * 1664525u + 1013904223u;
+            px = static_cast<std::uint8_t>(r >> 28);
+          }
+        }
         for (int x = 0; x < eq::Screen::width; ++x) eq::put_pixel(*s, x, 100, 14);  // a yellow line
         for (int y = 0; y < eq::Screen::height; ++y) eq::put_pixel(*s, 320, y, 12);  // a red one
         term->present(*s);

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/run.h"
+#include "support/run_program.h"
 
 namespace eq::test {
 

@@ -1,6 +1,8 @@
 // The test back end; see script.h.
 #include "platform/script/script.h"
 
+#include "graphics/cp437.h"
+
 namespace eq {
 
 void ScriptPlatform::keys(std::string_view bytes) {
@@ -26,6 +28,10 @@ void ScriptPlatform::clear_text() {
 
 void ScriptPlatform::write_text(std::string_view cp437) {
   out.append(cp437);
+}
+
+void ScriptPlatform::write_glyphs(std::string_view cp437) {
+  out.append(cp437_glyphs_to_utf8(cp437));
 }
 
 int ScriptPlatform::read_key() {

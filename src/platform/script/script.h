@@ -31,6 +31,9 @@ class ScriptPlatform final : public Platform {
 
   void clear_text() override;
   void write_text(std::string_view cp437) override;
+  // Records the UTF-8 form of the glyphs, as the terminal shows them, so a
+  // test sees that no byte of such text was written as a control.
+  void write_glyphs(std::string_view cp437) override;
   int read_key() override;
   void sound(unsigned hz) override;
   void nosound() override;
@@ -40,7 +43,7 @@ class ScriptPlatform final : public Platform {
   void present(const Screen& s) override;
 
   std::deque<int> queue;       // keys not read yet
-  std::string out;             // every byte written in text mode
+  std::string out;             // every byte written in text mode (glyph runs as UTF-8)
   int clears = 0;              // clear_text calls
   int key_reads = 0;           // read_key calls that returned a key
   std::uint64_t clock_ms = 0;  // the virtual clock

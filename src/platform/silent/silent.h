@@ -15,6 +15,11 @@ class SilentPlatform final : public Platform {
  public:
   void clear_text() override {}
   void write_text(std::string_view cp437) override { printed.emplace_back(cp437); }
+  // Text from a file or a user is kept through glyphs when it is set, so that
+  // whoever reads printed decides how such bytes are shown.
+  void write_glyphs(std::string_view cp437) override {
+    printed.push_back(glyphs ? glyphs(cp437) : std::string(cp437));
+  }
   int read_key() override { return 13; }
   void sound(unsigned) override {}
   void nosound() override {}
@@ -24,6 +29,7 @@ class SilentPlatform final : public Platform {
   void present(const Screen&) override {}
 
   std::vector<std::string> printed;  // one entry per print
+  std::string (*glyphs)(std::string_view) = nullptr;
 };
 
 }  // namespace eq

@@ -49,6 +49,7 @@ class Kitty final : public Presentation {
     return "\x1b[H" + encode_kitty(s, w, h);
   }
   std::string finish() const override { return kitty_delete(); }
+  bool opens_string() const override { return true; }
 };
 
 class Sixel final : public Presentation {
@@ -59,6 +60,7 @@ class Sixel final : public Presentation {
       fit(std::min(room_w(a), max_sixel_side), std::min(room_h(a), max_sixel_side), w, h);
     return "\x1b[H" + encode_sixel(s, w, h);
   }
+  bool opens_string() const override { return true; }
 };
 
 class Blocks final : public Presentation {
@@ -66,6 +68,7 @@ class Blocks final : public Presentation {
   std::string frame(const Screen& s, const Area& a) const override {
     return encode_blocks(s, a.cols, a.rows);
   }
+  bool opens_string() const override { return false; }
 };
 
 }  // namespace

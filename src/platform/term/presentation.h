@@ -26,6 +26,9 @@ class Presentation {
   // The bytes that take the picture away when graphics ends, before the
   // terminal leaves its alternate screen; empty for most.
   virtual std::string finish() const { return {}; }
+  // Whether a frame opens a DCS or APC string (a picture), which must be
+  // ended should the program die while writing it.
+  virtual bool opens_string() const = 0;
 };
 
 std::unique_ptr<Presentation> kitty_presentation();

@@ -23,6 +23,7 @@
 #include "platform/term/decode.h"
 #include "platform/term/presentation.h"
 #include "platform/term/tty.h"
+#include "platform/threads.h"
 #include "platform/window/speaker.h"
 #include "platform/window/window.h"
 
@@ -65,6 +66,11 @@ struct TermState {
 
 void put(TermState& t, std::string_view s) {
   write_all(t.out_fd, s.data(), s.size());
+}
+
+// Bytes that open a DCS or APC string: a picture, the kitty query.
+void put_string(TermState& t, std::string_view s) {
+  write_string(t.out_fd, s.data(), s.size());
 }
 
 int ms_since(Clock::time_point t0) {
@@ -129,7 +135,7 @@ void ask_terminal(TermState& t) {
   t.can.asked = true;
   if (!t.tty.keys || !t.tty.screen) return;  // the answer could not be read
   t.dec.replies.clear();
-  put(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  put_string(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
   const auto start = Clock::now();
   bool answered = false;
   while (!answered && !t.ended && ms_since(start) < query_wait_ms) {
@@ -159,6 +165,13 @@ std::string terminal_frame(const TermState& t, const Screen& s) {
   return t.shows->frame(s, term_area(t));
 }
 
+// A window, opened with the terminal's signals blocked, so that the threads
+// SDL starts leave them to the main thread.
+WindowPtr open_window_blocked() {
+  const SignalsBlocked blocked;
+  return open_window();
+}
+
 class Term final : public Platform {
  public:
   Term(int in_fd, int out_fd) {
@@ -177,6 +190,7 @@ class Term final : public Platform {
   void clear_text() override { put(st_, "\x1b[H\x1b[2J"); }
 
   void write_text(std::string_view cp437) override { put(st_, cp437_to_utf8(cp437)); }
+  void write_glyphs(std::string_view cp437) override { put(st_, cp437_glyphs_to_utf8(cp437)); }
 
   int read_key() override {
     for (;;) {
@@ -188,7 +202,7 @@ class Term final : public Platform {
       if (st_.ended) throw EndOfInput{};
       if (st_.shown && st_.redraws != tty_redraws()) {
         st_.redraws = tty_redraws();
-        put(st_, terminal_frame(st_, *st_.shown));
+        put_frame(*st_.shown);
       }
       fill_keys(st_);
     }
@@ -198,6 +212,7 @@ class Term final : public Platform {
   // tone); otherwise the bell rings once as the tone starts.
   void sound(unsigned hz) override {
     if (!st_.speaker_tried) {
+      const SignalsBlocked blocked;  // the audio library's threads leave them to this one
       st_.speaker = open_speaker();
       st_.speaker_tried = true;
     }
@@ -239,7 +254,7 @@ class Term final : public Platform {
       st_.shows = kitty_presentation();
     } else if (st_.can.sixel) {
       st_.shows = sixel_presentation();
-    } else if ((st_.window = open_window())) {
+    } else if ((st_.window = open_window_blocked())) {
       tty_alt_screen(false);
       st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
       return true;
@@ -260,7 +275,7 @@ class Term final : public Platform {
       close_window(st_.window, st_.keys);  // keys typed in the window are kept
     } else if (st_.shows) {
       const std::string bye = st_.shows->finish();
-      if (!bye.empty()) put(st_, bye);
+      if (!bye.empty()) put_string(st_, bye);
       tty_alt_screen(false);
       st_.shows = nullptr;
     } else {
@@ -276,11 +291,20 @@ class Term final : public Platform {
       st_.redraws = tty_redraws();
       if (!st_.shown) st_.shown = std::make_unique<Screen>();
       *st_.shown = s;  // drawn again should the terminal lose it or change size
-      put(st_, terminal_frame(st_, s));
+      put_frame(s);
     }
   }
 
  private:
+  void put_frame(const Screen& s) {
+    const std::string frame = terminal_frame(st_, s);
+    if (st_.shows->opens_string()) {
+      put_string(st_, frame);
+    } else {
+      put(st_, frame);  // characters and SGR codes only, no string to end
+    }
+  }
+
   TermState st_;
 };
 

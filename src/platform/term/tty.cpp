@@ -1,9 +1,11 @@
 // Raw mode and its restoration. The saved settings live at file scope: a
 // signal handler can reach nothing else, so this is the program's one piece of
 // state outside its objects. Everything a handler calls is async-signal-safe
-// (write, tcsetattr, sigaction, sigprocmask, raise).
+// (write, poll, tcsetattr, sigaction, pthread_sigmask, raise).
 #include "platform/term/tty.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +26,10 @@ constexpr char meta_off[] = "\x1b[?1036r";
 // The alternate screen with the cursor hidden, and the way back.
 constexpr char alt_on[] = "\x1b[?1049h\x1b[?25l";
 constexpr char alt_off[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Ends a DCS or APC string cut off in the middle: CAN makes the terminal drop
+// the string, and ST closes it where CAN is not understood. Outside a string
+// both do nothing.
+constexpr char end_string[] = "\x18\x1b\\";
 
 // Deadly signals whose default action ends the process: each restores the
 // terminal first, then ends the process as it would have without us.
@@ -43,6 +49,8 @@ struct Saved {
   volatile std::sig_atomic_t meta = 0;        // mode 1036 was set
   volatile std::sig_atomic_t alt_screen = 0;  // the alternate screen is on
   volatile std::sig_atomic_t redraws = 0;     // resumes and resizes seen
+  volatile std::sig_atomic_t in_string = 0;   // a picture's DCS or APC string is being written
+  volatile std::sig_atomic_t stop_held = 0;   // a Ctrl+Z waits for the string's end
   int in_fd = -1;
   int out_fd = -1;
   termios cooked{};  // the settings found at the start
@@ -58,8 +66,11 @@ void put(const char* s) {
   write_all(saved.out_fd, s, std::strlen(s));
 }
 
-// Puts the terminal back as it was found, keeping what open_tty saved.
+// Puts the terminal back as it was found, keeping what open_tty saved. A
+// string a signal cut off is ended first: inside it, the rest would be taken
+// as the picture's data and the terminal left on the alternate screen.
 void leave_terminal() {
+  if (saved.in_string) put(end_string);
   if (saved.alt_screen) put(alt_off);
   if (saved.meta) put(meta_off);
   if (saved.keys) tcsetattr(saved.in_fd, TCSANOW, &saved.cooked);
@@ -91,6 +102,10 @@ void on_fatal(int sig) {
 }
 
 void on_stop(int) {
+  if (saved.in_string) {
+    saved.stop_held = 1;  // write_string stops once the string is complete
+    return;
+  }
   const int e = errno;
   leave_terminal();
   signal(SIGTSTP, SIG_DFL);
@@ -98,7 +113,7 @@ void on_stop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
   signal(SIGTSTP, on_stop);
   if (saved.active) enter_terminal();
   saved.redraws = saved.redraws + 1;
@@ -135,12 +150,35 @@ bool write_all(int fd, const char* bytes, unsigned long n) {
     const ssize_t w = write(fd, bytes, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A terminal left non-blocking (by a shell or another program on it)
+        // is full: wait until it takes more instead of losing the rest.
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+        continue;
+      }
       return false;
     }
     bytes += w;
     n -= static_cast<unsigned long>(w);
   }
   return true;
+}
+
+// A Ctrl+Z meanwhile is held until the string is complete: stopping in the
+// middle would leave the rest of the picture to be shown as text after the
+// resume. It is caught, not blocked, so that it still wakes a write waiting
+// for the terminal (which drops its queued output on Ctrl+Z). Deadly signals
+// are not held, as the write may never end; they end the string themselves.
+bool write_string(int fd, const char* bytes, unsigned long n) {
+  saved.in_string = 1;
+  const bool ok = write_all(fd, bytes, n);
+  saved.in_string = 0;
+  if (saved.stop_held) {  // a Ctrl+Z from here on stops at once
+    saved.stop_held = 0;
+    raise(SIGTSTP);
+  }
+  return ok;
 }
 
 TtyInfo open_tty(int in_fd, int out_fd) {

@@ -26,7 +26,14 @@ void tty_alt_screen(bool on);
 // start (a resume after Ctrl+Z, a resize): a change asks for a new frame.
 int tty_redraws();
 
-// Writes all of bytes to fd, retrying after signals; false on an error.
+// Writes all of bytes to fd, retrying after signals and waiting while a
+// non-blocking fd is full; false on an error.
 bool write_all(int fd, const char* bytes, unsigned long n);
+
+// write_all for bytes that open DCS or APC strings (sixel and kitty pictures,
+// the kitty query): should a deadly signal end the program meanwhile, the
+// open string is ended before the terminal is restored, and a Ctrl+Z stops
+// the program only once the bytes are written.
+bool write_string(int fd, const char* bytes, unsigned long n);
 
 }  // namespace eq

@@ -43,9 +43,10 @@ void fill(void* user, Uint8* stream, int len) {
 }
 
 // Sends standard error to /dev/null while it lives: audio libraries (ALSA,
-// PulseAudio clients) print their own complaints while SDL probes them.
+// PulseAudio clients) print their own complaints while SDL probes them. The
+// saved copy is closed on exec: a child started meanwhile gets none of it.
 struct QuietStderr {
-  int saved = dup(2);
+  int saved = fcntl(2, F_DUPFD_CLOEXEC, 0);
   QuietStderr() {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) dup2(null, 2);

@@ -1,0 +1,101 @@
+// Child programs with pipes on all three standard streams; see run_program.h.
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace eqtest {
+
+namespace {
+
+// Reads what is there on fd into to; false at its end.
+bool drain(int fd, std::string& to) {
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) to.append(buf, static_cast<std::size_t>(n));
+  return n > 0 || (n < 0 && errno == EINTR);
+}
+
+}  // namespace
+
+Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
+                const std::string& input, int timeout_ms) {
+  Ran r;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return r;
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return r;
+  // The input goes in before the child starts (it is small), so a child that
+  // never reads it cannot make this write fail.
+  if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size())) return r;
+  close(in[1]);
+  pid_t pid = fork();
+  if (pid == 0) {  // only async-signal-safe calls from here to exec
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (pid < 0) {
+    close(out[0]);
+    close(err[0]);
+    return r;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* to[2] = {&r.out, &r.err};
+  int open_ends = 2;
+  while (open_ends > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      r.timed_out = true;
+      break;
+    }
+    if (poll(p, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || p[i].revents == 0) continue;
+      if (!drain(p[i].fd, *to[i])) {
+        close(p[i].fd);
+        p[i].fd = -1;
+        --open_ends;
+      }
+    }
+  }
+  if (r.timed_out) kill(pid, SIGKILL);
+  for (const pollfd& q : p)
+    if (q.fd >= 0) close(q.fd);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  r.status = !r.timed_out && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+Ran run_shell(const std::string& cmd) {
+  Ran r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+}  // namespace eqtest
