@@ -20,10 +20,10 @@
 
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
+#include "os/threads.h"
 #include "platform/term/decode.h"
 #include "platform/term/presentation.h"
 #include "platform/term/tty.h"
-#include "platform/threads.h"
 #include "platform/window/speaker.h"
 #include "platform/window/window.h"
 
