@@ -104,8 +104,8 @@ int tool_render(const Args& args) {
       return 1;
   }
   SilentPlatform plat;
-  plat.glyphs =
-      escape_text;  // text from the file is kept escaped, as eqtool prints every such text
+  // Text from the file is kept escaped, as eqtool prints every such text.
+  plat.glyphs = escape_text;
   Pool pool;
   Ctx c(plat);
   c.pool = &pool;
