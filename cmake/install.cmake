@@ -13,10 +13,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
 set(CPACK_PACKAGE_NAME eqplot)
 set(CPACK_PACKAGE_VENDOR "eqplot")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plotter of implicit integer equations, with eqtool")
-set(CPACK_PACKAGE_DESCRIPTION
-    "eqplot keeps a list of equations in x and y and draws every whole-number point at\n"
-    "which each holds, in the terminal (kitty, sixel or block symbols) or a window.\n"
-    "eqtool edits the list, evaluates equations and renders the picture from scripts.")
+# One string: the lines of a list would be joined by ";".
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "eqplot keeps a list of equations in x and y and draws every whole-number point at\n"
+  "which each holds, in the terminal (kitty, sixel or block symbols) or a window.\n"
+  "eqtool edits the list, evaluates equations and renders the picture from scripts.")
 set(CPACK_PACKAGE_CONTACT "eqplot developers <eqplot@localhost>")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY eqplot)
 set(CPACK_GENERATOR DEB)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty.h"
 #include "support/run_program.h"
 #include "support/store_files.h"
 
@@ -193,6 +194,19 @@ TEST_F(Cli, ReadOnlyCommandsCreateNoStore) {
   EXPECT_EQ(names(), Names{"eqns.dat"});
 }
 
+// eqplot, which keeps the store open for its whole run, makes it when it is
+// missing, as the read-only commands do not.
+TEST_F(Cli, EqplotMakesAnEmptyStoreInAnEmptyFolder) {
+  eqtest::Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  EXPECT_EQ(names(), Names{"eqns.dat"});
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(read_bytes(dir.file("eqns.dat")), "");
+  EXPECT_EQ(names(), Names{"eqns.dat"});
+}
+
 TEST_F(Cli, RenderToADashWritesThePictureToStandardOutput) {
   write_bytes(dir.file("eqns.dat"), record_bytes("((x*x)+(y*y))=(10000)", 12, 100.0f));
   for (const std::vector<std::string>& camera :
@@ -252,6 +266,42 @@ TEST_F(Cli, AFailedRenderLeavesNoPictureAndAnOlderOneUntouched) {
       EXPECT_EQ(out.status, 1);
       EXPECT_EQ(out.out, "");  // nothing on standard output either
     }
+  }
+}
+
+// A name that is no regular file is written in place, through a link too,
+// and a write to it that fails removes nothing: the name was not made by the
+// render. Standard output that cannot take the picture fails the same way.
+TEST_F(Cli, ANameThatIsNoRegularFileIsWrittenInPlaceAndNeverRemoved) {
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0.0f));
+  ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
+  const std::string picture = read_bytes(dir.file("p.png"));
+  const std::string tool = std::string("'") + EQTOOL_BIN + "'";
+  const std::string in_dir = "cd '" + dir.path.string() + "' && ";
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", dir.file("full.png"));
+  struct Case {
+    const char* why;
+    std::string cmd;  // a shell line; its standard output is looked at
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a FIFO", in_dir + "(" + tool + " render -o pipe & cat pipe; wait $! || echo failed)", 0,
+       picture},
+      {"a link to a full device", in_dir + tool + " render -o full.png 2>&1", 1,
+       "eqtool: cannot write full.png\n"},
+      {"standard output on a full device", in_dir + tool + " render -o - 2>&1 >/dev/full", 1,
+       "eqtool: cannot write the picture to standard output\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    const Ran r = eqtest::run_shell(k.cmd);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.out, k.out);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("full.png")));
+    EXPECT_EQ(names(), (Names{"eqns.dat", "full.png", "p.png", "pipe"}));
   }
 }
 

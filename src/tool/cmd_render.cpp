@@ -76,11 +76,19 @@ bool parse(const Args& a, RenderArgs& r, std::string& why) {
 // Writes the picture to standard output, or to out through a new file
 // beside it renamed over it once complete, so that a failed write leaves
 // no file, and an older out untouched. A name that is no regular file (a
-// FIFO, /dev/stdout) is written in place: it cannot be replaced.
+// FIFO, /dev/stdout) is written in place: it cannot be replaced, and it is
+// not ours to remove when the write fails.
 bool write_out(const Screen& s, const std::string& out) {
   if (out == "-") return write_png(s, stdout);
   const FileKind k = kind_at(out);
-  if (k != FileKind::missing && k != FileKind::regular) return write_png(s, out);
+  if (k != FileKind::missing && k != FileKind::regular) {
+    // "e": no child process inherits the descriptor.
+    std::FILE* f = std::fopen(out.c_str(), "wbe");
+    if (f == nullptr) return false;
+    bool ok = write_png(s, f);
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+  }
   std::string temp;
   std::FILE* f = create_beside(out, temp);
   if (f == nullptr) return false;
