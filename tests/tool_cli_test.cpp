@@ -361,6 +361,33 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
       {"(x*0)=(y)", 0,
        "left side: (x*0)\n" + order + "    p1 (x*0) = x * 0, which is x\n" + y +
            "hint: a second operand of 0 drops the operator: (x*0) is x\n" + drawn},
+      {"(x/0)=(0^0)", 0,  // no division by zero; 0 ^ 0 is the one case the operator acts
+       "left side: (x/0)\n" + order + "    p1 (x/0) = x / 0, which is x\n" + "right side: (0^0)\n" +
+           order + "    p1 (0^0) = 0 ^ 0, which is 1\n" +
+           "hint: a second operand of 0 drops the operator: (x/0) is x\n" + drawn},
+      {"(x^0)=(y%x)", 0,
+       "left side: (x^0)\n" + order + "    p1 (x^0) = x ^ 0, which is x (1 where x is 0)\n" +
+           "right side: (y%x)\n" + order + "    p1 (y%x) = y % x (y where x is 0)\n" +
+           "hint: a second operand of 0 drops the operator: (x^0) is x (1 where x is 0)\n" + drawn},
+      {"(x^y)=(^x)", 0,
+       "left side: (x^y)\n" + order +
+           "    p1 (x^y) = x ^ y (x where y is 0, 1 where x is 0 too)\n" + "right side: (^x)\n" +
+           order + "    p1 (^x) = x ^ 0, which is x (1 where x is 0)\n" + drawn},
+      {"(3000000000)=(4294967296)", 0,
+       "left side: (3000000000)\n" + order + "    p1 (3000000000) = -1294967296\n" +
+           "right side: (4294967296)\n" + order + "    p1 (4294967296) = 0\n" +
+           "hint: numbers wrap around at 32 bits: 3000000000 reads as -1294967296\n"
+           "hint: numbers wrap around at 32 bits: 4294967296 reads as 0\n" +
+           drawn},
+      {"(2147483647)=(00000000001)", 0,  // the largest number, and zeros in front, fit
+       "left side: (2147483647)\n" + order + "    p1 (2147483647) = 2147483647\n" +
+           "right side: (00000000001)\n" + order + "    p1 (00000000001) = 1\n" + drawn},
+      {"(x\\x20+\\x201)=(y)", 0,  // a blank, as eqtool shows it
+       "left side: (x\\x20+\\x201)\n" + order +
+           "    p1 (x\\x20+\\x201) = x + 1\n  no part: \"\\x20\" at 3, \"\\x20\" at 5\n" + y +
+           "hint: a blank ends the equation where it is typed (choice 1 reads up to it, eqtool "
+           "add refuses it): type it without blanks\n" +
+           drawn},
       {"(x*y)=(2*-3)", 0,
        "left side: (x*y)\n" + order + "    p1 (x*y) = x * y (x where y is 0)\n" +
            "right side: (2*-3)\n" + order + "    p1 (2*-3) = 2 - 3\n  no part: \"*\" at 9\n" +
@@ -407,17 +434,44 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
   }
 }
 
-// What explain says a pair gives is what eval gives.
+// What explain says a pair gives is what eval gives, also at the points
+// where an operand of 0 changes it.
 TEST_F(Cli, ExplainsSurprisesAgreeWithTheEvaluator) {
   struct Case {
     const char* side;
-    const char* value;  // at x = 3, y = 4
+    const char* x;
+    const char* y;
+    const char* value;
   };
-  const Case cases[] = {{"(-7)", "7\n"},      {"(0-7)", "-7\n"},  {"(x+y+1)", "7\n"},
-                        {"((x+y)+1)", "8\n"}, {"(2.5)", "0\n"},   {"(sin(x))", "3\n"},
-                        {"(x*0)", "3\n"},     {"(2*-3)", "-1\n"}, {"(1+2x)", "4\n"},
-                        {"((x)", "0\n"},      {"(x)(y)", "3\n"}};
-  for (const Case& k : cases) EXPECT_EQ(eqtool({"eval", k.side, "3", "4"}).out, k.value) << k.side;
+  const Case cases[] = {
+      {"(-7)", "3", "4", "7\n"},
+      {"(0-7)", "3", "4", "-7\n"},
+      {"(x+y+1)", "3", "4", "7\n"},
+      {"((x+y)+1)", "3", "4", "8\n"},
+      {"(2.5)", "3", "4", "0\n"},
+      {"(sin(x))", "3", "4", "3\n"},
+      {"(x*0)", "3", "4", "3\n"},
+      {"(2*-3)", "3", "4", "-1\n"},
+      {"(1+2x)", "3", "4", "4\n"},
+      {"((x)", "3", "4", "0\n"},
+      {"(x)(y)", "3", "4", "3\n"},
+      {"(x*y)", "3", "0", "3\n"},
+      {"(x/0)", "3", "4", "3\n"},
+      {"(x%0)", "3", "4", "3\n"},
+      {"(0^0)", "3", "4", "1\n"},
+      {"(x^0)", "3", "4", "3\n"},
+      {"(x^0)", "0", "4", "1\n"},
+      {"(x^y)", "5", "0", "5\n"},
+      {"(x^y)", "0", "0", "1\n"},
+      {"(y%x)", "0", "7", "7\n"},
+      {"(^x)", "3", "4", "3\n"},
+      {"(^x)", "0", "4", "1\n"},
+      {"(3000000000)", "3", "4", "-1294967296\n"},
+      {"(4294967296)", "3", "4", "0\n"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(eqtool({"eval", k.side, k.x, k.y}).out, k.value)
+        << k.side << " at " << k.x << " " << k.y;
 }
 
 }  // namespace

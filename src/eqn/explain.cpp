@@ -66,13 +66,32 @@ bool same_source(const Operand& a, const Operand& b) {
          (a.src != Src::lit || a.lit == b.lit);
 }
 
+// The operators whose value a second operand of 0 changes: after a first
+// operand that is not 0 the pair gives the first one, whatever the operator
+// (so x / 0 is x, and no error); with both 0 the operator acts, and only "^"
+// then gives other than 0 (0 ^ 0 is 1).
+bool zero_drops(char op) {
+  return op == '*' || op == '/' || op == '%' || op == '^';
+}
+
+bool may_be_zero(const Operand& o) {
+  return o.src != Src::lit || o.lit == 0;
+}
+
+// What the pair gives when its second operand is 0.
+std::string with_zero(const Pair& p, const std::string& a) {
+  if (p.op != '^' || !may_be_zero(p.a)) return a;
+  if (p.a.src == Src::lit) return "1";
+  return a + " (1 where " + a + " is 0)";
+}
+
 // What the pair computes, in the evaluator's own terms: a second operand of
 // 0 after a non-zero first one drops the operator, and two operands with no
 // operator give 0 unless the second is 0.
 std::string formula(const Pair& p, const PairTrace& t) {
   if (!p.used) return "0 (it holds no operand)";
   const std::string a = operand_name(p.a);
-  if (t.b.from < 0) return p.op == '^' ? a + " ^ 0" : a;
+  if (t.b.from < 0) return p.op == '^' ? a + " ^ 0, which is " + with_zero(p, a) : a;
   const std::string b = operand_name(p.b);
   const bool b_lit = p.b.src == Src::lit;
   if (p.op == 0) {
@@ -80,11 +99,22 @@ std::string formula(const Pair& p, const PairTrace& t) {
     return "0 where " + b + " is not 0, else " + a + " (" + a + " and " + b + " with no operator)";
   }
   std::string f = a + " " + p.op + " " + b;
-  if (p.op == '*' || p.op == '^') {
-    if (b_lit && p.b.lit == 0) return f + ", which is " + a;
-    if (!b_lit && !same_source(p.a, p.b)) f += " (" + a + " where " + b + " is 0)";
+  if (zero_drops(p.op)) {
+    if (b_lit && p.b.lit == 0) return f + ", which is " + with_zero(p, a);
+    if (!b_lit && !same_source(p.a, p.b)) {
+      f += " (" + a + " where " + b + " is 0";
+      if (p.op == '^' && may_be_zero(p.a)) f += ", 1 where " + a + " is 0 too";
+      f += ")";
+    }
   }
   return f;
+}
+
+// A literal of more digits than 32 bits hold, as written, or "" when it fits.
+std::string_view wrapped_literal(std::string_view digits) {
+  std::string_view d = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  const bool fits = d.size() < 10 || (d.size() == 10 && d <= "2147483647");
+  return fits ? std::string_view() : digits;
 }
 
 bool evaluated(const Side& s, int k) {
@@ -148,9 +178,16 @@ void pair_hints(const SideRead& s, int k, Quote q, For use, std::vector<std::str
              "two operands with no operator between them give 0 (the first one where the "
              "second is 0): " +
                  whole);
-  if (t.b.from >= 0 && p.b.src == Src::lit && p.b.lit == 0 && (p.op == '*' || p.op == '^'))
-    add_hint(hints,
-             "a second operand of 0 drops the operator: " + whole + " is " + operand_name(p.a));
+  const bool a_zero = p.a.src == Src::lit && p.a.lit == 0;  // then the operator acts
+  if (t.b.from >= 0 && p.b.src == Src::lit && p.b.lit == 0 && zero_drops(p.op) && !a_zero)
+    add_hint(hints, "a second operand of 0 drops the operator: " + whole + " is " +
+                        with_zero(p, operand_name(p.a)));
+  for (const auto& [o, sp] : {std::pair{p.a, t.a}, std::pair{p.b, t.b}}) {
+    if (o.src != Src::lit || sp.from < 0) continue;
+    if (const std::string_view w = wrapped_literal(piece(s, sp.from, sp.to)); !w.empty())
+      add_hint(hints,
+               "numbers wrap around at 32 bits: " + q(w) + " reads as " + std::to_string(o.lit));
+  }
   if (t.ops > 1)
     add_hint(hints, "one operator per bracket pair: of those read in " + whole + " the last, \"" +
                         std::string(1, p.op) + "\", is used");
@@ -290,6 +327,10 @@ Explained explain_equation(std::string_view text, Quote quote) {
     if (const std::string np = no_part(s, quote); !np.empty()) o += "  no part: " + np + "\n";
     side_hints(s, quote, For::explain, hints);
   }
+  if (text.find_first_of(" \t\n\v\f\r") != std::string_view::npos)
+    add_hint(hints,
+             "a blank ends the equation where it is typed (choice 1 reads up to it, eqtool add "
+             "refuses it): type it without blanks");
   for (const std::string& h : hints) o += "hint: " + h + "\n";
   const EqnCheck k = check_equation(text);
   out.drawable = k.fault == Fault::none;
