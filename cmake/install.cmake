@@ -29,7 +29,7 @@ include(CPack)
 
 # The package built, unpacked into a temporary root and run from there. Only
 # in a plain build: a sanitizer build's programs need its runtime beside them.
-# scripts/setup installs what it needs (dpkg-dev, man-db).
+# scripts/setup installs what it needs (dpkg-dev, file for cpack, man-db).
 if(NOT EQPLOT_SANITIZE AND NOT EQPLOT_TSAN)
   add_test(NAME package_deb COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-test ${CMAKE_BINARY_DIR})
   set_tests_properties(package_deb PROPERTIES TIMEOUT 300)
