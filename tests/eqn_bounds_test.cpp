@@ -130,6 +130,9 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
       {"(x%y)", {0, 5, 10, 20}, 0, 5},    // a below every divisor is itself
       {"(x%y)", {-30, 30, 7, 9}, -8, 8},
       {"(x%y)", {7, 7, 0, 0}, 7, 7},
+      {"(x%7)", {15, 19, 0, 0}, 1, 5},  // one quotient: the remainders follow x
+      {"(x%7)", {-19, -15, 0, 0}, -5, -1},
+      {"(x%7)", {13, 15, 0, 0}, 0, 6},
       {"(x%y)", {-9, 9, -1, 1}, -9, 9},
       {"(x^y)", {2, 2, 31, 31}, lo, hi},    // 2^31 wraps
       {"(x^y)", {-2, -2, 31, 31}, lo, lo},  // (-2)^31 is -2^31 exactly

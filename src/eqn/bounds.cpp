@@ -42,6 +42,11 @@ Range rem_piece(Range a, Range b) {
   const std::int64_t bmax = std::max(abs64(b.lo), abs64(b.hi)) - 1;
   const std::int64_t bmin = std::min(abs64(b.lo), abs64(b.hi)) - 1;
   if (std::max(abs64(a.lo), abs64(a.hi)) <= bmin) return a;
+  // One divisor and dividends of one sign with one quotient: a shift of a.
+  if (b.lo == b.hi && (a.lo >= 0 || a.hi <= 0) && a.lo / b.lo == a.hi / b.lo) {
+    const std::int64_t q = a.lo / b.lo * b.lo;
+    return Range{a.lo - q, a.hi - q};
+  }
   return Range{a.lo >= 0 ? 0 : std::max(a.lo, -bmax), a.hi <= 0 ? 0 : std::min(a.hi, bmax)};
 }
 
