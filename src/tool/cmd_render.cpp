@@ -16,6 +16,7 @@
 #include "graphics/pool.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "platform/threads.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -108,6 +109,11 @@ int tool_render(const Args& args) {
     std::fputs("usage: eqtool render [--camera SX SY EX EY] [--file F] -o OUT.png\n", stderr);
     return 2;
   }
+  const unsigned threads = pool_threads();
+  if (threads == 0) {
+    std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
+    return 2;
+  }
   Store st;
   switch (open_store(st, r.file, Access::read)) {  // no lock: a running eqplot may hold it
     case OpenResult::ok:
@@ -122,7 +128,7 @@ int tool_render(const Args& args) {
       return 1;
   }
   Silent plat;
-  Pool pool;
+  Pool pool(threads);
   Ctx c(plat);
   c.pool = &pool;
   eqns ss{};

@@ -25,6 +25,7 @@ class Pty {
   Pty& operator=(const Pty&) = delete;
 
   bool started() const { return pid_ > 0 && fd_ >= 0; }
+  pid_t pid() const { return pid_; }
 
   // Reads until text appears in the output after what earlier waits matched;
   // false after ms without it.
