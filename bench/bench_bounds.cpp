@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/graphics.h"
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
-#include "graphics/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "platform/script/script.h"
@@ -193,7 +193,8 @@ void BM_points_left(benchmark::State& state) {
     RasterCache raster;
     ctx.raster = &raster;
     initgraph(ctx);
-    draw_figures(ctx, m.w.sx, m.w.sy, m.w.ex, m.w.ey, figures, true);
+    draw_figures(Canvas{ctx.screen, ctx.pool, ctx.raster}, m.w.sx, m.w.sy, m.w.ex, m.w.ey, figures,
+                 true);
     bool same = true;
     for (std::size_t i = 0; i < colour.size(); ++i) same = same && ctx.screen.px[i] == colour[i];
     state.counters["picture_ok"] = same ? 1 : 0;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "graphics/png.h"
 #include "graphics/raster.h"
 #include "platform/script/script.h"
@@ -24,7 +24,7 @@ Screen stock_picture() {
   c.raster = &raster;
   initgraph(c);
   const stock::Window w = stock::default_window;
-  draw_figures(c, w.sx, w.sy, w.ex, w.ey, stock::figures, true);
+  draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, stock::figures, true);
   return c.screen;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/threads.h"
+#include "os/threads.h"
 #include "support/pty.h"
 #include "support/run_program.h"
 #include "support/store_files.h"
@@ -74,7 +74,7 @@ TEST(PoolThreads, UsableCpusFollowTheAffinityMask) {
 // a key (the pool's workers start before the menu is shown).
 int eqplot_threads(const std::vector<std::string>& env) {
   eqtest::TempDir dir;
-  eqtest::Pty t(dir.path.string(), env);
+  eqtest::Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), env));
   if (!t.started() || !t.wait_for(eqtest::menu_prompt)) return -1;
   const std::filesystem::path task = "/proc/" + std::to_string(t.pid()) + "/task";
   int n = 0;
@@ -99,7 +99,8 @@ TEST(PoolThreads, AValueThatIsNoCountIsRefusedAtStart) {
   for (const char* v : {"0", "many", "2000", "-4"}) {
     SCOPED_TRACE(v);
     eqtest::TempDir dir;
-    eqtest::Pty t(dir.path.string(), {std::string("EQPLOT_THREADS=") + v});
+    eqtest::Pty t({EQPLOT_BIN},
+                  eqtest::eqplot_start(dir.path.string(), {std::string("EQPLOT_THREADS=") + v}));
     ASSERT_TRUE(t.started());
     EXPECT_EQ(t.finish(), 2);
     EXPECT_NE(t.out().find("eqplot: EQPLOT_THREADS must be a whole number from 1 to 1024"),
