@@ -146,11 +146,16 @@ void bound_values(const Program& p, const Block& b, Range* out) {
   }
 }
 
-Verdict blur_verdict(const Equation& e, Range l, Range r) {
+namespace {
+
+Verdict verdict_spread(const Equation& e, Range l, Range r, std::uint64_t& spread) {
+  spread = 0;
   if (e.never) return Verdict::none;
   if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
   const std::int64_t dlo = l.lo - r.hi, dhi = l.hi - r.lo;
+  spread = std::uint64_t{1} << 32;
   if (dlo < lo32 || dhi > hi32) return Verdict::some;  // the difference may wrap
+  spread = static_cast<std::uint64_t>(dhi - dlo);
   // Within 32 bits the test is |d| <= limit, except d = -2^31, whose
   // wrapped absolute value is itself and so passes every limit.
   const bool has_min = dlo == lo32;
@@ -163,11 +168,24 @@ Verdict blur_verdict(const Equation& e, Range l, Range r) {
   return Verdict::some;
 }
 
+}  // namespace
+
+Verdict blur_verdict(const Equation& e, Range l, Range r) {
+  std::uint64_t spread = 0;
+  return verdict_spread(e, l, r, spread);
+}
+
 Verdict bound_block(const Equation& e, const Block& b) {
+  std::uint64_t spread = 0;
+  return bound_block(e, b, spread);
+}
+
+Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread) {
+  spread = 0;
   if (e.never) return Verdict::none;
   Range v[max_values];
   bound_values(e.prog, b, v);
-  return blur_verdict(e, v[e.prog.lval], v[e.prog.rval]);
+  return verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
 }
 
 }  // namespace eq
