@@ -153,9 +153,8 @@ Verdict verdict_spread(const Equation& e, Range l, Range r, std::uint64_t& sprea
   if (e.never) return Verdict::none;
   if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
   const std::int64_t dlo = l.lo - r.hi, dhi = l.hi - r.lo;
-  spread = std::uint64_t{1} << 32;
-  if (dlo < lo32 || dhi > hi32) return Verdict::some;  // the difference may wrap
   spread = static_cast<std::uint64_t>(dhi - dlo);
+  if (dlo < lo32 || dhi > hi32) return Verdict::some;  // the difference may wrap
   // Within 32 bits the test is |d| <= limit, except d = -2^31, whose
   // wrapped absolute value is itself and so passes every limit.
   const bool has_min = dlo == lo32;

@@ -38,8 +38,8 @@ Verdict blur_verdict(const Equation& e, Range l, Range r);
 
 // The verdict for a whole block; allocates nothing.
 Verdict bound_block(const Equation& e, const Block& b);
-// The same, and in spread how far apart the bounds of left - right are (hi -
-// lo, or 2^32 when the difference may wrap; 0 when the blur alone decides):
+// The same, and in spread how far apart the bounds of left - right are, as
+// 64-bit numbers before any wrap (0 when the blur alone decides):
 // a spread that does not narrow as blocks get smaller tells that bounding
 // smaller blocks will not decide them either.
 Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread);
