@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,11 +50,6 @@ struct Lit {
   void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
   // The first index in [i, n) whose bit is `on`, or n.
   std::size_t next(std::size_t i, std::size_t n, bool on) const;
-  std::size_t count() const {
-    std::size_t n = 0;
-    for (std::uint64_t w : bits) n += static_cast<std::size_t>(std::popcount(w));
-    return n;
-  }
 };
 
 // The cells of a run that figures walked so far have lit: done[g - g0] for
