@@ -13,27 +13,14 @@
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "platform/script/script.h"
+#include "stock_figures.h"
 #include "support/ref_raster.h"
 
 namespace eq {
 namespace {
 
-const Figure figures[] = {
-    {"(y)=(0)", 0, 15},
-    {"(x)=(0)", 0, 15},
-    {"((x*x)+(y*y))=(40000)", 200, 12},
-    {"(y)=((x*2)+(10))", 0, 10},
-    {"(x*y)=(5000)", 60, 11},
-    {"(((x*x)+(y*y))%(97))=(0)", 0, 14},
-    {"((x*x)-(y*y))=(3600)", 80, 13},
-    {"(y)=(((x*x)*x)/(900))", 3, 9},
-    {"(((x%(16))^2)+((y%(16))^2))=(0)", 0, 3},
-    {"((x^2)+((y^2)*2))=(20000)", 150, 6},
-};
-
-struct Window {
-  std::int32_t sx, sy, ex, ey;
-};
+using stock::figures;
+using stock::Window;
 const Window windows[] = {
     {-320, 240, 319, -239},      // default: one point per pixel
     {-3200, 2400, 3199, -2399},  // ten times larger each way

@@ -32,12 +32,12 @@ constexpr const char* help =
     "eqtool edits the store and draws it from scripts (eqtool --help).\n"
     "See the manual pages eqplot(1) and eqtool(1).\n";
 
-// The rasteriser's workers, one per hardware thread, for the whole run. They
-// start with the terminal's signals blocked, so that the handlers that
-// restore the terminal run on this thread only.
-eq::Pool make_pool() {
+// The rasteriser's threads, the caller included, for the whole run. The
+// workers start with the terminal's signals blocked, so that the handlers
+// that restore the terminal run on this thread only.
+eq::Pool make_pool(unsigned threads) {
   const eq::SignalsBlocked blocked;
-  return eq::Pool();  // made in place: the workers start while the guard lives
+  return eq::Pool(threads);  // made in place: the workers start while the guard lives
 }
 
 }  // namespace
@@ -55,8 +55,15 @@ int main(int argc, char** argv) {
     std::fputs("usage: eqplot [-h | --help | --version] (see eqplot --help)\n", stderr);
     return 2;
   }
+  // A thread count that cannot be honoured is refused before the terminal
+  // is taken over, where the message can still be read.
+  const unsigned threads = eq::pool_threads();
+  if (threads == 0) {
+    std::fprintf(stderr, "eqplot: %s\n", eq::bad_threads_message);
+    return 2;
+  }
   auto plat = eq::open_term();
-  eq::Pool pool = make_pool();
+  eq::Pool pool = make_pool(threads);
   eq::Ctx ctx(*plat);
   ctx.pool = &pool;
   eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -54,6 +55,93 @@ TEST(ScreenPng, EveryPixelReadsBackAsItsPaletteColour) {
   }
   EXPECT_EQ(wrong, 0);
   std::remove(path.c_str());
+}
+
+// What a PNG holds as libpng reads it without the simplified API: its
+// header, its palette and one colour code per pixel.
+struct PaletteImage {
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, type = 0;
+  std::vector<png_color> colours;
+  std::vector<std::uint8_t> codes;
+};
+
+bool read_palette_png(const std::string& path, PaletteImage& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  out.codes.resize(std::size_t{Screen::width} * Screen::height);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.depth = png_get_bit_depth(png, info);
+  out.type = png_get_color_type(png, info);
+  png_colorp plte = nullptr;
+  int n = 0;
+  png_get_PLTE(png, info, &plte, &n);
+  out.colours.assign(plte, plte + n);
+  png_set_packing(png);  // one byte a pixel, whatever the depth
+  if (out.width == Screen::width && out.height == Screen::height) {
+    for (std::size_t y = 0; y < out.height; ++y)
+      png_read_row(png, out.codes.data() + y * Screen::width, nullptr);
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+// Every colour code in every position of a row, and runs of one colour.
+TEST(ScreenPng, AFourBitPaletteImageWithTheScreensCodes) {
+  Screen s;
+  for (int y = 0; y < Screen::height; ++y)
+    for (int x = 0; x < Screen::width; ++x)
+      put_pixel(s, x, y, y < 240 ? (x + y) % 16 : (x / 40 + y / 30) % 16);
+  const std::string path = temp_path("codes");
+  ASSERT_TRUE(write_png(s, path));
+  PaletteImage img;
+  ASSERT_TRUE(read_palette_png(path, img));
+  EXPECT_EQ(img.width, 640u);
+  EXPECT_EQ(img.height, 480u);
+  EXPECT_EQ(img.type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(img.depth, 4);
+  ASSERT_EQ(img.colours.size(), palette.size());
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const png_color& c = img.colours[i];
+    EXPECT_EQ((std::uint32_t{c.red} << 16) | (c.green << 8) | c.blue, palette[i]) << "entry " << i;
+  }
+  EXPECT_TRUE(img.codes == std::vector<std::uint8_t>(s.px.begin(), s.px.end()));
+  std::remove(path.c_str());
+}
+
+// In a child process: true when write_png fails under a file size limit
+// and leaves no file behind.
+bool write_png_past_limit(const Screen& s, const std::string& path) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  const rlimit lim{4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &lim);
+  return !write_png(s, path) && access(path.c_str(), F_OK) != 0;
+}
+
+// The file is made, then a write fails (the file size limit): write_png says
+// so and removes what it had written.
+TEST(ScreenPng, AWriteThatFailsHalfwayLeavesNoFile) {
+  const std::string path = temp_path("cut");
+  Screen s;
+  std::uint32_t r = 12345;
+  for (auto& p : s.px) {
+    r = r * 1664525u + 1013904223u;
+    p = static_cast<std::uint8_t>(r >> 28);  // noise: a picture far above the limit
+  }
+  EXPECT_EXIT(std::exit(write_png_past_limit(s, path) ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 // A file that cannot be made fails at once; one cut short while it is written

@@ -22,9 +22,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "os/threads.h"
 #include "support/pty.h"
 #include "support/screens.h"
 
@@ -523,7 +523,7 @@ TEST(TermTty, EqplotsWorkersLeaveTheSignalsToTheMainThread) {
       ++workers;
     }
   }
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = eq::usable_cpus();  // the pool's size without EQPLOT_THREADS
   if (cores > 1) {
     EXPECT_GE(workers, cores - 1) << "the pool's workers are there";
   }

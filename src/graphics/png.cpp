@@ -1,31 +1,66 @@
-// The screen as a palette PNG; see png.h. libpng's simplified API reports
-// errors through its result, so no longjmp crosses this code.
+// The screen as a palette PNG; see png.h. Sixteen colours fit in four bits a
+// pixel, and a picture of figures is mostly long runs of one colour, which
+// zlib's fastest level with run-length matching packs well in little time.
+// libpng reports an error by a longjmp back into encode(), whose frame and
+// the ones it crosses hold only values without destructors.
 #include "graphics/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
 
 namespace eq {
 
-bool write_png(const Screen& s, std::FILE* f) {
-  std::array<std::uint8_t, 16 * 3> map{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    map[i * 3] = static_cast<std::uint8_t>(palette[i] >> 16);
-    map[i * 3 + 1] = static_cast<std::uint8_t>(palette[i] >> 8);
-    map[i * 3 + 2] = static_cast<std::uint8_t>(palette[i]);
+namespace {
+
+// Errors end in the setjmp of encode(); the caller tells the user, so
+// libpng prints nothing itself.
+[[noreturn]] void on_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void on_warning(png_structp, png_const_charp) {}
+
+bool encode(std::FILE* f, const Screen& s) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
   }
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  img.width = Screen::width;
-  img.height = Screen::height;
-  img.format = PNG_FORMAT_RGB_COLORMAP;  // one byte per pixel: its colour code
-  img.colormap_entries = static_cast<png_uint_32>(palette.size());
-  int ok = png_image_write_to_stdio(&img, f, 0, s.px.data(), Screen::width, map.data());
-  if (std::fflush(f) != 0 || std::ferror(f)) ok = 0;
-  if (!ok) png_image_free(&img);
-  return ok != 0;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, Screen::width, Screen::height, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, palette.size()> colours{};
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    colours[i] =
+        png_color{static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
+                  static_cast<png_byte>(palette[i])};
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);  // filters do not help palette codes
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  std::array<png_byte, Screen::width / 2> row{};  // two pixels a byte, the left one high
+  for (int y = 0; y < Screen::height; ++y) {
+    const std::uint8_t* px = s.px.data() + static_cast<std::size_t>(y) * Screen::width;
+    for (std::size_t i = 0; i < row.size(); ++i)
+      row[i] = static_cast<png_byte>((px[2 * i] << 4) | (px[2 * i + 1] & 15));
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const Screen& s, std::FILE* f) {
+  bool ok = encode(f, s);
+  if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
+  return ok;
 }
 
 bool write_png(const Screen& s, const std::string& path) {

@@ -1,5 +1,5 @@
 // Writes the graphics screen as a 640 x 480 PNG with a 16-colour palette (the
-// standard PC colours), through libpng's simplified writer. Text on the
+// standard PC colours) at four bits a pixel. Text on the
 // screen is part of its pixels and so part of the picture.
 #pragma once
 

@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
 constexpr std::int32_t stripe_px = 64;            // a stripe's width, one line of pixels
 constexpr std::size_t max_stripes = Screen::width / stripe_px;
-constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
 static_assert(Screen::width % stripe_px == 0);
 
 // A flag that the threads set, on a cache line of its own so that setting it
@@ -54,11 +53,25 @@ struct Walk {
   alignas(64) std::atomic<std::uint32_t> taken{0};  // stripes that have an owner
 };
 
+// Whether done holds every cell of the column groups [g, g1) and the row
+// groups [j0, j1).
+bool all_done(const RunLit& done, std::size_t g, std::size_t g1, std::size_t j0, std::size_t j1) {
+  for (std::size_t i = 0; i < g1 - g; ++i)
+    if (done[i].next(0, j1 - j0, false) < j1 - j0) return false;
+  return true;
+}
+
 // Walks every figure over the column groups [g, g1) of stripe s: one run.
+// The last figure goes first and each earlier one only where no later one
+// has lit, which leaves every pixel the colour of the last figure that
+// lights it, as drawing them in order does.
 bool walk_run(const Walk& w, const Stripe& s, std::size_t g, std::size_t g1, Scratch& t) {
   bool painted = false;
-  for (std::size_t f = 0; f < w.nfigs; ++f)
-    painted |= walk_figure(w.grid, w.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, t);
+  RunLit done{};
+  for (std::size_t f = w.nfigs; f-- > 0;) {
+    painted |= walk_figure(w.grid, w.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, done, t);
+    if (painted && f > 0 && all_done(done, g, g1, s.j0, s.j1)) break;
+  }
   return painted;
 }
 

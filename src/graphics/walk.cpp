@@ -1,7 +1,9 @@
 // The walk of one figure over a run; see walk.h. One figure paints every
-// pixel it lights in the same colour, so only which pixels some passing world
-// point reaches matters: a row group is lit by its first passing point, and
-// the rest of its rows are not tested.
+// pixel it lights in the same colour, so only which cells some passing world
+// point reaches matters: a cell is lit by its first passing point, or by
+// bounds that prove every point of it passes, and the rest of it is not
+// tested; a cell that a later figure lit is not tested at all, since that
+// figure paints over this one.
 #include "graphics/walk.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "eqn/bounds.h"
 #include "eqn/wrap.h"
 
 namespace eq {
@@ -17,6 +20,17 @@ namespace {
 
 constexpr std::uint32_t probe = 32;     // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested through
+
+// When a block is bounded before its points are tested. Bounding one block
+// costs about as much as testing a few hundred points, so a block of at
+// least always_points is always bounded; a smaller one only when it holds at
+// least least_points, cell_points a cell on average (never on the default
+// window, one point a cell), and the bounds of the blocks around it have
+// been narrowing (a pattern such as a remainder keeps its bounds wide
+// however small the block, and there bounding only costs).
+constexpr std::uint64_t always_points = 1 << 16;
+constexpr std::uint64_t least_points = 256;
+constexpr std::uint64_t cell_points = 8;
 
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
 // i / B, B bits a word), or n.
@@ -32,15 +46,16 @@ std::size_t next_bit(const Word* w, std::size_t i, std::size_t n, bool on) {
   return n;
 }
 
-// Which row groups of a column group are lit, one bit each.
-struct Lit {
-  std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
-  bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
-  void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
-  std::size_t next(std::size_t i, std::size_t n, bool on) const {
-    return next_bit(bits.data(), i, n, on);
+// Sets the bits [lo, hi) of l.
+void set_range(Lit& l, std::size_t lo, std::size_t hi) {
+  for (std::size_t i = lo; i < hi;) {
+    const std::size_t end = std::min(hi, (i / 64 + 1) * 64);
+    const std::size_t n = end - i;
+    const std::uint64_t ones = n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1);
+    l.bits[i / 64] |= ones << (i % 64);
+    i = end;
   }
-};
+}
 
 // Lights pixels [c0, c1) x [r0, r1) in colour code, cut to the stripe's
 // columns [x0, x1).
@@ -68,24 +83,25 @@ std::size_t group_of(const Grid& w, std::uint32_t row) {
   return static_cast<std::size_t>(map_offset(row, w.ratioy) - first.p0);
 }
 
-// Tests world column x over the row groups [j0, j1) not lit yet and lights
-// those with a passing point; returns how many it lit.
-std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std::size_t j0,
-                          std::size_t j1, Lit& lit, bool none_lit, Scratch& t) {
+// Tests world column x over the row groups [ja, jb) not lit yet and lights
+// those with a passing point; returns how many it lit. lit counts from row
+// group base; none_lit says that none of [ja, jb) is lit.
+std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std::size_t base,
+                          std::size_t ja, std::size_t jb, Lit& lit, bool none_lit, Scratch& t) {
   const Groups& rows = *w.rows;
-  const std::size_t all = j1 - j0;
+  const std::size_t from = ja - base, all = jb - base;
   std::uint32_t newly = 0;
-  for (std::size_t a = none_lit ? 0 : lit.next(0, all, false); a < all;) {
+  for (std::size_t a = none_lit ? from : lit.next(from, all, false); a < all;) {
     // One test range: from this unlit group on, through unlit groups and lit
     // stretches too short to be worth a separate call.
     std::size_t b = none_lit ? all : lit.next(a, all, true);
     while (b < all) {
       const std::size_t c = lit.next(b, all, false);
-      if (c == all || rows[j0 + c].w0 - rows[j0 + b].w0 >= skip_len) break;
+      if (c == all || rows[base + c].w0 - rows[base + b].w0 >= skip_len) break;
       b = lit.next(c, all, true);
     }
-    std::uint32_t cs = rows[j0 + a].w0;
-    const std::uint32_t end = rows[j0 + b - 1].w1;
+    std::uint32_t cs = rows[base + a].w0;
+    const std::uint32_t end = rows[base + b - 1].w1;
     while (cs < end) {
       const Group& r = rows[group_of(w, cs)];
       std::uint32_t n = std::min(chunk, end - cs);
@@ -95,8 +111,8 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
       const bool any = test_column_bits(e, x, wrap_sub(w.starty, to_s(cs)), n, t.bits);
       for (std::size_t i = any ? next_bit(t.bits, 0, n, true) : n; i < n;) {
         const std::size_t g = group_of(w, cs + static_cast<std::uint32_t>(i));
-        if (!lit.test(g - j0)) {
-          lit.set(g - j0);
+        if (!lit.test(g - base)) {
+          lit.set(g - base);
           ++newly;
         }
         // The rest of its group can wait.
@@ -106,7 +122,7 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
       // The rest of a group lit part-way is not needed.
       if (cs < end) {
         const std::size_t g = group_of(w, cs);
-        if (lit.test(g - j0)) cs = rows[g].w1;
+        if (lit.test(g - base)) cs = rows[g].w1;
       }
     }
     a = lit.next(b, all, false);
@@ -114,44 +130,243 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
   return newly;
 }
 
+// Column group c of one world column over the row groups [j0, j1) of one
+// world row each: its passing rows that done does not hold are painted and
+// added to done. One test takes the whole column unless stretches of it are
+// done. True if it painted.
+bool unit_column(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, const Group& c,
+                 std::size_t j0, std::size_t j1, Lit& done, Scratch& t) {
+  const Groups& rows = *w.rows;
+  const std::size_t all = j1 - j0;  // at most Screen::height
+  const std::size_t words = (all + 63) / 64;
+  const std::int32_t x = wrap_add(w.startx, to_s(c.w0));
+  const std::uint32_t top = rows[j0].w0;
+  std::size_t a = done.next(0, all, false);
+  if (a == all) return false;
+  if (a == 0 && done.next(0, all, true) == all) {
+    if (!test_column_bits(*f.e, x, wrap_sub(w.starty, to_s(top)), static_cast<std::uint32_t>(all),
+                          t.bits))
+      return false;
+  } else {
+    // Each stretch is tested from the start of its first word: a test writes
+    // whole words, and the rows it tests twice come out the same, so a later
+    // stretch's test leaves an earlier one's results as they were. The words
+    // no test writes hold done rows only, which the mask takes out.
+    while (a < all) {
+      std::size_t b = done.next(a, all, true);
+      while (b < all) {
+        const std::size_t k = done.next(b, all, false);
+        if (k == all || k - b >= skip_len) break;
+        b = done.next(k, all, true);
+      }
+      const std::size_t from = a / 64 * 64;
+      test_column_bits(*f.e, x, wrap_sub(w.starty, to_s(top + static_cast<std::uint32_t>(from))),
+                       static_cast<std::uint32_t>(b - from), t.bits + from / 64);
+      a = done.next(b, all, false);
+    }
+    for (std::size_t k = 0; k < words; ++k) t.bits[k] &= ~done.bits[k];
+    if (all % 64 != 0) t.bits[words - 1] &= (std::uint64_t{1} << (all % 64)) - 1;
+  }
+  bool painted = false;
+  for (std::size_t i = next_bit(t.bits, 0, all, true); i < all;) {
+    const std::size_t k = next_bit(t.bits, i + 1, all, false);
+    fill(w, f.code, x0, x1, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
+    painted = true;
+    i = next_bit(t.bits, k, all, true);
+  }
+  for (std::size_t k = 0; k < words; ++k) done.bits[k] |= t.bits[k];
+  return painted;
+}
+
+// World column offsets [c0, c1) by world row offsets [r0, r1) from the
+// window's top left corner.
+struct Area {
+  std::uint32_t c0, c1, r0, r1;
+};
+
+std::uint64_t points(const Area& a) {
+  return std::uint64_t{a.c1 - a.c0} * (a.r1 - a.r0);
+}
+
+constexpr std::uint64_t unknown_spread = ~std::uint64_t{0};
+
+// The spreads of the bounds of left - right over the two blocks that hold a
+// block, the nearer one last (unknown_spread where nothing was bounded).
+struct Trend {
+  std::uint64_t before = unknown_spread, last = unknown_spread;
+};
+
+Trend then(Trend t, std::uint64_t spread) {
+  return Trend{t.last, spread};
+}
+
+bool worth_bounding(std::uint64_t pts, std::uint64_t cells, Trend t) {
+  if (pts >= always_points) return true;
+  const bool narrowing = t.before == unknown_spread || t.last <= t.before / 4 * 3;
+  return pts >= least_points && pts >= cells * cell_points && narrowing;
+}
+
+// What walking one figure over the cells of a run reads and changes.
+struct Cells {
+  const Grid& w;
+  const Equation& e;
+  std::size_t g0, j0;  // the run's first column group, the stripe's first row group
+  RunLit& done;
+  Scratch& t;
+};
+
+// The verdict of the bounds over the points of a, and their spread; some
+// (of unknown spread) when a reaches across the ends of the 32-bit range,
+// where its points are no one block of the plane.
+Verdict bound_area(const Cells& k, const Area& a, std::uint64_t& spread) {
+  const std::int32_t xl = wrap_add(k.w.startx, to_s(a.c0));
+  const std::int32_t xr = wrap_add(k.w.startx, to_s(a.c1 - 1));
+  const std::int32_t yt = wrap_sub(k.w.starty, to_s(a.r0));
+  const std::int32_t yb = wrap_sub(k.w.starty, to_s(a.r1 - 1));
+  spread = unknown_spread;
+  if (xl > xr || yb > yt) return Verdict::some;
+  return bound_block(k.e, Block{xl, xr, yb, yt}, spread);
+}
+
+// Whether some point of a passes, tested column by column from the left,
+// each from the top, a few rows first and more while none passes.
+bool area_passes(const Cells& k, const Area& a) {
+  std::uint32_t step = probe;
+  for (std::uint32_t c = a.c0; c < a.c1; ++c) {
+    const std::int32_t x = wrap_add(k.w.startx, to_s(c));
+    for (std::uint32_t r = a.r0; r < a.r1;) {
+      const std::uint32_t n = std::min(step, a.r1 - r);
+      if (test_column_bits(k.e, x, wrap_sub(k.w.starty, to_s(r)), n, k.t.bits)) return true;
+      r += n;
+      step = std::min(chunk, step * 2);
+    }
+  }
+  return false;
+}
+
+// Whether some point of a, within one cell, passes: bounded while that is
+// worth it, halved across its longer side while the bounds cannot tell.
+bool cell_passes(const Cells& k, const Area& a, Trend t, bool bounded) {
+  if (!bounded) {
+    if (!worth_bounding(points(a), 1, t)) return area_passes(k, a);
+    std::uint64_t spread = 0;
+    switch (bound_area(k, a, spread)) {
+      case Verdict::none:
+        return false;
+      case Verdict::all:
+        return true;
+      case Verdict::some:
+        break;
+    }
+    t = then(t, spread);
+  }
+  Area lo = a, hi = a;
+  if (a.c1 - a.c0 >= a.r1 - a.r0) {
+    if (a.c1 - a.c0 < 2) return area_passes(k, a);
+    lo.c1 = hi.c0 = a.c0 + (a.c1 - a.c0) / 2;
+  } else {
+    lo.r1 = hi.r0 = a.r0 + (a.r1 - a.r0) / 2;
+  }
+  return cell_passes(k, lo, t, false) || cell_passes(k, hi, t, false);
+}
+
+// Tests the cells [ga, gb) x [ja, jb) point by point, whole world columns of
+// their rows at a time, and lights those with a passing point.
+void test_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb) {
+  const Groups& cols = *k.w.cols;
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  for (std::size_t g = ga; g < gb; ++g) {
+    Lit& lit = k.done[g - k.g0];
+    const Group& c = cols[g];
+    bool none_lit = lit.next(from, to, true) == to;
+    for (std::uint32_t dx = c.w0; dx < c.w1 && lit.next(from, to, false) < to; ++dx) {
+      walk_column(k.w, k.e, wrap_add(k.w.startx, to_s(dx)), k.j0, ja, jb, lit, none_lit, k.t);
+      none_lit = false;
+    }
+  }
+}
+
+// Lights the cells [ga, gb) x [ja, jb) that some point of passes: bounded
+// first where that is worth it, cut in two at a group boundary across its
+// longer side (in points) while the bounds cannot tell; a cell left
+// undecided is cut further within itself.
+void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
+                Trend t) {
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  bool open = false;
+  for (std::size_t g = ga; g < gb && !open; ++g) open = k.done[g - k.g0].next(from, to, false) < to;
+  if (!open) return;
+  const Groups& cols = *k.w.cols;
+  const Groups& rows = *k.w.rows;
+  const Area a{cols[ga].w0, cols[gb - 1].w1, rows[ja].w0, rows[jb - 1].w1};
+  const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
+  if (!worth_bounding(points(a), cells, t)) {
+    test_cells(k, ga, gb, ja, jb);
+    return;
+  }
+  std::uint64_t spread = 0;
+  switch (bound_area(k, a, spread)) {
+    case Verdict::none:
+      return;
+    case Verdict::all:
+      for (std::size_t g = ga; g < gb; ++g) set_range(k.done[g - k.g0], from, to);
+      return;
+    case Verdict::some:
+      break;
+  }
+  t = then(t, spread);
+  if (cells == 1) {
+    if (cell_passes(k, a, t, true)) k.done[ga - k.g0].set(from);
+    return;
+  }
+  if (gb - ga > 1 && (jb - ja == 1 || a.c1 - a.c0 >= a.r1 - a.r0)) {
+    const std::size_t gm = ga + (gb - ga) / 2;
+    walk_cells(k, ga, gm, ja, jb, t);
+    walk_cells(k, gm, gb, ja, jb, t);
+  } else {
+    const std::size_t jm = ja + (jb - ja) / 2;
+    walk_cells(k, ga, gb, ja, jm, t);
+    walk_cells(k, ga, gb, jm, jb, t);
+  }
+}
+
 }  // namespace
 
+std::size_t Lit::next(std::size_t i, std::size_t n, bool on) const {
+  return next_bit(bits.data(), i, n, on);
+}
+
 bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, std::size_t g0,
-                 std::size_t g1, std::size_t j0, std::size_t j1, Scratch& t) {
+                 std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done, Scratch& t) {
   const Groups& cols = *w.cols;
   const Groups& rows = *w.rows;
   const std::size_t all = j1 - j0;
-  bool painted = false;
   // With at most one world row per row group (no screen row shared), and one
   // world column per column group, a column's passing rows are its runs of
-  // lit pixels.
-  const bool unit_rows = w.ratioy >= 1;
+  // lit pixels: the default window and any closer one.
+  bool unit = w.ratioy >= 1;
+  for (std::size_t g = g0; g < g1 && unit; ++g) unit = cols[g].w1 - cols[g].w0 == 1;
+  if (unit) {
+    bool painted = false;
+    for (std::size_t g = g0; g < g1; ++g)
+      painted |= unit_column(w, f, x0, x1, cols[g], j0, j1, done[g - g0], t);
+    return painted;
+  }
+  const RunLit before = done;
+  walk_cells(Cells{w, *f.e, g0, j0, done, t}, g0, g1, j0, j1, Trend{});
+  // Neighbouring groups light neighbouring screen rows, so each stretch of
+  // newly lit groups is one block of pixels.
+  bool painted = false;
   for (std::size_t g = g0; g < g1; ++g) {
+    Lit fresh;
+    for (std::size_t i = 0; i < fresh.bits.size(); ++i)
+      fresh.bits[i] = done[g - g0].bits[i] & ~before[g - g0].bits[i];
     const Group& c = cols[g];
-    if (unit_rows && c.w1 - c.w0 == 1) {
-      // Here a group is a screen row at most, so all <= Screen::height.
-      const bool any = test_column_bits(*f.e, wrap_add(w.startx, to_s(c.w0)),
-                                        wrap_sub(w.starty, to_s(rows[j0].w0)),
-                                        static_cast<std::uint32_t>(all), t.bits);
-      for (std::size_t i = any ? next_bit(t.bits, 0, all, true) : all; i < all;) {
-        const std::size_t k = next_bit(t.bits, i + 1, all, false);
-        fill(w, f.code, x0, x1, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
-        painted = true;
-        i = next_bit(t.bits, k, all, true);
-      }
-      continue;
-    }
-    Lit lit;
-    std::size_t nlit = 0;
-    for (std::uint32_t dx = c.w0; dx < c.w1 && nlit < all; ++dx)
-      nlit += walk_column(w, *f.e, wrap_add(w.startx, to_s(dx)), j0, j1, lit, nlit == 0, t);
-    // Neighbouring groups light neighbouring screen rows, so each stretch of
-    // lit groups is one block of pixels.
-    for (std::size_t j = lit.next(0, all, true); j < all;) {
-      const std::size_t k = lit.next(j, all, false);
+    for (std::size_t j = fresh.next(0, all, true); j < all;) {
+      const std::size_t k = fresh.next(j, all, false);
       fill(w, f.code, x0, x1, c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1);
       painted = true;
-      j = lit.next(k, all, true);
+      j = fresh.next(k, all, true);
     }
   }
   return painted;

@@ -1,9 +1,13 @@
-// The walk of one figure over a run of column groups within one stripe:
-// whole world columns tested with the compiled equation, rows whose pixels
-// are lit already skipped, and only the stripe's pixels painted (the words
-// are those of raster.h).
+// The walk of one figure over a run of column groups within one stripe, the
+// figures taken from the last to the first: cells that a later figure lit
+// are not tested again, large blocks of cells are bounded first (eqn/bounds.h)
+// so that those proved empty are skipped and those proved full lit without a
+// test, and what is left is tested in whole world columns with the compiled
+// equation (the words are those of raster.h; a cell is one column group by
+// one row group, the pixels one point of it lights).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +17,8 @@
 
 namespace eq {
 
-inline constexpr std::uint32_t chunk = 2048;  // rows tested per test_column call
+inline constexpr std::uint32_t chunk = 2048;    // rows tested per test_column call
+inline constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
 
 // A figure compiled, ready to walk.
 struct Drawable {
@@ -37,10 +42,25 @@ struct Scratch {
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 
-// Walks figure f over the column groups [g0, g1) and the row groups
-// [j0, j1), painting only the pixel columns [x0, x1) of its stripe; true if
-// it painted.
+// Which row groups of one column group are lit, one bit each, counted from
+// the first row group of the stripe.
+struct Lit {
+  std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
+  bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
+  void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+  // The first index in [i, n) whose bit is `on`, or n.
+  std::size_t next(std::size_t i, std::size_t n, bool on) const;
+};
+
+// The cells of a run that figures walked so far have lit: done[g - g0] for
+// column group g of the run [g0, g1).
+using RunLit = std::array<Lit, run_groups>;
+
+// Walks figure f over the column groups [g0, g1) (at most run_groups of them)
+// and the row groups [j0, j1), skipping the cells done holds and adding to it
+// those f lights, painting only the pixel columns [x0, x1) of its stripe;
+// true if it painted.
 bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, std::size_t g0,
-                 std::size_t g1, std::size_t j0, std::size_t j1, Scratch& t);
+                 std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done, Scratch& t);
 
 }  // namespace eq

@@ -17,6 +17,7 @@
 #include "menu/store.h"
 #include "menu/view.h"
 #include "os/files.h"
+#include "os/threads.h"
 #include "platform/silent/silent.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
@@ -127,6 +128,11 @@ std::string first_fault(Store& st) {
 int tool_render(const std::string& file, const Args& args) {
   RenderArgs r;
   if (std::string why; !parse(args, r, why)) return usage_error(why, render_usage);
+  const unsigned threads = pool_threads();
+  if (threads == 0) {
+    std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
+    return 2;
+  }
   Store st;
   switch (open_store(st, file, Access::read)) {  // no lock: a running eqplot may hold it
     case OpenResult::ok:
@@ -143,7 +149,7 @@ int tool_render(const std::string& file, const Args& args) {
   SilentPlatform plat;
   // Text from the file is kept escaped, as eqtool prints every such text.
   plat.glyphs = escape_text;
-  Pool pool;
+  Pool pool(threads);
   Ctx c(plat);
   c.pool = &pool;
   eqns ss{};

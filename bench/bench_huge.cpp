@@ -1,0 +1,170 @@
+// Redraws of windows far larger than the screen, and of many figures, against
+// the literal walk of the default window (the stock figures, the literal
+// evaluator, one core), measured in the same run: BM_literal is that walk,
+// and x_literal says how many times faster than it a redraw is (below 1:
+// slower). Arguments: the window's growth each way around its centre (1 is
+// the default window, one point a pixel) and the threads the pool runs; the
+// figure counts; and eqtool render of the default window as a whole process
+// against eqtool --version, which is only the process's start.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/graphics.h"
+#include "graphics/pool.h"
+#include "graphics/raster.h"
+#include "os/threads.h"
+#include "platform/script/script.h"
+#include "stock_figures.h"
+#include "support/ref_raster.h"
+#include "support/run_program.h"
+#include "support/store_files.h"
+
+namespace eq {
+namespace {
+
+using stock::figures;
+
+double literal_walk() {
+  Screen s;
+  const stock::Window w = stock::default_window;
+  const auto t0 = std::chrono::steady_clock::now();
+  clear_screen(s);
+  for (const Figure& f : figures)
+    ref_main1(s, w.sx, w.sy, w.ex, w.ey, ref_holds(f.eqn, f.blur), f.color);
+  benchmark::DoNotOptimize(s.px.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of the literal walk of the default window, timed once per run.
+double literal_seconds() {
+  static const double secs = literal_walk();
+  return secs;
+}
+
+void BM_literal(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(literal_walk());
+}
+BENCHMARK(BM_literal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void set_ratio(benchmark::State& state) {
+  state.counters["x_literal"] = benchmark::Counter(
+      literal_seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A redraw of figs over w as the view draws it, on a pool of `threads`.
+void redraw_loop(benchmark::State& state, const stock::Window& w, std::span<const Figure> figs,
+                 unsigned threads) {
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{threads};
+  c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
+  initgraph(c);
+  literal_seconds();
+  for (auto _ : state) {
+    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figs, true);
+    benchmark::DoNotOptimize(c.screen.px.data());
+  }
+  set_ratio(state);
+}
+
+void BM_window(benchmark::State& state) {
+  redraw_loop(state, stock::scaled_window(static_cast<std::int32_t>(state.range(0))), figures,
+              static_cast<unsigned>(state.range(1)));
+}
+
+// The threads of "all threads": the CPUs this process may use, at most 8 so
+// that a shared machine keeps room for others.
+long all_threads() {
+  return static_cast<long>(std::min(8u, usable_cpus()));
+}
+
+void window_cases(benchmark::internal::Benchmark* b) {
+  for (long k : {1L, 10L, 100L, 1000L})
+    for (long t : {all_threads(), 1L}) b->Args({k, t});
+}
+BENCHMARK(BM_window)->Apply(window_cases)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// n figures of the kinds of the stock ones, each with its own numbers, after
+// the two axes.
+std::vector<std::string> many_texts(int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    const std::string a = std::to_string(i % 97 + 2), b = std::to_string(i * 37 % 200 + 1);
+    switch (i % 6) {
+      case 0:
+        out.push_back("((x*x)+(y*y))=(" + std::to_string((i % 40 + 2) * (i % 40 + 2) * 50) + ")");
+        break;
+      case 1:
+        out.push_back("(y)=((x*" + std::to_string(i % 7 - 3) + ")+(" + b + "))");
+        break;
+      case 2:
+        out.push_back("(x*y)=(" + std::to_string(i * 300 + 500) + ")");
+        break;
+      case 3:
+        out.push_back("(((x*x)+(y*y))%(" + a + "))=(0)");
+        break;
+      case 4:
+        out.push_back("((x*x)-(y*y))=(" + std::to_string(i * 50) + ")");
+        break;
+      default:
+        out.push_back("(y)=(((x*x)*x)/(" + std::to_string(i * 20 + 100) + "))");
+        break;
+    }
+  }
+  return out;
+}
+
+void BM_many(benchmark::State& state) {
+  const std::vector<std::string> texts = many_texts(static_cast<int>(state.range(0)));
+  std::vector<Figure> figs{figures[0], figures[1]};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    figs.push_back(
+        {texts[i].c_str(), static_cast<float>(i % 5 * 20), static_cast<std::int16_t>(i % 15 + 1)});
+  redraw_loop(state, stock::default_window, figs, static_cast<unsigned>(state.range(1)));
+}
+void many_cases(benchmark::internal::Benchmark* b) {
+  for (long n : {64L, 512L})
+    for (long t : {all_threads(), 1L}) b->Args({n, t});
+}
+BENCHMARK(BM_many)->Apply(many_cases)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// eqtool as a process in a folder whose store holds the stock figures
+// (without the axes, which every redraw draws): 0 runs --version, 1 renders
+// the default window to a PNG.
+void BM_eqtool(benchmark::State& state) {
+  static const eqtest::TempDir dir;
+  static const bool stored = [] {
+    for (std::size_t i = 2; i < std::size(figures); ++i) {
+      const Figure& f = figures[i];
+      char blur[32];
+      std::snprintf(blur, sizeof blur, "%g", static_cast<double>(f.blur));
+      if (eqtest::run_program({EQTOOL_BIN, "add", f.eqn, blur, std::to_string(f.color)},
+                              dir.path.string())
+              .status != 0)
+        return false;
+    }
+    return true;
+  }();
+  if (!stored) {
+    state.SkipWithError("cannot make the store");
+    return;
+  }
+  const bool render = state.range(0) == 1;
+  const std::vector<std::string> args =
+      render ? std::vector<std::string>{EQTOOL_BIN, "render", "-o", dir.file("out.png")}
+             : std::vector<std::string>{EQTOOL_BIN, "--version"};
+  for (auto _ : state)
+    if (eqtest::run_program(args, dir.path.string()).status != 0)
+      state.SkipWithError("eqtool failed");
+  state.SetLabel(render ? "render" : "--version");
+}
+BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace eq

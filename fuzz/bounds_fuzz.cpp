@@ -1,0 +1,60 @@
+// libFuzzer target: arbitrary bytes as a block of points, a blur and a text;
+// the interval bounds of the compiled equation over the block are checked
+// against the program run at the block's points (all of them, or an even
+// sample of a large block), and so is the block's verdict. Any miss aborts.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "eqn/bounds.h"
+#include "eqn/equation.h"
+#include "support/bounds_check.h"
+
+namespace {
+
+std::uint32_t take32(const std::uint8_t*& p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(*p++) << (8 * i);
+  return v;
+}
+
+// One side of the block: a start and an extent of up to 255 units of 2^k
+// points, clipped to the 32-bit range.
+void take_side(const std::uint8_t*& p, std::int32_t& lo, std::int32_t& hi) {
+  const auto start = static_cast<std::int32_t>(take32(p));
+  const std::int64_t extent = std::int64_t{p[0]} << (p[1] % 33);
+  p += 2;
+  lo = start;
+  hi = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, start + extent));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 16) return 0;
+  const std::uint8_t* p = data;
+  eq::Block b{};
+  take_side(p, b.x0, b.x1);
+  take_side(p, b.y0, b.y1);
+  float blur;
+  const std::uint32_t bits = take32(p);
+  std::memcpy(&blur, &bits, sizeof blur);
+  std::string text(reinterpret_cast<const char*>(p), std::min<std::size_t>(size - 16, 201));
+  // Half of the inputs read their bytes through an alphabet of the
+  // characters that matter, so that mutations make texts with pairs more often.
+  if (bits & 1) {
+    constexpr char alphabet[] = "((()))xyXY0123456789+-*/%^= .(x)(y)1";
+    for (char& c : text) c = alphabet[static_cast<unsigned char>(c) % (sizeof alphabet - 1)];
+  }
+  eq::Equation e;
+  if (eq::compile_equation(text, blur, e) != eq::Fault::none) return 0;
+  const std::string miss = eq::check_block(e, b, 64);
+  if (!miss.empty()) {
+    std::fprintf(stderr, "%s\n", miss.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,236 @@
+// The interval bounds: every operator over random ranges against every (or a
+// wide sample of) operand pair, whole random programs over random blocks
+// checked point by point, hand-picked blocks at the wrap edges with the
+// exact range expected, and the blur verdict against every difference.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eqn/bounds.h"
+#include "eqn/equation.h"
+#include "eqn/wrap.h"
+#include "support/bounds_check.h"
+#include "support/gen_eqn.h"
+
+namespace eq {
+namespace {
+
+constexpr std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+constexpr char ops[] = {0, '+', '-', '*', '/', '%', '^'};
+
+// A range of operands: often tiny, often around 0, -1 or the ends of the
+// 32-bit range, sometimes wide.
+Range gen_range(Gen& g) {
+  const std::int64_t c = gen_coord(g);
+  const std::int64_t widths[] = {0, 1, 2, 5, 40, 1000, 70000, 1LL << 31, 1LL << 32};
+  const std::int64_t w = gen_int(g, 0, widths[gen_int(g, 0, std::size(widths) - 1)]);
+  const std::int64_t a = std::max<std::int64_t>(lo, c - gen_int(g, 0, w));
+  return Range{a, std::min<std::int64_t>(hi, a + w)};
+}
+
+// The points of r an operator is tested at: all of them when r is small,
+// else its ends, the values where the rules turn and a random sample.
+std::vector<std::int32_t> points_of(Gen& g, Range r) {
+  std::vector<std::int32_t> out;
+  if (r.hi - r.lo < 48) {
+    for (std::int64_t v = r.lo; v <= r.hi; ++v) out.push_back(static_cast<std::int32_t>(v));
+    return out;
+  }
+  for (std::int64_t v : {r.lo, r.lo + 1, r.hi - 1, r.hi, std::int64_t{-2}, std::int64_t{-1},
+                         std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, std::int64_t{46341}})
+    if (r.lo <= v && v <= r.hi) out.push_back(static_cast<std::int32_t>(v));
+  for (int i = 0; i < 40; ++i) out.push_back(static_cast<std::int32_t>(gen_int(g, r.lo, r.hi)));
+  return out;
+}
+
+TEST(BoundsTest, EveryOperatorHoldsEveryPairOfOperands) {
+  Gen g(13);
+  for (char op : ops) {
+    SCOPED_TRACE(::testing::Message() << "operator '" << (op ? op : '0') << "'");
+    for (int trial = 0; trial < 2000; ++trial) {
+      const Range ra = gen_range(g), rb = gen_range(g);
+      const Range both = bound_pair(ra, rb, op, false);
+      const Range same = bound_pair(ra, ra, op, true);
+      const std::vector<std::int32_t> as = points_of(g, ra), bs = points_of(g, rb);
+      for (std::int32_t a : as) {
+        const std::int32_t s = pair_value(a, a, op);
+        ASSERT_TRUE(same.lo <= s && s <= same.hi)
+            << a << " " << op << " itself = " << s << " outside [" << same.lo << ", " << same.hi
+            << "]";
+        for (std::int32_t b : bs) {
+          const std::int32_t v = pair_value(a, b, op);
+          ASSERT_TRUE(both.lo <= v && v <= both.hi)
+              << a << " " << op << " " << b << " = " << v << " outside [" << both.lo << ", "
+              << both.hi << "] for a in [" << ra.lo << ", " << ra.hi << "], b in [" << rb.lo << ", "
+              << rb.hi << "]";
+        }
+      }
+    }
+  }
+}
+
+// Blocks of every shape: single points, thin lines, squares, and some that
+// end at the edges of the 32-bit range.
+Block gen_block(Gen& g) {
+  auto side = [&](std::int32_t& a, std::int32_t& b) {
+    const std::int64_t w = gen_int(g, 0, gen_int(g, 0, 1) ? 3 : 60);
+    const std::int64_t c = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -700, 700);
+    const std::int64_t s = std::clamp<std::int64_t>(c - w / 2, lo, hi);
+    a = static_cast<std::int32_t>(s);
+    b = static_cast<std::int32_t>(std::min<std::int64_t>(hi, s + w));
+  };
+  Block b{};
+  side(b.x0, b.x1);
+  side(b.y0, b.y1);
+  return b;
+}
+
+TEST(BoundsTest, RandomProgramsOverRandomBlocks) {
+  Gen g(1313);
+  int decided = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    const std::string text = gen_equation(g);
+    Equation e;
+    if (compile_equation(text, gen_blur(g), e) != Fault::none) continue;
+    SCOPED_TRACE(::testing::Message() << text << " limit " << e.limit << " never " << e.never);
+    for (int k = 0; k < 4; ++k) {
+      const Block b = gen_block(g);
+      ASSERT_EQ(check_block(e, b), "");
+      decided += bound_block(e, b) != Verdict::some;
+    }
+  }
+  EXPECT_GT(decided, 1000) << "the bounds decide some blocks";
+}
+
+struct RangeCase {
+  const char* side;  // compiled as the left side of side=(0)
+  Block b;
+  std::int64_t want_lo, want_hi;
+};
+
+// The exact range expected where no wrap is possible, the whole range
+// where one is.
+TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
+  const RangeCase cases[] = {
+      {"(x*x)", {-10, 10, 0, 0}, 0, 100},  // one value squared is never negative
+      {"(x*y)", {-10, 10, -10, 10}, -100, 100},
+      {"(x*x)", {-46340, 46340, 0, 0}, 0, 2147395600},
+      {"(x*x)", {46340, 46341, 0, 0}, lo, hi},  // 46341^2 wraps
+      {"(x+1)", {hi - 1, hi, 0, 0}, lo, hi},
+      {"(x+1)", {hi - 1, hi - 1, 0, 0}, hi, hi},
+      {"(x-1)", {lo, lo + 1, 0, 0}, lo, hi},
+      {"(x-y)", {0, 0, lo, lo}, lo, hi},    // 0 - (-2^31) wraps
+      {"(x/y)", {lo, lo, -1, -1}, lo, hi},  // -2^31 / -1 wraps
+      {"(x/y)", {lo + 1, lo + 1, -1, -1}, hi, hi},
+      {"(x/y)", {5, 9, -1, 1}, -9, 9},    // y = 0 gives x itself
+      {"(x/y)", {-7, -7, -3, 2}, -7, 7},  // -7/-3 = 2, -7/0 = -7, -7/-1 = 7
+      {"(x/y)", {0, 0, 0, 0}, 0, 0},      // 0 / 0 is 0
+      {"(x%y)", {lo, lo, -1, -1}, 0, 0},  // -2^31 % -1 is 0
+      {"(x%y)", {0, 5, 10, 20}, 0, 5},    // a below every divisor is itself
+      {"(x%y)", {-30, 30, 7, 9}, -8, 8},
+      {"(x%y)", {7, 7, 0, 0}, 7, 7},
+      {"(x%7)", {15, 19, 0, 0}, 1, 5},  // one quotient: the remainders follow x
+      {"(x%7)", {-19, -15, 0, 0}, -5, -1},
+      {"(x%7)", {13, 15, 0, 0}, 0, 6},
+      {"(x%y)", {-9, 9, -1, 1}, -9, 9},
+      {"(x^y)", {2, 2, 31, 31}, lo, hi},    // 2^31 wraps
+      {"(x^y)", {-2, -2, 31, 31}, lo, lo},  // (-2)^31 is -2^31 exactly
+      {"(x^y)", {2, 3, 0, 0}, 2, 3},        // a zero exponent after x drops "^"
+      {"(x^y)", {0, 0, 0, 0}, 1, 1},        // 0^0 is 1
+      {"(x^y)", {0, 0, -5, 5}, 0, 1},
+      {"(x^y)", {-3, 3, -4, -1}, 1, 1},
+      {"(x^y)", {-3, 3, 2, 3}, -27, 27},
+      {"(x^y)", {-1, -1, hi - 1, hi}, -1, 1},
+      {"(x^y)", {-1, 1, 1000000000, 1000000000}, 0, 1},
+      {"(x^y)", {2, 2, 32, 32}, lo, hi},
+      {"(x^2)", {-5, 4, 0, 0}, 0, 25},
+      {"(x*y)", {4, 4, 0, 0}, 4, 4},  // a zero second operand drops "*"
+      {"(y*x)", {4, 4, 0, 0}, 0, 0},
+      {"(-x)", {-3, 3, 0, 0}, -3, 3},
+      {"(^x)", {-1, 1, 0, 0}, -1, 1},  // 0 alone: 0^0
+      {"(3x)", {-2, 2, 0, 0}, 0, 3},   // no operator: 0, or 3 at x = 0
+      {"(x-x)", {lo, hi, 0, 0}, 0, 0},
+      {"(x%x)", {lo, hi, 0, 0}, 0, 0},
+      {"(x/x)", {-1, 1, 0, 0}, 0, 1},
+      {"(x+x)", {1 << 29, 1 << 30, 0, 0}, lo, hi},
+      {"(2147483648)", {0, 0, 0, 0}, lo, lo},  // a literal that wraps is folded
+      {"((x*x)+(y*y))", {-10, 10, 20, 30}, 400, 1000},
+      {"(((x*x)*x)/(900))", {-300, 300, 0, 0}, -30000, 30000},
+  };
+  for (const RangeCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.side << " over x [" << k.b.x0 << ", " << k.b.x1
+                                      << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+    Equation e;
+    ASSERT_EQ(compile_equation(std::string(k.side) + "=(0)", 0.0f, e), Fault::none);
+    Range r[max_values];
+    bound_values(e.prog, k.b, r);
+    EXPECT_EQ(r[e.prog.lval].lo, k.want_lo);
+    EXPECT_EQ(r[e.prog.lval].hi, k.want_hi);
+    EXPECT_EQ(check_block(e, k.b), "");
+  }
+}
+
+struct VerdictCase {
+  const char* text;
+  float blur;
+  Block b;
+  Verdict want;
+};
+
+TEST(BoundsTest, VerdictsOfStockFigures) {
+  const VerdictCase cases[] = {
+      {"((x*x)+(y*y))=(40000)", 200, {0, 15, 0, 15}, Verdict::none},
+      {"((x*x)+(y*y))=(40000)", 200, {200, 200, -3, 3}, Verdict::all},
+      {"((x*x)+(y*y))=(40000)", 200, {190, 210, -5, 5}, Verdict::some},
+      {"(y)=(0)", 0, {-320, 319, 1, 10}, Verdict::none},
+      {"(y)=(0)", 0, {-320, 319, 0, 0}, Verdict::all},
+      {"(x*y)=(5000)", 60, {-100, -1, 1, 100}, Verdict::none},
+      {"(x)=(y)", -1, {0, 0, 0, 0}, Verdict::none},  // a negative blur passes no equal sides
+      {"(x)=(y)", -1e10f, {lo, hi, lo, hi}, Verdict::none},  // below -2^31: never
+      {"(x)=(y)", 3e9f, {lo, hi, lo, hi}, Verdict::all},     // every difference passes
+      {"(x)=(y)", 0, {hi, hi, -1, -1}, Verdict::some},       // the difference may wrap
+      {"(x)=(0)", 0, {lo, lo, 0, 0}, Verdict::all},          // |-2^31| wraps to itself
+      {"(x)=(0)", -5, {lo, lo, 0, 0}, Verdict::all},
+      {"(x)=(0)", 5, {lo, lo + 3, 0, 0}, Verdict::some},
+      {"(x)=(0)", 5, {lo + 1, lo + 3, 0, 0}, Verdict::none},
+  };
+  for (const VerdictCase& k : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", " << k.b.x1
+                 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
+    EXPECT_EQ(bound_block(e, k.b), k.want);
+    EXPECT_EQ(check_block(e, k.b), "");
+  }
+}
+
+// The verdict on two ranges of side values against every pair of values in
+// them, for limits around the differences and at the ends.
+TEST(BoundsTest, BlurVerdictAgainstEveryDifference) {
+  Gen g(77);
+  const float blurs[] = {-3e9f, -2147483648.0f, -1, 0, 0.5f, 1, 2.9f, 7, 100, 2147483520.0f, 3e9f};
+  for (int trial = 0; trial < 3000; ++trial) {
+    Equation e;
+    const float blur = gen_int(g, 0, 1) ? blurs[gen_int(g, 0, std::size(blurs) - 1)]
+                                        : static_cast<float>(gen_int(g, -2, 30));
+    ASSERT_EQ(compile_equation("(x)=(y)", blur, e), Fault::none);
+    auto small = [&] {
+      const std::int64_t c = gen_int(g, 0, 2) == 0 ? gen_coord(g) : gen_int(g, -20, 20);
+      const std::int64_t a = std::clamp<std::int64_t>(c, lo, hi);
+      return Range{a, std::min<std::int64_t>(hi, a + gen_int(g, 0, 12))};
+    };
+    const Range l = small(), r = small();
+    const Verdict v = blur_verdict(e, l, r);
+    for (std::int64_t a = l.lo; a <= l.hi; ++a)
+      for (std::int64_t b = r.lo; b <= r.hi; ++b) {
+        const bool p = passes(e, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        ASSERT_FALSE((v == Verdict::none && p) || (v == Verdict::all && !p))
+            << "l " << a << " r " << b << " blur " << blur << " verdict " << int(v);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace eq

@@ -1,0 +1,88 @@
+// Brute-force checks of the interval bounds; see bounds_check.h.
+#include "support/bounds_check.h"
+
+#include <sstream>
+
+namespace eq {
+
+void run_program(const Program& p, std::int32_t x, std::int32_t y, std::int32_t* out) {
+  for (std::uint8_t i = 0; i < p.count; ++i) out[i] = p.init[i];
+  out[0] = x;
+  out[1] = y;
+  for (std::uint8_t k = 0; k < p.nx; ++k) {
+    const Step& s = p.xsteps[k];
+    out[s.dst] = pair_value(out[s.a], out[s.b], s.op);
+  }
+  for (std::uint8_t k = 0; k < p.ny; ++k) {
+    const Step& s = p.ysteps[k];
+    out[s.dst] = pair_value(out[s.a], out[s.b], s.op);
+  }
+}
+
+namespace {
+
+// The n-th of m points spread evenly over [lo, hi], both ends included.
+std::int32_t spread(std::int32_t lo, std::int32_t hi, std::uint64_t n, std::uint64_t m) {
+  const std::uint64_t w = static_cast<std::uint64_t>(std::int64_t{hi} - lo);
+  if (m <= 1) return lo;
+  return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(w * n / (m - 1)));
+}
+
+}  // namespace
+
+std::string check_block(const Equation& e, const Block& b, std::uint64_t max_points) {
+  Range r[max_values];
+  bound_values(e.prog, b, r);
+  std::uint64_t width = 0;
+  const Verdict v = bound_block(e, b, width);
+  if (v != bound_block(e, b)) return "the verdict depends on whether the spread is asked for";
+  std::int64_t dmin = INT64_MAX, dmax = INT64_MIN;  // of left - right, unwrapped
+  const std::uint64_t w = static_cast<std::uint64_t>(std::int64_t{b.x1} - b.x0) + 1;
+  const std::uint64_t h = static_cast<std::uint64_t>(std::int64_t{b.y1} - b.y0) + 1;
+  std::uint64_t nx = w, ny = h;
+  while (nx > max_points || ny > max_points || nx * ny > max_points) {
+    if (nx >= ny)
+      nx = (nx + 1) / 2;
+    else
+      ny = (ny + 1) / 2;
+  }
+  std::int32_t val[max_values];
+  for (std::uint64_t i = 0; i < nx; ++i) {
+    const std::int32_t x = nx == w ? static_cast<std::int32_t>(b.x0 + static_cast<std::int64_t>(i))
+                                   : spread(b.x0, b.x1, i, nx);
+    for (std::uint64_t j = 0; j < ny; ++j) {
+      const std::int32_t y = ny == h
+                                 ? static_cast<std::int32_t>(b.y0 + static_cast<std::int64_t>(j))
+                                 : spread(b.y0, b.y1, j, ny);
+      run_program(e.prog, x, y, val);
+      auto where = [&] {
+        std::ostringstream m;
+        m << " at (" << x << ", " << y << ") in x [" << b.x0 << ", " << b.x1 << "] y [" << b.y0
+          << ", " << b.y1 << "]";
+        return m.str();
+      };
+      for (std::uint8_t k = 0; k < e.prog.count; ++k)
+        if (val[k] < r[k].lo || val[k] > r[k].hi) {
+          std::ostringstream m;
+          m << "value " << int{k} << " = " << val[k] << " outside [" << r[k].lo << ", " << r[k].hi
+            << "]" << where();
+          return m.str();
+        }
+      if (val[e.prog.lval] != run_side(e.left, x, y) || val[e.prog.rval] != run_side(e.right, x, y))
+        return "the program's sides differ from run_side" + where();
+      const std::int64_t d = std::int64_t{val[e.prog.lval]} - val[e.prog.rval];
+      dmin = std::min(dmin, d);
+      dmax = std::max(dmax, d);
+      if (!e.never && e.limit != INT32_MAX && static_cast<std::uint64_t>(dmax - dmin) > width)
+        return "left - right spreads wider than the spread told" + where();
+      const bool pass = test_point(e, x, y);
+      if ((v == Verdict::none && pass) || (v == Verdict::all && !pass))
+        return std::string(v == Verdict::none ? "verdict none, but a point passes"
+                                              : "verdict all, but a point fails") +
+               where();
+    }
+  }
+  return {};
+}
+
+}  // namespace eq
