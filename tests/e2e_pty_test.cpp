@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
-#include "platform/term/blocks.h"
+#include "platform/term/presentation.h"
 #include "support/pty.h"
 #include "support/ref_raster.h"
 #include "support/run_program.h"
@@ -115,20 +115,26 @@ const Figure figures[] = {
 };
 
 // The block frame an 80 x 30 terminal must show for one redraw over the
-// camera: the axes and the figures drawn by the literal rasteriser.
+// camera: the axes and the figures drawn by the literal rasteriser, in their
+// order (a cell where colours meet shows the one painted last).
 std::string want_frame(const Corners& c) {
   eq::Screen s;
   eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(y)=(0)", 0), 15);
   eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(x)=(0)", 0), 15);
-  for (const Figure& f : figures)
+  eq::note_painted(s, 15);
+  for (const Figure& f : figures) {
     eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds(f.eqn, f.blur_value), f.color_value);
-  return eq::encode_blocks(s, 80, 30);
+    eq::note_painted(s, f.color_value);
+  }
+  return eq::blocks_presentation()->frame(s, eq::Area{80, 30, 0, 0});
 }
 
 // The whole block frames written from position from on: each starts by
-// resetting the attributes and homing the cursor, and ends by resetting them.
+// resetting the attributes and moving the cursor to the picture's top left
+// (its 77 columns of the screen's shape over 29 rows start in column 2), and
+// ends by resetting them.
 std::vector<std::string> block_frames(const std::string& out, std::size_t from) {
-  const std::string open = "\x1b[0m\x1b[1;1H";
+  const std::string open = "\x1b[0m\x1b[1;2H";
   const std::string close = "\x1b[0m";
   std::vector<std::string> frames;
   for (std::size_t at = out.find(open, from); at != std::string::npos; at = out.find(open, at)) {

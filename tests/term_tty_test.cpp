@@ -238,7 +238,7 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
     std::string shows;  // a mark of the presentation in the output
   };
   const Answer answers[] = {
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z"},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100"},
       {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q"},
       {"sixel_last", "\x1b[?63;1;4c", "\x1bP0;1;0q"},
       {"no_sixel_in_14", "\x1b[?62;14c", "\u2580"},
@@ -309,7 +309,7 @@ struct Frame {
   const char* last_mark;  // where its last string begins, looked for after the opener
 };
 const Frame frames[] = {
-    {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z", "m=0;"},
+    {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100", "m=0;"},
     {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q", "\x1b\\"},
 };
 
@@ -402,7 +402,8 @@ TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
 }
 
 // A new size of the terminal, or a resume after Ctrl+Z, draws the picture
-// again without waiting for the program to redraw.
+// again without waiting for the program to redraw, on a cleared terminal so
+// that nothing of the old picture stays beside the new one.
 TEST(TermTty, DrawsThePictureAgainAfterAResize) {
   Pty p({probe()});
   ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
@@ -411,7 +412,11 @@ TEST(TermTty, DrawsThePictureAgainAfterAResize) {
   const std::size_t from = p.out().size();
   const winsize bigger{40, 120, 960, 800};
   ASSERT_EQ(ioctl(p.master(), TIOCSWINSZ, &bigger), 0);  // the terminal sends SIGWINCH
-  ASSERT_TRUE(p.wait_from(from, "\x1b[40;1H")) << "a frame over all 40 rows";
+  // Cells of 8 x 20: 120 columns of the 4 : 3 shape are 36 rows, centred in
+  // the 39 above the status line.
+  ASSERT_TRUE(p.wait_from(from, "\x1b[37;1H")) << "a frame over rows 2 to 37";
+  const std::size_t clear = p.out().find("\x1b[2J", from);
+  EXPECT_LT(clear, p.out().find("\x1b[2;1H", from)) << "cleared before it is drawn";
   p.send("q");
   ASSERT_TRUE(p.wait_end());
   expect_restored(p);

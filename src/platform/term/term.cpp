@@ -62,6 +62,7 @@ struct TermState {
   bool speaker_tried = false;
   std::unique_ptr<Screen> shown;  // a copy of the screen last presented in the terminal
   int redraws = 0;                // tty_redraws() when it was presented
+  Area framed;                    // the terminal's area at the last frame
 };
 
 void put(TermState& t, std::string_view s) {
@@ -160,9 +161,8 @@ Area term_area(const TermState& t) {
   return a;
 }
 
-// One frame of the screen for the terminal, as the presentation draws it.
-std::string terminal_frame(const TermState& t, const Screen& s) {
-  return t.shows->frame(s, term_area(t));
+bool same_area(const Area& a, const Area& b) {
+  return a.cols == b.cols && a.rows == b.rows && a.w == b.w && a.h == b.h;
 }
 
 // A window, opened with the terminal's signals blocked, so that the threads
@@ -202,7 +202,7 @@ class Term final : public Platform {
       if (st_.ended) throw EndOfInput{};
       if (st_.shown && st_.redraws != tty_redraws()) {
         st_.redraws = tty_redraws();
-        put_frame(*st_.shown);
+        put_frame(*st_.shown, true);  // after a resume the screen may hold anything
       }
       fill_keys(st_);
     }
@@ -266,6 +266,7 @@ class Term final : public Platform {
     }
     tty_alt_screen(true);
     put(st_, "\x1b[H\x1b[2J");
+    st_.framed = term_area(st_);
     return true;
   }
 
@@ -296,8 +297,14 @@ class Term final : public Platform {
   }
 
  private:
-  void put_frame(const Screen& s) {
-    const std::string frame = terminal_frame(st_, s);
+  // Draws a frame of s; first clears the terminal when asked or when its
+  // size changed, so that nothing of an earlier picture stays beside this one.
+  void put_frame(const Screen& s, bool clear = false) {
+    const Area a = term_area(st_);
+    std::string frame;
+    if (clear || !same_area(a, st_.framed)) frame = "\x1b[0m\x1b[2J";
+    st_.framed = a;
+    frame += st_.shows->frame(s, a);
     if (st_.shows->opens_string()) {
       put_string(st_, frame);
     } else {
