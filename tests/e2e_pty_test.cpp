@@ -251,4 +251,41 @@ TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
                                              std::min<std::size_t>(t.out().size(), 2000));
 }
 
+// The status line on the terminal's last row, below the block picture, after
+// a redraw: the camera, its step and the keys, as many of the keys as the
+// width leaves room for (the longest go first), never into the last column.
+TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
+  struct Width {
+    int cols;
+    const char* shows;
+  };
+  const Width widths[] = {
+      {120,
+       "(-320,240)-(319,-239) step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan \u00b7 + - zoom "
+       "\u00b7 ESC menu"},
+      {80, "(-320,240)-(319,-239) step 100 \u00b7 + - zoom \u00b7 ESC menu"},
+      {40, "(-320,240)-(319,-239) step 100"},
+      {20, "(-320,240)-(319,-23"},
+  };
+  for (const Width& w : widths) {
+    SCOPED_TRACE(w.cols);
+    eqtest::TempDir dir;
+    eqtest::PtyStart how = eqtest::eqplot_start(dir.path.string());
+    how.cols = w.cols;
+    Pty t({EQPLOT_BIN}, how);
+    ASSERT_TRUE(t.wait_for(choice));
+    const std::string line = std::string("\x1b[30;1H\x1b[0m\x1b[2K") + w.shows;
+    t.send("4");
+    ASSERT_TRUE(t.wait_for(line)) << "as the view opens";
+    const std::size_t mark = t.out().size();
+    t.send("\r");
+    ASSERT_TRUE(t.wait_from(mark, line)) << "after the redraw";
+    const std::size_t after = t.out().find(line, mark) + line.size();
+    EXPECT_TRUE(t.out().compare(after, 1, "\x1b") == 0 || after == t.out().size())
+        << "nothing more on the line";
+    t.send("\x1b\x1b");
+    EXPECT_EQ(t.finish(), 0);
+  }
+}
+
 }  // namespace

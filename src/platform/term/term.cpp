@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
@@ -63,6 +64,7 @@ struct TermState {
   std::unique_ptr<Screen> shown;  // a copy of the screen last presented in the terminal
   int redraws = 0;                // tty_redraws() when it was presented
   Area framed;                    // the terminal's area at the last frame
+  std::string status;             // the status line, code page 437, while graphics is on
 };
 
 void put(TermState& t, std::string_view s) {
@@ -159,6 +161,34 @@ Area term_area(const TermState& t) {
     a = {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
   }
   return a;
+}
+
+// The status line cut to fit n columns: its parts are separated by " \xFA "
+// (a middle dot); while it is too long, the longest part but the first is
+// dropped, so that as many parts show as can; then the first is cut.
+std::string fit_status(std::string_view s, std::size_t n) {
+  constexpr std::string_view sep = " \xFA ";
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = s.find(sep, at);
+    parts.push_back(s.substr(at, next == std::string_view::npos ? next : next - at));
+    if (next == std::string_view::npos) break;
+    at = next + sep.size();
+  }
+  auto length = [&] {
+    std::size_t len = 0;
+    for (const std::string_view p : parts) len += p.size();
+    return len + (parts.size() - 1) * sep.size();
+  };
+  while (parts.size() > 1 && length() > n) {
+    auto longest = parts.begin() + 1;
+    for (auto it = longest; it != parts.end(); ++it)
+      if (it->size() > longest->size()) longest = it;
+    parts.erase(longest);
+  }
+  std::string out(parts[0]);
+  for (std::size_t i = 1; i < parts.size(); ++i) (out += sep) += parts[i];
+  return out.substr(0, n);
 }
 
 bool same_area(const Area& a, const Area& b) {
@@ -270,7 +300,24 @@ class Term final : public Platform {
     return true;
   }
 
+  void status(std::string_view cp437) override {
+    if (!st_.window && !st_.shows) return;  // graphics is off
+    st_.status = cp437;
+    if (st_.window) {
+      title_window(*st_.window, cp437_to_utf8("eqplot \xFA " + st_.status));
+    } else {
+      put_status();
+    }
+  }
+
+  std::uint64_t now_ms() override {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
+  }
+
   void close_graphics() override {
+    st_.status.clear();
     if (st_.window) {
       st_.pump = nullptr;
       close_window(st_.window, st_.keys);  // keys typed in the window are kept
@@ -305,12 +352,24 @@ class Term final : public Platform {
     if (clear || !same_area(a, st_.framed)) frame = "\x1b[0m\x1b[2J";
     st_.framed = a;
     frame += st_.shows->frame(s, a);
+    if (!st_.status.empty()) frame += status_line(a);
     if (st_.shows->opens_string()) {
       put_string(st_, frame);
     } else {
       put(st_, frame);  // characters and SGR codes only, no string to end
     }
   }
+
+  // The bytes that write the status line on the terminal's last row, when
+  // the picture leaves it free (two rows or more), cut to all but the last
+  // column so that the terminal never wraps or scrolls.
+  std::string status_line(const Area& a) const {
+    if (a.rows < 2) return {};
+    const auto room = static_cast<std::size_t>(std::max(a.cols - 1, 0));
+    return "\x1b[" + std::to_string(a.rows) + ";1H\x1b[0m\x1b[2K" +
+           cp437_to_utf8(fit_status(st_.status, room));
+  }
+  void put_status() { put(st_, status_line(term_area(st_))); }
 
   TermState st_;
 };

@@ -109,6 +109,10 @@ void show_window(Window& w, const Screen& s) {
   render(w);
 }
 
+void title_window(Window& w, const std::string& utf8) {
+  SDL_SetWindowTitle(w.win, utf8.c_str());
+}
+
 void pump_window(Window& w, std::deque<int>& keys) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

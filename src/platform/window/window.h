@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace eq {
 
@@ -23,6 +24,9 @@ WindowPtr open_window();
 
 // Shows the screen's pixels (its text is already drawn into them).
 void show_window(Window& w, const Screen& s);
+
+// Sets the window's title (UTF-8).
+void title_window(Window& w, const std::string& utf8);
 
 // Moves the keys pressed in the window since the last call to the back of
 // keys, as key codes (0 then the extended code for keys without a character);
