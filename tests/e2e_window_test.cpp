@@ -217,5 +217,23 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
                                              std::min<std::size_t>(t.out().size(), 2000));
 }
 
+// Asked for by name, the window opens without a question to the terminal,
+// and the window is the one presentation the view uses.
+TEST_F(E2eWindow, TheWindowAskedForOpensWithoutAskingTheTerminal) {
+  std::vector<std::string> e = env();
+  e.push_back("EQPLOT_SCREEN=window");
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), e));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("4");
+  ASSERT_TRUE(window_is(true)) << "no window opened";
+  t.send("\x1b");
+  EXPECT_TRUE(window_is(false));
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.out().find("\x1b_G"), std::string::npos) << "the terminal was asked";
+}
+
 }  // namespace
 }  // namespace eq

@@ -55,6 +55,7 @@ struct TermState {
   // A second key source, polled between waits; it never blocks.
   std::function<void(std::deque<int>&)> pump;
   Abilities can;
+  ScreenChoice choice = ScreenChoice::best;  // how the graphics screen is to be shown
   // How the graphics screen is shown while graphics is on: in the terminal
   // by a presentation, or handed to a window; neither while it is off.
   std::unique_ptr<Presentation> shows;
@@ -204,7 +205,8 @@ WindowPtr open_window_blocked() {
 
 class Term final : public Platform {
  public:
-  Term(int in_fd, int out_fd) {
+  Term(int in_fd, int out_fd, ScreenChoice choice = ScreenChoice::best) {
+    st_.choice = choice;
     st_.in_fd = in_fd;
     st_.out_fd = out_fd;
     st_.tty = open_tty(in_fd, out_fd);
@@ -270,25 +272,60 @@ class Term final : public Platform {
     }
   }
 
-  // The best presentation there is: pixels in the terminal, a window, block
-  // symbols in the terminal; none when there is no display and standard
-  // output is no terminal.
+  // Why the chosen presentation cannot be used here; empty when it can (or
+  // when none was chosen). Asks the terminal what it shows when that decides.
+  std::string refusal() {
+    const bool tty = st_.tty.keys && st_.tty.screen;
+    switch (st_.choice) {
+      case ScreenChoice::best:
+        return {};
+      case ScreenChoice::kitty:
+      case ScreenChoice::sixel: {
+        if (!tty) return "standard input and output must be a terminal, to ask it what it shows";
+        tty_alt_screen(true);  // as in open_graphics: a stray reply leaves no trace
+        ask_terminal(st_);
+        tty_alt_screen(false);
+        if (st_.choice == ScreenChoice::kitty && !st_.can.kitty)
+          return "the terminal does not answer that it shows kitty graphics";
+        if (st_.choice == ScreenChoice::sixel && !st_.can.sixel)
+          return "the terminal does not answer that it shows sixels";
+        return {};
+      }
+      case ScreenChoice::window: {
+        const SignalsBlocked blocked;  // as for the window itself
+        if (!window_usable())
+          return "no window can open: no display is named (DISPLAY, WAYLAND_DISPLAY) or it "
+                 "cannot be reached";
+        return {};
+      }
+      case ScreenChoice::blocks:
+        if (!st_.tty.screen) return "standard output is not a terminal";
+        return {};
+    }
+    return {};
+  }
+
+  // The presentation chosen, or else the best there is: pixels in the
+  // terminal, a window, block symbols in the terminal; none when there is no
+  // display and standard output is no terminal.
   bool open_graphics() override {
-    if (!st_.can.asked) {
+    const ScreenChoice choice = st_.choice;
+    const bool best = choice == ScreenChoice::best;
+    if (best && !st_.can.asked) {
       // On the alternate screen, so that a terminal that prints the kitty
       // query instead of answering it leaves no trace on the text screen.
       tty_alt_screen(true);
       ask_terminal(st_);
     }
-    if (st_.can.kitty) {
+    if (choice == ScreenChoice::kitty || (best && st_.can.kitty)) {
       st_.shows = kitty_presentation();
-    } else if (st_.can.sixel) {
+    } else if (choice == ScreenChoice::sixel || (best && st_.can.sixel)) {
       st_.shows = sixel_presentation();
-    } else if ((st_.window = open_window_blocked())) {
+    } else if ((best || choice == ScreenChoice::window) && (st_.window = open_window_blocked())) {
       tty_alt_screen(false);
       st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
       return true;
-    } else if (st_.tty.screen) {
+    } else if ((best || choice == ScreenChoice::blocks) && st_.tty.screen) {
       st_.shows = blocks_presentation();
     } else {
       tty_alt_screen(false);
@@ -382,6 +419,30 @@ std::unique_ptr<Platform> open_term(int in_fd, int out_fd) {
 
 std::unique_ptr<Platform> open_term() {
   return open_term(STDIN_FILENO, STDOUT_FILENO);
+}
+
+bool parse_screen(std::string_view name, ScreenChoice& out) {
+  struct Named {
+    std::string_view name;
+    ScreenChoice choice;
+  };
+  static constexpr Named names[] = {{"kitty", ScreenChoice::kitty},
+                                    {"sixel", ScreenChoice::sixel},
+                                    {"window", ScreenChoice::window},
+                                    {"blocks", ScreenChoice::blocks}};
+  for (const Named& n : names)
+    if (n.name == name) {
+      out = n.choice;
+      return true;
+    }
+  return false;
+}
+
+std::unique_ptr<Platform> open_term(ScreenChoice choice, std::string& why) {
+  auto t = std::make_unique<Term>(STDIN_FILENO, STDOUT_FILENO, choice);
+  why = t->refusal();
+  if (!why.empty()) return nullptr;  // the terminal is restored as t goes
+  return t;
 }
 
 }  // namespace eq

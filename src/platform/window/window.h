@@ -17,6 +17,9 @@ struct WindowClose {
 };
 using WindowPtr = std::unique_ptr<Window, WindowClose>;
 
+// Whether a window could open: a display can be reached. Opens none.
+bool window_usable();
+
 // A window showing a black 640 x 480 screen, scaled by the largest integer
 // factor that fits the desktop; null when no display can be opened. The SDL
 // video driver tried is x11 then wayland, unless SDL_VIDEODRIVER names one.
