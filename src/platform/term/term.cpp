@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +38,82 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int pump_slice_ms = 10;   // how often a second key source is polled while waiting
 constexpr int query_wait_ms = 300;  // how long the terminal has to answer what it can show
+
+// What the 80 x 25 text console shows, kept as it is written, so that it can
+// be drawn again when the terminal lost it (after Ctrl+Z and fg): a code
+// page 437 byte per cell (0: blank) and the cursor. Lines wrap at 80 columns
+// and the console scrolls at the bottom, as the PC's did.
+struct TextScreen {
+  static constexpr int cols = 80;
+  static constexpr int rows = 25;
+  std::array<std::uint8_t, cols * rows> cells{};
+  int cx = 0, cy = 0;
+};
+
+void clear_cells(TextScreen& t) {
+  t.cells.fill(0);
+  t.cx = t.cy = 0;
+}
+
+void new_line(TextScreen& t) {
+  t.cx = 0;
+  if (t.cy + 1 < TextScreen::rows) {
+    ++t.cy;
+    return;
+  }
+  std::copy(t.cells.begin() + TextScreen::cols, t.cells.end(), t.cells.begin());
+  std::fill(t.cells.end() - TextScreen::cols, t.cells.end(), 0);
+}
+
+// Writes bytes as the terminal shows them: tab, line feed, carriage return
+// and backspace move the cursor (the bell shows nothing) unless glyphs asks
+// for every byte's glyph.
+void write_cells(TextScreen& t, std::string_view bytes, bool glyphs) {
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (!glyphs) {
+      if (b == '\n') {
+        new_line(t);
+        continue;
+      }
+      if (b == '\r') {
+        t.cx = 0;
+        continue;
+      }
+      if (b == '\b') {
+        if (t.cx > 0) --t.cx;
+        continue;
+      }
+      if (b == '\t') {
+        t.cx = std::min((t.cx / 8 + 1) * 8, TextScreen::cols - 1);
+        continue;
+      }
+      if (b == '\a') continue;
+    }
+    if (t.cx >= TextScreen::cols) new_line(t);
+    t.cells[static_cast<std::size_t>(t.cy * TextScreen::cols + t.cx)] = b;
+    ++t.cx;
+  }
+}
+
+// The bytes that draw the text console again on a terminal of `rows` rows:
+// cleared, every line that holds something, and the cursor where it was
+// (the lines above it that do not fit are left out).
+std::string repaint_cells(const TextScreen& t, int rows) {
+  const int top = std::max(0, t.cy + 1 - std::max(rows, 1));
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  for (int r = top; r < TextScreen::rows && r - top < std::max(rows, 1); ++r) {
+    const std::uint8_t* line = t.cells.data() + r * TextScreen::cols;
+    int end = TextScreen::cols;
+    while (end > 0 && line[end - 1] == 0) --end;
+    if (end == 0) continue;
+    out += "\x1b[" + std::to_string(r - top + 1) + ";1H";
+    for (int c = 0; c < end; ++c) out += cp437_glyph(line[c]);
+  }
+  out += "\x1b[" + std::to_string(t.cy - top + 1) + ';' +
+         std::to_string(std::min(t.cx, TextScreen::cols - 1) + 1) + 'H';
+  return out;
+}
 
 // What the terminal said it can show, asked once per run.
 struct Abilities {
@@ -66,6 +144,7 @@ struct TermState {
   int redraws = 0;                // tty_redraws() when it was presented
   Area framed;                    // the terminal's area at the last frame
   std::string status;             // the status line, code page 437, while graphics is on
+  TextScreen text;                // what the text console shows
 };
 
 void put(TermState& t, std::string_view s) {
@@ -219,10 +298,22 @@ class Term final : public Platform {
   Term(const Term&) = delete;
   Term& operator=(const Term&) = delete;
 
-  void clear_text() override { put(st_, "\x1b[H\x1b[2J"); }
+  void clear_text() override {
+    clear_cells(st_.text);
+    tty_mid_line(false);
+    put(st_, "\x1b[H\x1b[2J");
+  }
 
-  void write_text(std::string_view cp437) override { put(st_, cp437_to_utf8(cp437)); }
-  void write_glyphs(std::string_view cp437) override { put(st_, cp437_glyphs_to_utf8(cp437)); }
+  void write_text(std::string_view cp437) override {
+    write_cells(st_.text, cp437, false);
+    tty_mid_line(st_.text.cx != 0);
+    put(st_, cp437_to_utf8(cp437));
+  }
+  void write_glyphs(std::string_view cp437) override {
+    write_cells(st_.text, cp437, true);
+    tty_mid_line(st_.text.cx != 0);
+    put(st_, cp437_glyphs_to_utf8(cp437));
+  }
 
   int read_key() override {
     for (;;) {
@@ -232,9 +323,12 @@ class Term final : public Platform {
         return k;
       }
       if (st_.ended) throw EndOfInput{};
-      if (st_.shown && st_.redraws != tty_redraws()) {
+      if (st_.redraws != tty_redraws()) {  // after a resume the screen may hold anything
         st_.redraws = tty_redraws();
-        put_frame(*st_.shown, true);  // after a resume the screen may hold anything
+        if (st_.shown)
+          put_frame(*st_.shown, true);
+        else if (!st_.shows && st_.tty.screen)  // the text console is what the terminal shows
+          put(st_, repaint_cells(st_.text, term_area(st_).rows));
       }
       fill_keys(st_);
     }
