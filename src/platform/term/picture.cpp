@@ -59,7 +59,7 @@ Resample resample(int w, int h) {
 }
 
 int pick_colour(const Screen& s, const int* count, std::uint32_t lit) {
-  if (std::has_single_bit(lit)) return std::countr_zero(lit);  // most pixels: one colour or none
+  if ((lit & (lit - 1)) == 0) return std::countr_zero(lit);  // one colour: nothing to choose
   int best = 0;
   for (std::uint32_t m = lit; m != 0; m &= m - 1) {
     const int c = std::countr_zero(m);
@@ -86,11 +86,21 @@ void resample_row(const Screen& s, const Resample& r, int y, std::uint8_t* out) 
   }
   for (int x = 0; x < r.w; ++x) {
     const auto xu = static_cast<std::size_t>(x);
+    const int sx0 = r.x0[xu], sx1 = r.x1[xu];
+    const std::uint8_t first = top[sx0] & 15;
+    bool one = true;  // most pixels cover one colour only (black, mostly): no counting
+    const std::uint8_t* row = top;
+    for (int sy = y0; sy < y1 && one; ++sy, row += Screen::width)
+      for (int sx = sx0; sx < sx1 && one; ++sx) one = (row[sx] & 15) == first;
+    if (one) {
+      out[x] = first;
+      continue;
+    }
     int count[16] = {};
     std::uint32_t lit = 0;
-    const std::uint8_t* row = top;
+    row = top;
     for (int sy = y0; sy < y1; ++sy, row += Screen::width)
-      for (int sx = r.x0[xu]; sx < r.x1[xu]; ++sx) {
+      for (int sx = sx0; sx < sx1; ++sx) {
         const int c = row[sx] & 15;
         ++count[c];
         lit |= 1u << c;
