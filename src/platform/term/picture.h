@@ -49,8 +49,8 @@ inline bool same_as_above(const Resample& r, int y) {
 }
 
 // Picks among lit colours: count[c] pixels of colour c (1 to 15) were seen,
-// at least one,
-// and `lit` has bit c set for each c seen. The rule of resample_row.
+// and `lit` has bit c set for each c seen (at least one). The rule of
+// resample_row.
 int pick_colour(const Screen& s, const int* count, std::uint32_t lit);
 
 }  // namespace eq
