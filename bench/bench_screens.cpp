@@ -1,6 +1,7 @@
-// Encode time and frame size of the three terminal presentations, for a
-// typical plot (axes, a circle, a line of text), the test picture and the
-// worst case of a screen of noise.
+// Encode time and frame size of the three terminal encoders, for a typical
+// plot (axes, a circle, a line of text), the test picture and the worst case
+// of a screen of noise; and whole frames as the presentations make them for a
+// terminal of a given size, which is what a key costs before it is written.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "graphics/screen.h"
 #include "platform/term/blocks.h"
 #include "platform/term/kitty.h"
+#include "platform/term/presentation.h"
 #include "platform/term/sixel.h"
 #include "support/screens.h"
 
@@ -90,6 +92,33 @@ void cell_sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+// One frame of presentation p (0 kitty, 1 sixel) of the plot for a terminal
+// of cols x rows cells and w x h pixels.
+void BM_frame(benchmark::State& st) {
+  const auto p = st.range(0) == 0 ? kitty_presentation() : sixel_presentation();
+  const Area a{static_cast<int>(st.range(1)), static_cast<int>(st.range(2)),
+               static_cast<int>(st.range(3)), static_cast<int>(st.range(4))};
+  const Screen& s = picture(0);
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    const std::string out = p->frame(s, a);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetLabel(st.range(0) == 0 ? "kitty" : "sixel");
+  st.counters["frame_bytes"] = static_cast<double>(bytes);
+}
+// An 82 x 30 xterm of 6 x 13 cells (the picture shrinks), a 1408 x 1072
+// kitty of 8 x 16 cells (it grows) and a 1000-pixel-wide xterm.
+void terminal_sizes(benchmark::internal::Benchmark* b) {
+  b->Args({0, 82, 30, 492, 390});
+  b->Args({0, 176, 67, 1408, 1072});
+  b->Args({1, 82, 30, 492, 390});
+  b->Args({1, 125, 64, 1000, 1024});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_frame)->Apply(terminal_sizes);
 BENCHMARK(BM_sixel)->Apply(pixel_sizes);
 BENCHMARK(BM_kitty)->Apply(pixel_sizes);
 BENCHMARK(BM_blocks)->Apply(cell_sizes);

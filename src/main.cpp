@@ -1,8 +1,12 @@
-// eqplot: the interactive plotter. Takes no arguments but -h/--help and
-// --version; the menu program runs over the user's terminal, with the store
-// "eqns.dat" in the current folder.
+// eqplot: the interactive plotter. Takes no arguments but -h/--help,
+// --version and the presentation to use (--screen, or EQPLOT_SCREEN); the
+// menu program runs over the user's terminal, with the store "eqns.dat" in
+// the current folder.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "graphics/pool.h"
 #include "graphics/raster.h"
@@ -13,7 +17,8 @@
 namespace {
 
 constexpr const char* help =
-    "usage: eqplot [-h | --help | --version]\n"
+    "usage: eqplot [--screen kitty|sixel|window|blocks]\n"
+    "       eqplot -h | --help | --version\n"
     "Plots equations in x and y over whole-number points, such as ((x*x)+(y*y))=(2500),\n"
     "each in its own colour, chosen and stored through a menu.\n"
     "\n"
@@ -27,7 +32,8 @@ constexpr const char* help =
     "\n"
     "The picture is shown where it can be: as kitty or sixel graphics in a terminal\n"
     "that shows them, else in a window when a desktop is there, else in block symbols\n"
-    "in the terminal.\n"
+    "in the terminal. To pick one: --screen NAME, or EQPLOT_SCREEN=NAME in the\n"
+    "environment, with NAME one of kitty, sixel, window, blocks.\n"
     "\n"
     "eqtool edits the store and draws it from scripts (eqtool --help).\n"
     "See the manual pages eqplot(1) and eqtool(1).\n";
@@ -40,21 +46,76 @@ eq::Pool make_pool(unsigned threads) {
   return eq::Pool(threads);  // made in place: the workers start while the guard lives
 }
 
+constexpr const char* usage =
+    "usage: eqplot [--screen kitty|sixel|window|blocks] | -h | --help | --version\n";
+
+// The name of a choice, as it is typed.
+const char* argv_name(eq::ScreenChoice c) {
+  switch (c) {
+    case eq::ScreenChoice::kitty:
+      return "kitty";
+    case eq::ScreenChoice::sixel:
+      return "sixel";
+    case eq::ScreenChoice::window:
+      return "window";
+    case eq::ScreenChoice::blocks:
+      return "blocks";
+    case eq::ScreenChoice::best:
+      break;
+  }
+  return "best";
+}
+
+// The presentation asked for by --screen (or --screen=), else by
+// EQPLOT_SCREEN (empty counts as unset), else the best there is. A bad name
+// is told on standard error and gives the exit status: 2 for the option's
+// (a usage error), 1 for the variable's; 0 when all is well.
+int screen_choice(int argc, char** argv, eq::ScreenChoice& choice, const char*& asked) {
+  constexpr const char* names = "kitty, sixel, window or blocks";
+  const char* name = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--screen") {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "eqplot: --screen needs a name: %s\n%s", names, usage);
+        return 2;
+      }
+      name = argv[++i];
+    } else if (a.starts_with("--screen=")) {
+      name = argv[i] + 9;
+    } else {
+      std::fprintf(stderr, "eqplot: unknown argument \"%s\"\n%s", argv[i], usage);
+      return 2;
+    }
+  }
+  if (name) {
+    asked = "--screen";
+    if (eq::parse_screen(name, choice)) return 0;
+    std::fprintf(stderr, "eqplot: --screen takes %s, not \"%s\"\n", names, name);
+    return 2;
+  }
+  const char* env = std::getenv("EQPLOT_SCREEN");
+  if (env == nullptr || *env == '\0') return 0;
+  asked = "EQPLOT_SCREEN";
+  if (eq::parse_screen(env, choice)) return 0;
+  std::fprintf(stderr, "eqplot: EQPLOT_SCREEN is %s, not \"%s\"\n", names, env);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-      std::fputs(help, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::puts("eqplot " EQPLOT_VERSION);
-      return 0;
-    }
-    std::fputs("usage: eqplot [-h | --help | --version] (see eqplot --help)\n", stderr);
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(help, stdout);
+    return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("eqplot " EQPLOT_VERSION);
+    return 0;
+  }
+  eq::ScreenChoice choice = eq::ScreenChoice::best;
+  const char* asked = nullptr;
+  if (const int bad = screen_choice(argc, argv, choice, asked); bad != 0) return bad;
   // A thread count that cannot be honoured is refused before the terminal
   // is taken over, where the message can still be read.
   const unsigned threads = eq::pool_threads();
@@ -62,7 +123,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "eqplot: %s\n", eq::bad_threads_message);
     return 2;
   }
-  auto plat = eq::open_term();
+  std::string why;
+  auto plat = eq::open_term(choice, why);
+  if (!plat) {  // the terminal is restored by now
+    std::fprintf(stderr, "eqplot: %s %s: %s\n", asked, argv_name(choice), why.c_str());
+    return 1;
+  }
   eq::Pool pool = make_pool(threads);
   eq::Ctx ctx(*plat);
   ctx.pool = &pool;

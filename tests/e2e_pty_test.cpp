@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
-#include "platform/term/blocks.h"
+#include "platform/term/presentation.h"
 #include "support/pty.h"
 #include "support/ref_raster.h"
 #include "support/run_program.h"
@@ -115,20 +115,26 @@ const Figure figures[] = {
 };
 
 // The block frame an 80 x 30 terminal must show for one redraw over the
-// camera: the axes and the figures drawn by the literal rasteriser.
+// camera: the axes and the figures drawn by the literal rasteriser, in their
+// order (a cell where colours meet shows the one painted last).
 std::string want_frame(const Corners& c) {
   eq::Screen s;
   eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(y)=(0)", 0), 15);
   eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds("(x)=(0)", 0), 15);
-  for (const Figure& f : figures)
+  eq::note_painted(s, 15);
+  for (const Figure& f : figures) {
     eq::ref_main1(s, c.sx, c.sy, c.ex, c.ey, eq::ref_holds(f.eqn, f.blur_value), f.color_value);
-  return eq::encode_blocks(s, 80, 30);
+    eq::note_painted(s, f.color_value);
+  }
+  return eq::blocks_presentation()->frame(s, eq::Area{80, 30, 0, 0});
 }
 
 // The whole block frames written from position from on: each starts by
-// resetting the attributes and homing the cursor, and ends by resetting them.
+// resetting the attributes and moving the cursor to the picture's top left
+// (its 77 columns of the screen's shape over 29 rows start in column 2), and
+// ends by resetting them.
 std::vector<std::string> block_frames(const std::string& out, std::size_t from) {
-  const std::string open = "\x1b[0m\x1b[1;1H";
+  const std::string open = "\x1b[0m\x1b[1;2H";
   const std::string close = "\x1b[0m";
   std::vector<std::string> frames;
   for (std::size_t at = out.find(open, from); at != std::string::npos; at = out.find(open, at)) {
@@ -243,6 +249,160 @@ TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
   t.send("\x1b");
   EXPECT_EQ(t.finish(), 0) << t.out().substr(t.out().size() -
                                              std::min<std::size_t>(t.out().size(), 2000));
+}
+
+// The status line on the terminal's last row, below the block picture, after
+// a redraw: the camera, its step and the keys, as many of the keys as the
+// width leaves room for (the longest go first), never into the last column.
+TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
+  struct Width {
+    int cols;
+    const char* shows;
+  };
+  const Width widths[] = {
+      {120,
+       "(-320,240)-(319,-239) step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan \u00b7 + - zoom "
+       "\u00b7 ESC menu"},
+      {80, "(-320,240)-(319,-239) step 100 \u00b7 + - zoom \u00b7 ESC menu"},
+      {40, "(-320,240)-(319,-239) step 100"},
+      {20, "(-320,240)-(319,-23"},
+  };
+  for (const Width& w : widths) {
+    SCOPED_TRACE(w.cols);
+    eqtest::TempDir dir;
+    eqtest::PtyStart how = eqtest::eqplot_start(dir.path.string());
+    how.cols = w.cols;
+    Pty t({EQPLOT_BIN}, how);
+    ASSERT_TRUE(t.wait_for(choice));
+    const std::string line = std::string("\x1b[30;1H\x1b[0m\x1b[2K") + w.shows;
+    t.send("4");
+    ASSERT_TRUE(t.wait_for(line)) << "as the view opens";
+    const std::size_t mark = t.out().size();
+    t.send("\r");
+    ASSERT_TRUE(t.wait_from(mark, line)) << "after the redraw";
+    const std::size_t after = t.out().find(line, mark) + line.size();
+    EXPECT_TRUE(t.out().compare(after, 1, "\x1b") == 0 || after == t.out().size())
+        << "nothing more on the line";
+    t.send("\x1b\x1b");
+    EXPECT_EQ(t.finish(), 0);
+  }
+}
+
+// --screen and EQPLOT_SCREEN pick the presentation, the option over the
+// variable; a choice the terminal cannot show says why and ends with status
+// 1 before the menu, a name that is none ends with 2 (the option's) or 1 (the
+// variable's). The test's terminal answers the query only as a case says.
+TEST(E2ePty, TheScreenOptionAndVariablePickThePresentation) {
+  constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  constexpr const char* kitty_yes = "\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+  constexpr const char* sixel_yes = "\x1b[?62;4c";
+  constexpr const char* blocks_frame = "\x1b[0m\x1b[1;2H";  // 77 x 29 cells from column 2
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const char* reply;  // the terminal's answer to the query; null: no query is expected
+    const char* shows;  // a mark of the presentation after Enter in the view; null: refused
+    const char* says;   // what a refusal says
+    int status;
+  };
+  const Case cases[] = {
+      {"--screen blocks", {"--screen", "blocks"}, {}, nullptr, blocks_frame, "", 0},
+      {"EQPLOT_SCREEN=blocks", {}, {"EQPLOT_SCREEN=blocks"}, nullptr, blocks_frame, "", 0},
+      {"--screen=kitty, answered", {"--screen=kitty"}, {}, kitty_yes, "\x1b_Ga=T,f=100", "", 0},
+      {"EQPLOT_SCREEN=sixel, answered",
+       {},
+       {"EQPLOT_SCREEN=sixel"},
+       sixel_yes,
+       "\x1bP0;1;0q",
+       "",
+       0},
+      {"the option over the variable",
+       {"--screen", "blocks"},
+       {"EQPLOT_SCREEN=kitty"},
+       nullptr,
+       blocks_frame,
+       "",
+       0},
+      // Unset: the best there is, asked when the view opens; here blocks.
+      {"an empty variable", {}, {"EQPLOT_SCREEN="}, nullptr, blocks_frame, "", 0},
+      {"--screen kitty, unanswered",
+       {"--screen", "kitty"},
+       {},
+       "",
+       nullptr,
+       "eqplot: --screen kitty: the terminal does not answer that it shows kitty graphics",
+       1},
+      {"EQPLOT_SCREEN=sixel, no sixels",
+       {},
+       {"EQPLOT_SCREEN=sixel"},
+       "\x1b[?62;1;6c",
+       nullptr,
+       "eqplot: EQPLOT_SCREEN sixel: the terminal does not answer that it shows sixels",
+       1},
+      {"--screen window, no display",
+       {"--screen", "window"},
+       {},
+       nullptr,
+       nullptr,
+       "eqplot: --screen window: no window can open",
+       1},
+      {"--screen of no such name",
+       {"--screen", "vga"},
+       {},
+       nullptr,
+       nullptr,
+       "eqplot: --screen takes kitty, sixel, window or blocks, not \"vga\"",
+       2},
+      {"EQPLOT_SCREEN of no such name",
+       {},
+       {"EQPLOT_SCREEN=ega"},
+       nullptr,
+       nullptr,
+       "eqplot: EQPLOT_SCREEN is kitty, sixel, window or blocks, not \"ega\"",
+       1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    eqtest::TempDir dir;
+    std::vector<std::string> args = {EQPLOT_BIN};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    Pty t(args, eqtest::eqplot_start(dir.path.string(), k.env));
+    ASSERT_TRUE(t.started());
+    if (k.reply) {
+      ASSERT_TRUE(t.wait_from(0, query));
+      t.send(k.reply);
+    }
+    if (!k.shows) {
+      ASSERT_TRUE(t.wait_end());
+      EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == k.status) << t.status();
+      EXPECT_NE(t.out().find(k.says), std::string::npos) << t.out();
+      EXPECT_EQ(t.out().find(choice), std::string::npos) << "the menu never shows";
+      continue;
+    }
+    ASSERT_TRUE(t.wait_for(choice));
+    t.send("4");
+    ASSERT_TRUE(t.wait_for("\x1b[2K(-320,240)-(319,-239) step 100")) << "the view's status line";
+    const std::size_t mark = t.out().size();
+    t.send("\r");
+    EXPECT_TRUE(t.wait_from(mark, k.shows));
+    const bool best = k.args.empty() && k.env.front() == "EQPLOT_SCREEN=";
+    if (!k.reply && !best) {
+      EXPECT_EQ(t.out().find(query), std::string::npos) << "nothing was asked";
+    }
+    t.send("\x1b\x1b");
+    EXPECT_EQ(t.finish(), 0);
+  }
+}
+
+// Block symbols need a terminal to draw on: with standard output a pipe,
+// --screen blocks is refused before the menu.
+TEST(E2ePty, BlocksAreRefusedWithoutATerminal) {
+  eqtest::TempDir dir;
+  const eqtest::Ran r = eqtest::run_program({EQPLOT_BIN, "--screen", "blocks"}, dir.path.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "eqplot: --screen blocks: standard output is not a terminal\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -133,12 +133,26 @@ struct E2eWindow : ::testing::Test {
     return ::testing::AssertionFailure() << why;
   }
 
-  // Waits up to 20 s for a window named eqplot to be there (open) or gone;
+  // Waits up to 20 s for the window's title to be want.
+  bool title_is(const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(200ms);
+      const auto name = test::run_shell("xdotool getwindowname " + id);
+      got = name ? name->substr(0, name->find('\n')) : "";
+      if (got == want) return true;
+    }
+    ADD_FAILURE() << "the title is " << got;
+    return false;
+  }
+
+  // Waits up to 20 s for a window named eqplot (and maybe its status after
+  // it) to be there (open) or gone;
   // whether it came to be so. An open window's id is kept in id.
   bool window_is(bool open) {
     for (int i = 0; i < 100; ++i) {
       if (i > 0) std::this_thread::sleep_for(200ms);
-      const auto found = test::run_shell("xdotool search --name '^eqplot$' || true");
+      const auto found = test::run_shell("xdotool search --name '^eqplot( |$)' || true");
       const std::string line = found ? found->substr(0, found->find('\n')) : "";
       if (line.empty() != open) {
         if (open) id = line;
@@ -176,6 +190,11 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
   // Left pressed in the window pans by 100 towards smaller x.
   ASSERT_TRUE(test::run_shell("xdotool windowfocus --sync " + id + " key Left"));
   EXPECT_TRUE(shows(rendered({-320, 165, 119, -164})));
+  // The window's title is the status line: the camera, its step, the keys.
+  EXPECT_TRUE(
+      title_is("eqplot \u00b7 (-320,165)-(119,-164) step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan "
+               "\u00b7 + - "
+               "zoom \u00b7 ESC menu"));
 
   // ESC in the terminal closes the window and brings the menu back.
   t.send("\x1b");
@@ -196,6 +215,24 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
   t.send("\x1b");
   EXPECT_EQ(t.finish(), 0) << t.out().substr(t.out().size() -
                                              std::min<std::size_t>(t.out().size(), 2000));
+}
+
+// Asked for by name, the window opens without a question to the terminal,
+// and the window is the one presentation the view uses.
+TEST_F(E2eWindow, TheWindowAskedForOpensWithoutAskingTheTerminal) {
+  std::vector<std::string> e = env();
+  e.push_back("EQPLOT_SCREEN=window");
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), e));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("4");
+  ASSERT_TRUE(window_is(true)) << "no window opened";
+  t.send("\x1b");
+  EXPECT_TRUE(window_is(false));
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.out().find("\x1b_G"), std::string::npos) << "the terminal was asked";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The sixel and kitty encoders alone: their streams, decoded by ImageMagick
-// (sixel) and by the test itself (kitty, deflated or not), give back the
-// scaled framebuffer.
+// (sixel and kitty's PNG) and by the test itself (kitty's plain RGB), give
+// back the framebuffer, grown by nearest neighbour or shrunk without losing
+// a lit pixel; and the colour a shrunk pixel takes among several.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "graphics/screen.h"
 #include "platform/term/kitty.h"
+#include "platform/term/picture.h"
 #include "platform/term/sixel.h"
 #include "support/screens.h"
 
@@ -18,39 +19,38 @@ namespace {
 
 struct Size {
   int w, h;
+  int ox = 0, oy = 0;  // the sixel's margin
 };
-// The natural size, whole multiples, and sizes that are neither (the sixel
-// band of 6 rows does not divide 479 or 1).
-const Size sizes[] = {{640, 480}, {1280, 960}, {1000, 701}, {320, 240}, {7, 1}};
+// Whole factors, sizes that are neither (the sixel band of 6 rows does not
+// divide 479 or 1), and shrunk ones, down to a single row; some with a
+// margin.
+const Size sizes[] = {{640, 480}, {1280, 960}, {1000, 701},       {493, 370, 3, 5}, {320, 240},
+                      {7, 1},     {160, 480},  {639, 479, 7, 12}, {100, 75, 0, 1},  {1920, 1440}};
 
-TEST(Sixel, DecodesToTheScaledScreenWithinPercentRounding) {
+TEST(Sixel, DecodesToTheResampledScreen) {
   EQ_NEED_TOOL("convert");
   const Screen s = test::known_picture();
   for (const Size z : sizes) {
-    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
-    const std::string six = encode_sixel(s, z.w, z.h);
+    SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h) + "+" + std::to_string(z.ox) +
+                 "+" + std::to_string(z.oy));
+    const std::string six = encode_sixel(s, z.w, z.h, z.ox, z.oy);
     ASSERT_EQ(six.substr(0, 2), "\x1bP");
     ASSERT_EQ(six.substr(six.size() - 2), "\x1b\\");
     int w = 0, h = 0;
     const auto rgb = test::decode_image(six, "sixel:", w, h);
     ASSERT_TRUE(rgb) << "ImageMagick could not read the stream";
-    ASSERT_EQ(w, z.w);
-    ASSERT_EQ(h, z.h);
-    const auto want = test::scaled_codes(s, z.w, z.h);
-    int wrong = 0;
-    for (std::size_t i = 0; i < want.size() && wrong < 5; ++i) {
-      const std::uint8_t* got = rgb->data() + i * 3;
-      const std::uint32_t p = palette[want[i]];
-      const int exact[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
-      bool close = true;
-      for (int k = 0; k < 3; ++k) close = close && std::abs(got[k] - exact[k]) <= 2;  // 1 % is 2.55
-      if (!close || test::nearest_code(got) != want[i]) {
-        ++wrong;
-        ADD_FAILURE() << "pixel " << i % static_cast<std::size_t>(z.w) << ","
-                      << i / static_cast<std::size_t>(z.w) << " is " << int(got[0]) << ","
-                      << int(got[1]) << "," << int(got[2]) << ", wanted colour " << int(want[i]);
+    ASSERT_EQ(w, z.ox + z.w);
+    ASSERT_EQ(h, z.oy + z.h);
+    // The percentages of the sixel palette come back within rounding.
+    for (int y = z.oy; y < h; ++y)
+      for (int x = z.ox; x < w; ++x) {
+        const std::uint8_t* got = rgb->data() + (static_cast<std::size_t>(y) * w + x) * 3;
+        const std::uint32_t p = palette[static_cast<std::size_t>(test::nearest_code(got))];
+        const int exact[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+        for (int k = 0; k < 3; ++k)
+          ASSERT_LE(std::abs(got[k] - exact[k]), 2) << "at " << x << "," << y;  // 1 % is 2.55
       }
-    }
+    EXPECT_EQ(test::check_resampled(s, test::codes_of(*rgb, w, z.ox, z.oy, z.w, z.h), z.w, z.h), 0);
   }
 }
 
@@ -119,57 +119,101 @@ std::vector<std::uint8_t> unbase64(const std::string& in) {
   return out;
 }
 
-std::vector<std::uint8_t> inflate_all(const std::vector<std::uint8_t>& z, std::size_t size) {
-  std::vector<std::uint8_t> out(size + 1);  // one spare byte shows data past the end
-  uLongf n = static_cast<uLongf>(out.size());
-  EXPECT_EQ(uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())), Z_OK);
-  out.resize(n);
-  return out;
-}
-
-// Deflated as a rule; sent uncompressed (no o=z) when zlib does not start,
-// as with a level it does not know, instead of no frame (or no end) at all.
-TEST(Kitty, DecodesToTheScaledScreenExactly) {
+// A palette PNG as a rule; plain RGB (f=24, with its size) when zlib does not
+// start, as with a level it does not know, instead of no frame (or no end)
+// at all.
+TEST(Kitty, DecodesToTheResampledScreenExactly) {
   struct Way {
     const char* name;
     int level;
-    bool deflated;
+    bool png;
   };
-  const Way ways[] = {{"deflated", kitty_level, true}, {"zlib_fails", 42, false}};
+  const Way ways[] = {{"png", kitty_level, true}, {"zlib_fails", 42, false}};
   const Screen s = test::known_picture();
   for (const Way& way : ways) {
+    if (way.png && !test::have_tool("convert")) {
+      if (std::getenv("CI")) FAIL() << "convert is not installed (scripts/setup)";
+      continue;
+    }
     for (const Size z : sizes) {
       SCOPED_TRACE(std::string(way.name) + " " + std::to_string(z.w) + "x" + std::to_string(z.h));
-      const KittyFrame f = split_kitty(encode_kitty(s, z.w, z.h, 0, 0, way.level));
-      EXPECT_EQ(f.keys, std::string("a=T,f=24,") + (way.deflated ? "o=z," : "") +
-                            "q=2,C=1,i=1,s=" + std::to_string(z.w) + ",v=" + std::to_string(z.h) +
-                            ",m=" + (f.chunk_sizes.size() > 1 ? "1" : "0"));
+      const KittyFrame f = split_kitty(encode_kitty(s, z.w, z.h, {}, way.level));
+      EXPECT_EQ(f.keys,
+                std::string("a=T,") + (way.png ? "f=100," : "f=24,") + "q=2,C=1,i=1" +
+                    (way.png ? "" : ",s=" + std::to_string(z.w) + ",v=" + std::to_string(z.h)) +
+                    ",m=" + (f.chunk_sizes.size() > 1 ? "1" : "0"));
       EXPECT_TRUE(f.chunk_flags_ok);
       for (std::size_t i = 0; i + 1 < f.chunk_sizes.size(); ++i) EXPECT_EQ(f.chunk_sizes[i], 4096u);
       ASSERT_FALSE(f.chunk_sizes.empty());
       EXPECT_LE(f.chunk_sizes.back(), 4096u);
-      const std::size_t size = static_cast<std::size_t>(z.w) * static_cast<std::size_t>(z.h) * 3;
       const auto bytes = unbase64(f.payload);
-      const auto rgb = way.deflated ? inflate_all(bytes, size) : bytes;
-      ASSERT_EQ(rgb.size(), size);
-      const auto want = test::scaled_codes(s, z.w, z.h);
-      for (std::size_t i = 0; i < want.size(); ++i) {
+      std::vector<std::uint8_t> rgb;
+      if (way.png) {
+        int w = 0, h = 0;
+        const auto png = test::decode_image(std::string(bytes.begin(), bytes.end()), "png:", w, h);
+        ASSERT_TRUE(png) << "ImageMagick could not read the PNG";
+        ASSERT_EQ(w, z.w);
+        ASSERT_EQ(h, z.h);
+        rgb = *png;
+      } else {
+        rgb = bytes;
+      }
+      ASSERT_EQ(rgb.size(), static_cast<std::size_t>(z.w) * static_cast<std::size_t>(z.h) * 3);
+      const auto codes = test::codes_of(rgb, z.w, 0, 0, z.w, z.h);
+      for (std::size_t i = 0; i < codes.size(); ++i) {  // the palette's colours exactly
         const std::uint32_t got =
             std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
-        ASSERT_EQ(got, palette[want[i]]) << "pixel " << i % static_cast<std::size_t>(z.w) << ","
-                                         << i / static_cast<std::size_t>(z.w);
+        ASSERT_EQ(got, palette[codes[i]]) << "pixel " << i;
       }
+      EXPECT_EQ(test::check_resampled(s, codes, z.w, z.h), 0);
     }
+  }
+}
+
+// A frame of the whole screen at twice its size is small: rows repeat, and
+// each pixel takes half a byte before deflate.
+TEST(Kitty, GrownFramesStaySmall) {
+  const Screen s = test::known_picture();
+  EXPECT_LT(encode_kitty(s, 1280, 960).size(), 16000u);  // of 614,400 bytes of indices
+}
+
+// Where several colours meet in one shrunk pixel, the colour painted last
+// wins, whatever the count; with nothing known of the order, the most common
+// one, then the higher code.
+TEST(Resample, ShrunkPixelTakesTheColourPaintedLast) {
+  struct Case {
+    const char* name;
+    std::vector<int> painted;  // colours in the order they were painted
+    int want;
+  };
+  const Case cases[] = {
+      {"nothing known: most common", {}, 15},
+      {"axis first, figure after", {15, 4}, 4},
+      {"figure first, axis after", {4, 15}, 15},
+      {"painted again", {4, 15, 4}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    put_pixel(s, 0, 0, 15);  // three of white, one of red: one pixel at half size
+    put_pixel(s, 1, 0, 15);
+    put_pixel(s, 0, 1, 15);
+    put_pixel(s, 1, 1, 4);
+    for (const int p : c.painted) note_painted(s, p);
+    std::vector<std::uint8_t> row(320);
+    resample_row(s, resample(320, 240), 0, row.data());
+    EXPECT_EQ(row[0], c.want);
   }
 }
 
 TEST(Kitty, PlacementSizeAndOneIdForEveryFrame) {
   Screen s;
-  const KittyFrame a = split_kitty(encode_kitty(s, 640, 480, 80, 24));
-  EXPECT_NE(a.keys.find(",c=80,r=24"), std::string::npos) << a.keys;
+  const KittyFrame a = split_kitty(encode_kitty(s, 640, 480, {80, 24, 3, 5}));
+  EXPECT_NE(a.keys.find(",c=80,r=24,X=3,Y=5,"), std::string::npos) << a.keys;
   put_pixel(s, 10, 10, 4);
   const KittyFrame b = split_kitty(encode_kitty(s, 640, 480));
   EXPECT_EQ(b.keys.find("c="), std::string::npos) << b.keys;
+  EXPECT_EQ(b.keys.find("X="), std::string::npos) << b.keys;
   EXPECT_NE(a.keys.find("i=1,"), std::string::npos);
   EXPECT_NE(b.keys.find("i=1,"), std::string::npos);
   EXPECT_EQ(kitty_delete(), "\x1b_Ga=d,d=I,q=2,i=1\x1b\\");

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
-#include "platform/term/blocks.h"
+#include "platform/term/presentation.h"
 #include "support/screens.h"
 
 namespace eq {
@@ -52,18 +52,43 @@ struct ReportFile {
   }
 };
 
-// The largest size of the screen's shape within the whole cells but the
-// last row, as the back end sizes terminal pictures.
-void fitted(const Report& r, int cap, int& w, int& h) {
-  const int room_w = std::min(r.xpix / r.cols * r.cols, cap);
-  const int room_h = std::min(r.ypix / r.rows * (r.rows - 1), cap);
-  if (room_w * Screen::height <= room_h * Screen::width) {
-    w = room_w;
-    h = room_w * Screen::height / Screen::width;
+// Where the back end puts a terminal picture: within the whole cells but the
+// last row (and at most cap pixels a side), the screen times the largest
+// whole factor that fits, or when it does not fit once the largest size of
+// its shape; centred in the room.
+struct Fitted {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Fitted fitted(const Report& r, int cap) {
+  const int room_w = r.xpix / r.cols * r.cols, room_h = r.ypix / r.rows * (r.rows - 1);
+  const int cap_w = std::min(room_w, cap), cap_h = std::min(room_h, cap);
+  Fitted f;
+  const int k = std::min(cap_w / Screen::width, cap_h / Screen::height);
+  if (k >= 1) {
+    f.w = k * Screen::width;
+    f.h = k * Screen::height;
+  } else if (cap_w * Screen::height <= cap_h * Screen::width) {
+    f.w = cap_w;
+    f.h = cap_w * Screen::height / Screen::width;
   } else {
-    h = room_h;
-    w = room_h * Screen::width / Screen::height;
+    f.h = cap_h;
+    f.w = cap_h * Screen::width / Screen::height;
   }
+  f.x = (room_w - f.w) / 2;
+  f.y = (room_h - f.h) / 2;
+  return f;
+}
+
+// Waits for the test picture where the back end puts it in a terminal that
+// reported r, allowing for the terminal's own border.
+test::Found wait_for_placed(const std::string& cls, const Report& r, int cap) {
+  const Fitted p = fitted(r, cap);
+  SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h) + " at " + std::to_string(p.x) +
+               "," + std::to_string(p.y));
+  const test::Found f = test::wait_for_picture(
+      cls, test::shown_codes(test::known_picture(), p.w, p.h), p.w, p.h, p.x, p.y);
+  EXPECT_EQ(f.wrong, 0) << p.w << "x" << p.h << " found at " << f.x << "," << f.y;
+  return f;
 }
 
 struct OnXvfb : ::testing::Test {
@@ -85,11 +110,7 @@ TEST_F(OnXvfb, XtermAsAVt340GetsSixels) {
   ASSERT_TRUE(report.wait(r));
   ASSERT_TRUE(r.on);
   ASSERT_GT(r.xpix, 0) << "xterm tells its pixel size";
-  int w = 0, h = 0;
-  fitted(r, 1000, w, h);
-  const test::Found f =
-      test::wait_for_picture("xterm", test::scaled_codes(test::known_picture(), w, h), w, h);
-  EXPECT_EQ(f.wrong, 0) << w << "x" << h << " at " << f.x << "," << f.y;
+  wait_for_placed("xterm", r, 1000);
 }
 
 TEST_F(OnXvfb, KittyGetsItsGraphicsFrames) {
@@ -104,11 +125,7 @@ TEST_F(OnXvfb, KittyGetsItsGraphicsFrames) {
   ASSERT_TRUE(report.wait(r));
   ASSERT_TRUE(r.on);
   ASSERT_GT(r.xpix, 0) << "kitty tells its pixel size";
-  int w = 0, h = 0;
-  fitted(r, 1 << 30, w, h);
-  const test::Found f =
-      test::wait_for_picture("kitty", test::scaled_codes(test::known_picture(), w, h), w, h);
-  EXPECT_EQ(f.wrong, 0) << w << "x" << h << " at " << f.x << "," << f.y;
+  wait_for_placed("kitty", r, 1 << 30);
 }
 
 // tmux shows neither sixels nor kitty frames: block symbols over the whole
@@ -125,7 +142,9 @@ TEST(TermTmux, GetsBlockSymbols) {
       " '" + probe + " show " + report.path + "'"));
   Report r;
   const bool reported = report.wait(r);
-  const auto want = test::parse_cells(encode_blocks(test::known_picture(), cols, rows), cols, rows);
+  const auto want = test::parse_cells(
+      blocks_presentation()->frame(test::known_picture(), Area{r.cols, r.rows, r.xpix, r.ypix}),
+      cols, rows);
   std::vector<test::Cell> got;
   for (int attempt = 0; reported && attempt < 50; ++attempt) {
     std::this_thread::sleep_for(100ms);

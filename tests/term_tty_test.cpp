@@ -238,7 +238,7 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
     std::string shows;  // a mark of the presentation in the output
   };
   const Answer answers[] = {
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z"},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100"},
       {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q"},
       {"sixel_last", "\x1b[?63;1;4c", "\x1bP0;1;0q"},
       {"no_sixel_in_14", "\x1b[?62;14c", "\u2580"},
@@ -309,7 +309,7 @@ struct Frame {
   const char* last_mark;  // where its last string begins, looked for after the opener
 };
 const Frame frames[] = {
-    {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=24,o=z", "m=0;"},
+    {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100", "m=0;"},
     {"sixel", "\x1b[?62;4;6c", "\x1bP0;1;0q", "\x1b\\"},
 };
 
@@ -402,7 +402,8 @@ TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
 }
 
 // A new size of the terminal, or a resume after Ctrl+Z, draws the picture
-// again without waiting for the program to redraw.
+// again without waiting for the program to redraw, on a cleared terminal so
+// that nothing of the old picture stays beside the new one.
 TEST(TermTty, DrawsThePictureAgainAfterAResize) {
   Pty p({probe()});
   ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
@@ -411,7 +412,11 @@ TEST(TermTty, DrawsThePictureAgainAfterAResize) {
   const std::size_t from = p.out().size();
   const winsize bigger{40, 120, 960, 800};
   ASSERT_EQ(ioctl(p.master(), TIOCSWINSZ, &bigger), 0);  // the terminal sends SIGWINCH
-  ASSERT_TRUE(p.wait_from(from, "\x1b[40;1H")) << "a frame over all 40 rows";
+  // Cells of 8 x 20: 120 columns of the 4 : 3 shape are 36 rows, centred in
+  // the 39 above the status line.
+  ASSERT_TRUE(p.wait_from(from, "\x1b[37;1H")) << "a frame over rows 2 to 37";
+  const std::size_t clear = p.out().find("\x1b[2J", from);
+  EXPECT_LT(clear, p.out().find("\x1b[2;1H", from)) << "cleared before it is drawn";
   p.send("q");
   ASSERT_TRUE(p.wait_end());
   expect_restored(p);
@@ -530,6 +535,120 @@ TEST(TermTty, EqplotsWorkersLeaveTheSignalsToTheMainThread) {
   p.send("\x1b");
   ASSERT_TRUE(p.wait_end());
   EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
+}
+
+// The job eqplot runs as under the stand-in shell of as_job.
+pid_t job_of(const Pty& p) {
+  const std::string kids = read_text("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                     std::to_string(p.pid()) + "/children");
+  return static_cast<pid_t>(std::atoi(kids.c_str()));
+}
+
+// The number of characters of UTF-8 text.
+std::size_t chars(const std::string& s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// After Ctrl+Z and fg, eqplot draws the text screen again as it was: the
+// menu, or a dialog with what was typed so far, and the cursor after it; the
+// dialog then goes on.
+TEST(TermTty, EqplotDrawsTheTextScreenAgainAfterCtrlZAndFg) {
+  struct Where {
+    const char* name;
+    const char* keys;   // typed after the menu shows
+    const char* wait;   // what shows once they are typed
+    const char* line;   // how the cursor's line ends in the repaint
+    const char* go_on;  // typed after the resume
+    const char* then;   // what shows next
+  };
+  const Where wheres[] = {
+      {"the menu", "", "Enter Your Choice : ", "Enter Your Choice : ", "2",
+       "Here are all the Eqns"},
+      {"a half-typed equation", "1", "Enter Eqn : ", "Enter Eqn : (x)=(y", ")\r",
+       "Difference in this EQN ) : "},
+  };
+  for (const Where& w : wheres) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    PtyStart how = eqtest::eqplot_start(dir.path.string());
+    how.job_control = true;
+    Pty p({EQPLOT_BIN}, how);
+    ASSERT_TRUE(p.wait_for("Enter Your Choice : "));
+    if (*w.keys != '\0') {
+      p.send(w.keys);
+      ASSERT_TRUE(p.wait_for(w.wait));
+      p.send("(x)=(y");
+      ASSERT_TRUE(p.wait_for("(x)=(y"));
+    }
+    const pid_t job = job_of(p);
+    ASSERT_GT(job, 0);
+    p.send("\x1a");
+    const auto end = Clock::now() + 5s;
+    while (proc_state(job) != 'T' && Clock::now() < end) p.pump(10);
+    ASSERT_EQ(proc_state(job), 'T');
+    const std::size_t from = p.out().size();
+    kill(job, SIGCONT);
+    const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+    ASSERT_TRUE(p.wait_from(from, clear)) << "no repaint";
+    p.settle();
+    const std::string paint = p.out().substr(p.out().find(clear, from) + clear.size());
+    EXPECT_NE(paint.find("M E N U"), std::string::npos) << "the menu is drawn again";
+    // The last CSI row;col H puts the cursor where it was: after the line's text.
+    const std::size_t last = paint.rfind("\x1b[");
+    ASSERT_NE(last, std::string::npos);
+    const int row = std::atoi(paint.c_str() + last + 2);
+    const int col = std::atoi(paint.c_str() + paint.find(';', last) + 1);
+    const std::string open = "\x1b[" + std::to_string(row) + ";1H";
+    const std::size_t at = paint.find(open);
+    ASSERT_NE(at, std::string::npos) << "the cursor's line is drawn";
+    const std::string text = paint.substr(at + open.size(), last - at - open.size());
+    EXPECT_TRUE(text.ends_with(w.line)) << text;
+    EXPECT_EQ(static_cast<std::size_t>(col), chars(text) + 1);
+    p.send(w.go_on);
+    EXPECT_TRUE(p.wait_from(from, w.then));
+    kill(job, SIGTERM);
+    ASSERT_TRUE(p.wait_end());
+    expect_restored(p);
+  }
+}
+
+// However eqplot ends, the shell's prompt comes on a line of its own: the
+// restore ends with a new line when the cursor is not at a line's start.
+TEST(TermTty, EqplotEndsWithTheCursorOnAFreshLine) {
+  struct End {
+    const char* name;
+    const char* keys;  // typed at the menu first
+    const char* wait;  // shown once they are typed
+    bool by_signal;
+    const char* tail;  // how the output ends
+  };
+  const std::string restore =
+      std::string(meta_off) + "\r\n";  // a line feed, as the terminal puts it
+  const End ends[] = {
+      {"ESC at the menu", "", "Enter Your Choice : ", false, ""},
+      {"SIGTERM at the menu", "", "Enter Your Choice : ", true, ""},
+      {"SIGTERM in the view", "4", "\x1b[?1049h", true, alt_off},
+  };
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.name);
+    TempDir dir;
+    Pty p({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
+    ASSERT_TRUE(p.wait_for("Enter Your Choice : "));
+    if (*e.keys != '\0') {
+      p.send(e.keys);
+      ASSERT_TRUE(p.wait_for(e.wait));
+    }
+    p.settle();
+    if (e.by_signal)
+      kill(p.pid(), SIGTERM);
+    else
+      p.send("\x1b");
+    ASSERT_TRUE(p.wait_end());
+    EXPECT_TRUE(p.out().ends_with(e.tail + restore)) << p.out().substr(p.out().size() - 40);
+    expect_restored(p);
+  }
 }
 
 }  // namespace

@@ -51,26 +51,43 @@ TEST_F(Cli, EqplotHelpSaysWhatItDoesWhereTheStoreIsTheKeysAndWhereToReadMore) {
     const Ran r = eqplot({h});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("usage: eqplot [-h | --help | --version]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: eqplot [--screen kitty|sixel|window|blocks]\n"
+                          "       eqplot -h | --help | --version\n",
+                          0),
+              0u)
+        << r.out;
     for (const char* says :
          {"\"eqns.dat\" in the current folder", "arrows", "Home PgUp End PgDn", "zoom in, out",
-          "ESC", "kitty or sixel", "window", "block symbols", "eqtool", "eqplot(1) and eqtool(1)"})
+          "ESC", "kitty or sixel", "window", "block symbols", "--screen NAME", "EQPLOT_SCREEN=NAME",
+          "eqtool", "eqplot(1) and eqtool(1)"})
       EXPECT_NE(r.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(names(), Names{});  // help opens no store
 }
 
-TEST_F(Cli, EqplotRefusesOtherArgumentsWithTheUsageOnStandardError) {
-  const std::vector<std::vector<std::string>> lines = {
-      {"-x"}, {"--helpme"}, {"-h", "-h"}, {"--help", "more"}, {"eqns.dat"}};
-  for (const auto& a : lines) {
-    SCOPED_TRACE(a[0]);
-    const Ran r = eqplot(a);
+TEST_F(Cli, EqplotRefusesOtherArgumentsNamingTheFirstBadOne) {
+  const std::string usage =
+      "usage: eqplot [--screen kitty|sixel|window|blocks] | -h | --help | --version\n";
+  const std::string unknown = "eqplot: unknown argument ";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-x"}, unknown + "\"-x\"\n" + usage},
+      {{"--helpme"}, unknown + "\"--helpme\"\n" + usage},
+      {{"-h", "-h"}, unknown + "\"-h\"\n" + usage},  // help stands alone
+      {{"--help", "more"}, unknown + "\"--help\"\n" + usage},
+      {{"--screen=blocks", "eqns.dat"}, unknown + "\"eqns.dat\"\n" + usage},
+      {{"--screen"}, "eqplot: --screen needs a name: kitty, sixel, window or blocks\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Ran r = eqplot(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "usage: eqplot [-h | --help | --version] (see eqplot --help)\n");
+    EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_EQ(names(), Names{});
+  EXPECT_EQ(names(), Names{});  // refused before the store is opened
 }
 
 TEST_F(Cli, EqtoolHelpAndVersionStandAnywhere) {

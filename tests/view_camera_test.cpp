@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,88 @@ TEST_F(FigureView, AStoredSyntaxErrorEndsTheProgramFromTheView) {
   EXPECT_FALSE(plat.graphics_open);
   EXPECT_EQ(plat.queue.size(), 1u);
   EXPECT_EQ(plat.clears, 1);  // the menu is not shown again
+}
+
+// The status line shows the camera, its step and the keys when the view
+// opens and after every redraw; a key that does not redraw leaves it.
+TEST_F(FigureView, TheStatusLineTellsTheCameraAfterEachKey) {
+  const std::string keys = " \xFA arrows/Home/End/PgUp/PgDn pan \xFA + - zoom \xFA ESC menu";
+  struct Step {
+    const char* name;
+    int code;            // a key, or 256 + an extended code
+    const char* camera;  // the status's camera after it; null: no new status
+  };
+  const Step steps[] = {
+      {"Enter", 13, "(-320,240)-(319,-239) step 100"},
+      {"Right", 256 + 77, "(-220,240)-(419,-239) step 100"},
+      {"5, not in the map", '5', nullptr},
+      {"plus", '+', "(-120,165)-(319,-164) step 100"},
+      {"End", 256 + 79, "(-220,65)-(219,-264) step 100"},
+      {"minus", '-', "(-320,140)-(319,-339) step 100"},
+  };
+  plat.keys("4");
+  for (const Step& k : steps)
+    if (k.code >= 256)
+      plat.ext(k.code - 256);
+    else
+      plat.keys(std::string(1, static_cast<char>(k.code)));
+  plat.keys("\x1b\x1b");
+  EXPECT_EQ(run(), 0);
+  std::vector<std::string> want = {"(-320,240)-(319,-239) step 100" + keys};  // on opening
+  for (const Step& k : steps)
+    if (k.camera) want.push_back(k.camera + keys);
+  EXPECT_EQ(plat.statuses, want);
+}
+
+// A redraw that takes longer than half a second shows its progress in the
+// status line while it runs (the virtual clock moves on at every reading)
+// and still runs to its end: the same picture, then the camera's status.
+TEST_F(FigureView, ALongRedrawShowsItsProgressAndRunsToItsEnd) {
+  struct Case {
+    const char* name;
+    std::uint64_t tick_ms;
+    int records;
+    const char* progress;  // how a progress status begins after the camera; null: none
+  };
+  const Case cases[] = {
+      {"quick", 0, 3, nullptr},
+      {"slow", 20, 3, " \xFA drawing "},
+      {"slow, in batches", 20, 150, " \xFA drawing figures "},
+  };
+  const std::string camera = "(-320,240)-(319,-239) step 100";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    eqtest::MenuRun m;
+    std::string bytes;
+    std::vector<Figure> figs;
+    for (int i = 0; i < k.records; ++i) {
+      bytes += eqtest::record_bytes("((x+y)%(7))=(0)", static_cast<std::int16_t>(1 + i % 15), 0.0f);
+      figs.push_back({"((x+y)%(7))=(0)", 0.0f, static_cast<std::int16_t>(1 + i % 15)});
+    }
+    eqtest::write_bytes(m.path, bytes);
+    m.plat.tick_ms = k.tick_ms;
+    m.plat.keys("4\r\x1b\x1b");
+    EXPECT_EQ(m.run(), 0);
+    EXPECT_TRUE(m.plat.shown.px == drawn(Camera{}, figs).px);
+    ASSERT_GE(m.plat.statuses.size(), 2u);
+    EXPECT_EQ(m.plat.statuses.back(), m.plat.statuses.front()) << "the camera again at the end";
+    std::vector<int> percents;
+    for (const std::string& st : m.plat.statuses)
+      if (k.progress && st.starts_with(camera + k.progress)) {
+        const std::size_t at = st.rfind(' ');
+        percents.push_back(std::atoi(st.c_str() + at + 1));
+        EXPECT_TRUE(st.ends_with("%")) << st;
+      }
+    if (!k.progress) {
+      EXPECT_EQ(m.plat.statuses.size(), 2u);  // on opening and after the redraw
+      continue;
+    }
+    ASSERT_FALSE(percents.empty()) << "no progress shown";
+    for (const int p : percents) {
+      EXPECT_GE(p, 0);
+      EXPECT_LE(p, 100);
+    }
+  }
 }
 
 }  // namespace

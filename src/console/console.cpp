@@ -197,4 +197,12 @@ void show_screen(Ctx& c) {
   }
 }
 
+void show_status(Ctx& c, std::string_view cp437) {
+  c.plat.status(cp437);
+}
+
+std::uint64_t now_ms(Ctx& c) {
+  return c.plat.now_ms();
+}
+
 }  // namespace eq

@@ -81,4 +81,9 @@ void delay(Ctx& c, unsigned ms);
 // Shows the graphics screen if it changed since it was last shown.
 void show_screen(Ctx& c);
 
+// A line about the picture, shown outside it while graphics is on.
+void show_status(Ctx& c, std::string_view cp437);
+// Milliseconds on the back end's steady clock.
+std::uint64_t now_ms(Ctx& c);
+
 }  // namespace eq

@@ -48,13 +48,23 @@ struct RasterCache {
   std::unordered_map<std::string, Compiled> figs;
 };
 
+// Told how far a walk has come: called now and then on the thread that
+// started it, between pieces of the walk, with the column groups claimed so
+// far and in all (the walk goes on when it returns).
+struct Progress {
+  void (*tell)(void* ctx, std::uint64_t done, std::uint64_t total);
+  void* ctx;
+};
+
 // Where figures are drawn and what the walk may use: the worker pool (null:
-// the calling thread walks alone) and the cache kept across redraws (null:
-// every figure maps its window and compiles afresh).
+// the calling thread walks alone), the cache kept across redraws (null:
+// every figure maps its window and compiles afresh), and who hears of the
+// walk's progress (null: no one).
 struct Canvas {
   Screen& screen;
   Pool* pool = nullptr;
   RasterCache* cache = nullptr;
+  const Progress* progress = nullptr;
 };
 
 // A figure to draw: what main1 takes besides the window.

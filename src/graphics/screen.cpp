@@ -52,6 +52,7 @@ void clear_screen(Screen& s) {
 
 void clear_text(Screen& s) {
   s.text.fill(0);
+  s.painted.fill(0);
   s.cx = 0;
   s.cy = 0;
   s.dirty = true;

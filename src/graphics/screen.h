@@ -22,6 +22,10 @@ struct Screen {
   int cy = 0;                                    // text cursor row
   bool on = false;                               // graphics mode is active
   bool dirty = false;                            // changed since last presented
+  // For each colour, when a figure last painted in it (a count that grows
+  // with every figure drawn; 0: not since the last clear). A presentation
+  // that shows several pixels as one picks the colour painted last.
+  std::array<std::uint32_t, 16> painted{};
 };
 
 // The standard PC palette as 0xRRGGBB, indexed by colour code.
@@ -31,8 +35,16 @@ inline constexpr std::array<std::uint32_t, 16> palette = {
 
 // Sets every pixel to colour 0, removes all text and homes the text cursor.
 void clear_screen(Screen& s);
-// clear_screen but for the pixels, for a caller that clears those itself.
+// clear_screen but for the pixels, for a caller that clears those itself
+// (it forgets which colours were painted too).
 void clear_text(Screen& s);
+
+// Notes that a figure in colour `color` has just been painted.
+inline void note_painted(Screen& s, int color) {
+  std::uint32_t last = 0;
+  for (const std::uint32_t p : s.painted) last = p > last ? p : last;
+  s.painted[static_cast<std::size_t>(color & 15)] = last + 1;
+}
 
 // Sets one pixel; a colour outside 0..15 uses its low four bits. Positions off
 // the screen are ignored.

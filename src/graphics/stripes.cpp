@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "graphics/pool.h"
 
@@ -50,6 +51,8 @@ struct Walk {
   Flag* lit;  // set once any run has painted
   Stripe* stripes;
   std::uint32_t nstripes;
+  const Progress* progress;  // told between runs on the caller's thread
+  std::thread::id caller;
   alignas(64) std::atomic<std::uint32_t> taken{0};  // stripes that have an owner
 };
 
@@ -59,6 +62,19 @@ bool all_done(const RunLit& done, std::size_t g, std::size_t g1, std::size_t j0,
   for (std::size_t i = 0; i < g1 - g; ++i)
     if (done[i].next(0, j1 - j0, false) < j1 - j0) return false;
   return true;
+}
+
+// Tells w's progress, when someone listens and this is the thread that
+// started the walk: the column groups claimed so far, of all.
+void tell_progress(const Walk& w) {
+  if (w.progress == nullptr || std::this_thread::get_id() != w.caller) return;
+  std::uint64_t done = 0, total = 0;
+  for (std::uint32_t i = 0; i < w.nstripes; ++i) {
+    const Stripe& s = w.stripes[i];
+    total += s.g1 - s.g0;
+    done += std::min(s.next.load(std::memory_order_relaxed), s.g1 - s.g0);
+  }
+  w.progress->tell(w.progress->ctx, done, total);
 }
 
 // Walks every figure over the column groups [g, g1) of stripe s: one run.
@@ -82,6 +98,7 @@ bool drain(const Walk& w, Stripe& s, Scratch& t) {
     const std::uint32_t g = s.g0 + s.next.fetch_add(run_groups, std::memory_order_relaxed);
     if (g >= s.g1) return painted;
     painted |= walk_run(w, s, g, std::min(g + run_groups, s.g1), t);
+    tell_progress(w);
   }
 }
 
@@ -171,6 +188,8 @@ void walk_window(const Canvas& k, const Drawable* figs, std::size_t nfigs, bool 
   w.nfigs = nfigs;
   w.clear = clear;
   w.lit = &lit;
+  w.progress = k.progress;
+  w.caller = std::this_thread::get_id();
   const bool shared = on_pool(k, width, height, nfigs, clear);
   w.stripes = stripes.data();
   w.nstripes = split_stripes(shared, cols, rows, stripes);

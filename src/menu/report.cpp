@@ -47,12 +47,19 @@ void report(Ctx& c, const Drawn& d) {
 
 void plot_figure(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                  std::int32_t endy, const char* eqn, float blurerror, std::int16_t color) {
-  report(c, main1(canvas(c), startx, starty, endx, endy, eqn, blurerror, color));
+  const Drawn d = main1(canvas(c), startx, starty, endx, endy, eqn, blurerror, color);
+  if (d.figures == 1) note_painted(c.screen, color);
+  report(c, d);
 }
 
 void plot_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
-                  std::int32_t endy, std::span<const Figure> figs, bool clear) {
-  report(c, draw_figures(canvas(c), startx, starty, endx, endy, figs, clear));
+                  std::int32_t endy, std::span<const Figure> figs, bool clear,
+                  const Progress* progress) {
+  Canvas k = canvas(c);
+  k.progress = progress;
+  const Drawn d = draw_figures(k, startx, starty, endx, endy, figs, clear);
+  for (std::size_t i = 0; i < d.figures; ++i) note_painted(c.screen, figs[i].color);
+  report(c, d);
 }
 
 }  // namespace eq

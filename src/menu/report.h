@@ -29,11 +29,13 @@ inline Canvas canvas(Ctx& c) {
   return Canvas{c.screen, c.pool, c.raster};
 }
 
-// main1 and draw_figures as the figure view runs them: the picture, then
-// what went wrong told to the user.
+// main1 and draw_figures as the figure view runs them: the picture, the
+// colours it painted noted on the screen, then what went wrong told to the
+// user. progress, when given, hears how far the walk has come.
 void plot_figure(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                  std::int32_t endy, const char* eqn, float blurerror, std::int16_t color);
 void plot_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
-                  std::int32_t endy, std::span<const Figure> figs, bool clear);
+                  std::int32_t endy, std::span<const Figure> figs, bool clear,
+                  const Progress* progress = nullptr);
 
 }  // namespace eq

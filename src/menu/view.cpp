@@ -2,6 +2,8 @@
 // dialog and the camera reset. Camera arithmetic wraps in 32 bits.
 #include "menu/view.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,12 +51,59 @@ void zoom(Camera& cam, bool out) {
   }
 }
 
+constexpr const char* dot = " \xFA ";         // a middle dot between the parts of the status line
+constexpr std::uint64_t busy_after_ms = 500;  // a redraw this long shows its progress
+constexpr std::uint64_t busy_every_ms = 100;  // and updates it this often
+
+// The camera's corners and step, the first part of the status line.
+std::string camera_text(const Camera& cam) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%ld,%ld)-(%ld,%ld) step %ld", long{cam.startx}, long{cam.starty},
+                long{cam.endx}, long{cam.endy}, long{cam.moveby});
+  return buf;
+}
+
+// A redraw's progress as the status line shows it: how far the walk of the
+// batch of figures from `first` on has come, once the redraw has taken long
+// enough to be worth telling.
+struct Busy {
+  Ctx& c;
+  std::string camera;
+  std::uint64_t start;
+  std::uint64_t last = 0;  // when progress was last shown; 0: not yet
+  std::size_t first = 0;   // the batch's first record, counted from 1
+  std::size_t count = 0;   // records in the batch
+  bool more = false;       // more batches came before or may follow
+};
+
+void tell_busy(void* ctx, std::uint64_t done, std::uint64_t total) {
+  Busy& b = *static_cast<Busy*>(ctx);
+  const std::uint64_t now = now_ms(b.c);
+  if (now - b.start < busy_after_ms || (b.last != 0 && now - b.last < busy_every_ms)) return;
+  b.last = now;
+  char buf[96];
+  const auto percent = static_cast<unsigned long long>(total == 0 ? 100 : done * 100 / total);
+  if (b.more)
+    std::snprintf(buf, sizeof buf, "%sdrawing figures %zu to %zu, %llu%%", dot, b.first,
+                  b.first + b.count - 1, percent);
+  else
+    std::snprintf(buf, sizeof buf, "%sdrawing %llu%%", dot, percent);
+  show_status(b.c, b.camera + buf);
+}
+
 }  // namespace
+
+std::string status_text(const Camera& cam) {
+  return camera_text(cam) + dot + "arrows/Home/End/PgUp/PgDn pan" + dot + "+ - zoom" + dot +
+         "ESC menu";
+}
 
 void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
   // The records are read a batch at a time and each batch is drawn in one go,
   // which the screen cannot tell from drawing them one by one as they come.
   constexpr std::size_t batch = 64;
+  Busy busy{c, camera_text(cam), now_ms(c)};
+  const Progress progress{tell_busy, &busy};
   std::vector<eqns> recs;
   recs.reserve(batch);
   std::vector<Figure> figs{{"(y)=(0)", 0.0f, 15}, {"(x)=(0)", 0.0f, 15}};
@@ -65,11 +114,15 @@ void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
     recs.clear();
     while (recs.size() < batch && (more = read_record(st, ss))) recs.push_back(ss);
     for (const eqns& r : recs) figs.push_back({r.eqn, r.blur, r.color});
+    busy.first += busy.count + (clear ? 1 : 0);
+    busy.count = recs.size();
+    busy.more = busy.more || more;
     if (clear || !figs.empty())
-      plot_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
+      plot_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear, &progress);
     figs.clear();
     clear = false;
   }
+  show_status(c, status_text(cam));
 }
 
 bool camera_key(Camera& cam, int code) {
@@ -123,6 +176,7 @@ bool camera_key(Camera& cam, int code) {
 
 void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch) {
   if (detect(c) == 0) end_program(0);
+  show_status(c, status_text(cam));
   print(c, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
   for (;;) {
     int k = getch(c);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.h"
 #include "menu/store.h"
@@ -15,8 +16,13 @@ struct Camera {
   std::int32_t startx = -320, starty = 240, endx = 319, endy = -239, moveby = 100;
 };
 
+// The view's status line for the camera: its corners, its step and the keys.
+std::string status_text(const Camera& cam);
+
 // One full picture: clear, the two axes in white, then every stored figure in
-// file order, each with its own text, blur and colour.
+// file order, each with its own text, blur and colour. A redraw that takes
+// more than half a second shows its progress in the status line meanwhile;
+// the status line tells the camera at the end.
 void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss);
 
 // The view's key map: changes the camera for a camera key (or none for Enter)

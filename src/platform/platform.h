@@ -6,6 +6,7 @@
 // core never includes anything of them but this file and keycodes.h.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace eq {
@@ -44,6 +45,13 @@ class Platform {
   virtual void close_graphics() = 0;
   // Shows the screen's current picture and printed text.
   virtual void present(const Screen& s) = 0;
+  // Shows a line of code page 437 text about the picture outside it while
+  // graphics is on (in the terminal's last row, in the window's title); it
+  // stays until the next status or the end of graphics. Shown at once.
+  virtual void status(std::string_view cp437) = 0;
+
+  // Milliseconds on a clock that never goes back (in a test, a virtual one).
+  virtual std::uint64_t now_ms() = 0;
 };
 
 }  // namespace eq

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/term/picture.h"
 #include "support/run_program.h"
 
 namespace eq::test {
@@ -51,6 +52,86 @@ std::vector<std::uint8_t> scaled_codes(const Screen& s, int w, int h) {
   return out;
 }
 
+namespace {
+
+// The screen pixels [lo, hi) that shown pixel i of n covers along a side of
+// len screen pixels.
+void cover(int i, int n, int len, int& lo, int& hi) {
+  lo = i * len / n;
+  hi = n >= len ? lo + 1 : (i + 1) * len / n;
+}
+
+}  // namespace
+
+int check_resampled(const Screen& s, const std::vector<std::uint8_t>& codes, int w, int h) {
+  int wrong = 0;
+  auto fault = [&wrong](const std::string& what) {
+    if (++wrong <= 5) ADD_FAILURE() << what;
+  };
+  // Which shown column (row) holds each screen column (row) when it shrinks.
+  std::vector<int> col_of(Screen::width, -1), row_of(Screen::height, -1);
+  for (int i = 0; i < w; ++i) {
+    int lo, hi;
+    cover(i, w, Screen::width, lo, hi);
+    for (int x = lo; x < hi && w < Screen::width; ++x) col_of[static_cast<std::size_t>(x)] = i;
+  }
+  for (int j = 0; j < h; ++j) {
+    int lo, hi;
+    cover(j, h, Screen::height, lo, hi);
+    for (int y = lo; y < hi && h < Screen::height; ++y) row_of[static_cast<std::size_t>(y)] = j;
+  }
+  auto shown = [&](int x, int y) {
+    return codes[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                 static_cast<std::size_t>(x)];
+  };
+  if (w < Screen::width && h < Screen::height)
+    for (int y = 0; y < Screen::height; ++y)
+      for (int x = 0; x < Screen::width; ++x)
+        if (s.px[static_cast<std::size_t>(y * Screen::width + x)] != 0 &&
+            shown(col_of[static_cast<std::size_t>(x)], row_of[static_cast<std::size_t>(y)]) == 0)
+          fault("lit screen pixel " + std::to_string(x) + "," + std::to_string(y) + " is lost at " +
+                std::to_string(col_of[static_cast<std::size_t>(x)]) + "," +
+                std::to_string(row_of[static_cast<std::size_t>(y)]));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      int x0, x1, y0, y1;
+      cover(i, w, Screen::width, x0, x1);
+      cover(j, h, Screen::height, y0, y1);
+      bool any = false, among = false;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const int c = s.px[static_cast<std::size_t>(y * Screen::width + x)];
+          any |= c != 0;
+          among |= c != 0 && c == shown(i, j);
+        }
+      if (any ? !among : shown(i, j) != 0)
+        fault("shown pixel " + std::to_string(i) + "," + std::to_string(j) + " has colour " +
+              std::to_string(shown(i, j)) + (any ? ", not one lit there" : " over black"));
+    }
+  return wrong;
+}
+
+std::vector<std::uint8_t> codes_of(const std::vector<std::uint8_t>& rgb, int img_w, int x, int y,
+                                   int w, int h) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      out.push_back(static_cast<std::uint8_t>(nearest_code(
+          rgb.data() + (static_cast<std::size_t>(y + j) * static_cast<std::size_t>(img_w) +
+                        static_cast<std::size_t>(x + i)) *
+                           3)));
+  return out;
+}
+
+std::vector<std::uint8_t> shown_codes(const Screen& s, int w, int h) {
+  const Resample r = resample(w, h);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    resample_row(s, r, y, out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w));
+  return out;
+}
+
 int nearest_code(const std::uint8_t* rgb) {
   int best = 0;
   long best_d = -1;
@@ -69,7 +150,7 @@ int nearest_code(const std::uint8_t* rgb) {
 }
 
 Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h,
-                   const std::vector<std::uint8_t>& want, int w, int h, int reach) {
+                   const std::vector<std::uint8_t>& want, int w, int h, int reach, int x0, int y0) {
   auto wrong_at = [&](int dx, int dy, int step) {
     int wrong = 0;
     for (int y = 0; y < h; y += step)
@@ -84,8 +165,8 @@ Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h
   };
   Found best;
   int best_sparse = -1;
-  for (int dy = 0; dy <= reach && dy + h <= shot_h; ++dy)
-    for (int dx = 0; dx <= reach && dx + w <= shot_w; ++dx) {
+  for (int dy = y0; dy <= y0 + reach && dy + h <= shot_h; ++dy)
+    for (int dx = x0; dx <= x0 + reach && dx + w <= shot_w; ++dx) {
       const int n = wrong_at(dx, dy, 5);  // every 5th pixel both ways to find the place
       if (best_sparse < 0 || n < best_sparse) {
         best_sparse = n;
@@ -267,8 +348,8 @@ bool start_xvfb(Xvfb& x) {
   return true;
 }
 
-Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w,
-                       int h) {
+Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w, int h,
+                       int x0, int y0) {
   Found f;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -279,7 +360,7 @@ Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& 
     int sw = 0, sh = 0;
     const auto rgb = decode_image(*shot, "xwd:", sw, sh);
     if (!rgb) continue;
-    f = find_picture(*rgb, sw, sh, want, w, h, 24);
+    f = find_picture(*rgb, sw, sh, want, w, h, 24, x0, y0);
     if (f.wrong == 0) break;
   }
   return f;

@@ -25,6 +25,20 @@ inline constexpr const char* demo_line = "\nPress a key";
 // screen pixel (x * 640 / w, y * 480 / h).
 std::vector<std::uint8_t> scaled_codes(const Screen& s, int w, int h);
 
+// Checks a w x h picture of colour codes shown for the screen s, and reports
+// up to five faults with ADD_FAILURE; returns how many pixels are wrong. A
+// direction that grows shows screen pixel i * 640 / w (or i * 480 / h) at i;
+// one that shrinks gives shown pixel i the slice [i * 640 / w, (i + 1) * 640
+// / w) of screen pixels: then every lit screen pixel's shown column and row
+// is lit, and each shown pixel is black when its slices hold nothing lit and
+// otherwise shows one of the colours lit there.
+int check_resampled(const Screen& s, const std::vector<std::uint8_t>& codes, int w, int h);
+
+// The colour codes nearest to the RGB pixels of a picture, the part w x h at
+// (x, y) of an image img_w wide.
+std::vector<std::uint8_t> codes_of(const std::vector<std::uint8_t>& rgb, int img_w, int x, int y,
+                                   int w, int h);
+
 // The colour code whose palette colour is nearest to an RGB triple.
 int nearest_code(const std::uint8_t* rgb);
 
@@ -35,12 +49,19 @@ int nearest_code(const std::uint8_t* rgb);
 struct Found {
   int x = 0, y = 0, wrong = -1;
 };
+// The search starts at (x0, y0) instead of the top left when they are given.
 Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h,
-                   const std::vector<std::uint8_t>& want, int w, int h, int reach);
+                   const std::vector<std::uint8_t>& want, int w, int h, int reach, int x0 = 0,
+                   int y0 = 0);
 
 // Takes screenshots of the newest window of X class cls until a w x h picture
-// of colour codes shows in full, or 20 s pass; returns the last try.
-Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w, int h);
+// of colour codes shows in full, with its top left within 24 pixels right of
+// and below (x0, y0), or 20 s pass; returns the last try.
+Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& want, int w, int h,
+                       int x0 = 0, int y0 = 0);
+
+// The screen as the pixel presentations show it at w x h (picture.h).
+std::vector<std::uint8_t> shown_codes(const Screen& s, int w, int h);
 
 // A child process, killed (SIGTERM) and reaped when this is destroyed.
 struct Child {

@@ -74,4 +74,13 @@ void ScriptPlatform::present(const Screen& s) {
   shown = s;
 }
 
+void ScriptPlatform::status(std::string_view cp437) {
+  if (graphics_open) statuses.emplace_back(cp437);
+}
+
+std::uint64_t ScriptPlatform::now_ms() {
+  clock_ms += tick_ms;
+  return clock_ms;
+}
+
 }  // namespace eq

@@ -41,6 +41,10 @@ class ScriptPlatform final : public Platform {
   bool open_graphics() override;
   void close_graphics() override;
   void present(const Screen& s) override;
+  // Records the status; ignored, as in the terminal, while graphics is off.
+  void status(std::string_view cp437) override;
+  // The virtual clock, moved on by tick_ms at every reading.
+  std::uint64_t now_ms() override;
 
   std::deque<int> queue;       // keys not read yet
   std::string out;             // every byte written in text mode (glyph runs as UTF-8)
@@ -53,7 +57,9 @@ class ScriptPlatform final : public Platform {
   bool graphics_open = false;
   int opens = 0;
   int presents = 0;
-  Screen shown;  // the screen as last presented
+  Screen shown;                       // the screen as last presented
+  std::vector<std::string> statuses;  // every status shown, in order
+  std::uint64_t tick_ms = 0;          // how far each now_ms reading moves the clock
 };
 
 }  // namespace eq

@@ -1,6 +1,6 @@
 // Block-symbol presentation: the screen reduced to cols x 2*rows half cells,
-// each the most common lit colour of the pixels it covers (black only when
-// none is lit), drawn as upper half blocks with exact 16-colour SGR codes,
+// each lit in a colour of the lit pixels it covers as picture.h picks it
+// (black only when none is lit), drawn as upper half blocks with exact 16-colour SGR codes,
 // then the printed text laid over it as ordinary characters.
 #include "platform/term/blocks.h"
 
@@ -13,6 +13,7 @@
 
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
+#include "platform/term/picture.h"
 
 namespace eq {
 
@@ -58,15 +59,10 @@ std::vector<std::uint8_t> reduce(const Screen& s, int cols, int subrows) {
         for (int x = x0; x < x1; ++x)
           if (text[x / cell_w] == 0) ++count[row[x] & 15];  // text shows as characters, not blots
       }
-      int best = 0;  // black only when nothing in the cluster is lit
-      int best_n = 0;
-      for (int k = 1; k < 16; ++k) {  // ties go to the higher code
-        const int n = count[static_cast<std::size_t>(k)];
-        if (n > 0 && n >= best_n) {
-          best = k;
-          best_n = n;
-        }
-      }
+      std::uint32_t lit = 0;
+      for (int k = 1; k < 16; ++k)
+        if (count[static_cast<std::size_t>(k)] > 0) lit |= 1u << k;
+      const int best = lit == 0 ? 0 : pick_colour(s, count.data(), lit);  // black: nothing lit
       out[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
           static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(best);
     }
@@ -74,10 +70,12 @@ std::vector<std::uint8_t> reduce(const Screen& s, int cols, int subrows) {
   return out;
 }
 
-// Where each text cell of the screen lands in the cols x rows grid (-1: not
-// shown). A line keeps its characters side by side; lines that would share a
-// terminal row move down to the next free one, so none hides another.
-std::vector<int> place_text(const Screen& s, int cols, int rows) {
+// Where each text cell of the screen lands in a text_cols x rows grid whose
+// first cols columns lie over the picture (-1: not shown). A line keeps its
+// characters side by side, running on past the picture when it must; lines
+// that would share a terminal row move down to the next free one, so none
+// hides another.
+std::vector<int> place_text(const Screen& s, int cols, int rows, int text_cols) {
   std::vector<int> cell(s.text.size(), -1);
   int last_row = -1;
   for (int tr = 0; tr < Screen::rows; ++tr) {
@@ -91,8 +89,8 @@ std::vector<int> place_text(const Screen& s, int cols, int rows) {
       if (line[tc] == 0) continue;
       const bool starts_run = tc == 0 || line[tc - 1] == 0;
       const int col = starts_run ? std::max(tc * cols / Screen::cols, next_col) : next_col;
-      if (col >= cols) break;
-      cell[static_cast<std::size_t>(tr * Screen::cols + tc)] = r * cols + col;
+      if (col >= text_cols) break;
+      cell[static_cast<std::size_t>(tr * Screen::cols + tc)] = r * text_cols + col;
       next_col = col + 1;
     }
   }
@@ -109,13 +107,15 @@ void put_sgr(std::string& out, int fg, int bg) {
 
 }  // namespace
 
-std::string encode_blocks(const Screen& s, int cols, int rows) {
-  assert(cols > 0 && rows > 0 && "a block picture needs a size");
+std::string encode_blocks(const Screen& s, int cols, int rows, int col0, int row0, int text_cols) {
+  assert(cols > 0 && rows > 0 && col0 >= 0 && row0 >= 0 && "a block picture needs a size");
+  text_cols = std::max(text_cols, cols);
   const std::vector<std::uint8_t> half = reduce(s, cols, rows * 2);
 
   // The character each terminal cell shows over the picture, 0 for none.
-  std::vector<std::uint8_t> over(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
-  const std::vector<int> where = place_text(s, cols, rows);
+  const auto tw = static_cast<std::size_t>(text_cols);
+  std::vector<std::uint8_t> over(tw * static_cast<std::size_t>(rows));
+  const std::vector<int> where = place_text(s, cols, rows, text_cols);
   for (std::size_t i = 0; i < where.size(); ++i)
     if (where[i] >= 0) over[static_cast<std::size_t>(where[i])] = s.text[i];
 
@@ -124,18 +124,27 @@ std::string encode_blocks(const Screen& s, int cols, int rows) {
   out += "\x1b[0m";
   for (int r = 0; r < rows; ++r) {
     out += "\x1b[";
-    out += std::to_string(r + 1);
-    out += ";1H";
+    out += std::to_string(row0 + r + 1);
+    out += ';';
+    out += std::to_string(col0 + 1);
+    out += 'H';
+    // Text that runs on past the picture ends the row there.
+    int end = cols;
+    for (int c = cols; c < text_cols; ++c)
+      if (over[static_cast<std::size_t>(r) * tw + static_cast<std::size_t>(c)] != 0) end = c + 1;
     int fg = -1, bg = -1;  // unknown at each row start: keeps the rows independent
-    for (int c = 0; c < cols; ++c) {
-      const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                             static_cast<std::size_t>(c);
+    for (int c = 0; c < end; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r) * tw + static_cast<std::size_t>(c);
       int want_fg, want_bg;
       std::string_view glyph;
       if (over[at] != 0) {
         want_fg = sgr_fg(15);  // printed text is white on black, as on the screen
         want_bg = sgr_bg(0);
         glyph = cp437_glyph(over[at]);
+      } else if (c >= cols) {
+        want_fg = sgr_fg(15);  // between runs of text past the picture: black, as the text's
+        want_bg = sgr_bg(0);
+        glyph = " ";
       } else {
         const int top = half[static_cast<std::size_t>(2 * r) * static_cast<std::size_t>(cols) +
                              static_cast<std::size_t>(c)];

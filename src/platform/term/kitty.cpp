@@ -1,6 +1,7 @@
-// Kitty graphics frames: the scaled screen as RGB bytes, deflated with zlib
-// (sent as they are should zlib fail), base64-encoded and split into APC chunks. Sending with a=T
-// under one image id makes the terminal drop the previous frame with that id.
+// Kitty graphics frames: the resampled screen (picture.h) as a palette PNG
+// (plain RGB should zlib fail), base64-encoded and split into APC chunks.
+// Sending with a=T under one image id makes the terminal drop the previous
+// frame with that id.
 #include "platform/term/kitty.h"
 
 #include <zlib.h>
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "graphics/screen.h"
+#include "platform/term/picture.h"
 
 namespace eq {
 
@@ -18,46 +21,57 @@ namespace {
 
 constexpr std::size_t chunk_size = 4096;  // base64 bytes per APC, a multiple of 4
 
-// The screen scaled to w x h, row by row: row_done(y, row) gets the RGB bytes
-// of each row in turn (a row with the same source row as the one before is
-// not made again) and returns false to stop.
+// The resampled screen's rows of colour codes in turn: row_done(y, codes,
+// same) gets each (same: it equals the row before) and returns false to stop.
 template <typename F>
-void scaled_rows(const Screen& s, int w, int h, F&& row_done) {
-  std::vector<int> src_x(static_cast<std::size_t>(w));
-  for (int x = 0; x < w; ++x)
-    src_x[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<long long>(x) * Screen::width / w);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-  int made = -1;  // the source row now in row
-  for (int y = 0; y < h; ++y) {
-    const int sy = static_cast<int>(static_cast<long long>(y) * Screen::height / h);
-    if (sy != made) {
-      const std::uint8_t* src = s.px.data() + static_cast<std::size_t>(sy) * Screen::width;
-      std::uint8_t* p = row.data();
-      for (int x = 0; x < w; ++x) {
-        const std::uint32_t c = palette[src[src_x[static_cast<std::size_t>(x)]] & 15];
-        *p++ = static_cast<std::uint8_t>(c >> 16);
-        *p++ = static_cast<std::uint8_t>(c >> 8);
-        *p++ = static_cast<std::uint8_t>(c);
-      }
-      made = sy;
-    }
-    if (!row_done(y, row)) return;
+void code_rows(const Screen& s, const Resample& r, F&& row_done) {
+  std::vector<std::uint8_t> codes(static_cast<std::size_t>(r.w));
+  for (int y = 0; y < r.h; ++y) {
+    const bool same = same_as_above(r, y);
+    if (!same) resample_row(s, r, y, codes.data());
+    if (!row_done(y, codes, same)) return;
   }
 }
 
-// The screen scaled to w x h as RGB bytes, deflated at the given zlib level,
-// a row at a time, so that no whole uncompressed frame is ever held. False
-// when zlib cannot start or fails (no memory, a level it does not know).
-bool deflated_rgb(const Screen& s, int w, int h, int level, std::vector<std::uint8_t>& out) {
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int sh = 24; sh >= 0; sh -= 8) out.push_back(static_cast<std::uint8_t>(v >> sh));
+}
+
+// One PNG chunk: length, type, data, and the CRC of type and data.
+void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
+               std::size_t n) {
+  put_be32(out, static_cast<std::uint32_t>(n));
+  const std::size_t at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + n);
+  const uLong crc = crc32(0, out.data() + at, static_cast<uInt>(n + 4));
+  put_be32(out, static_cast<std::uint32_t>(crc));
+}
+
+// The resampled screen as a PNG of 4-bit palette indices, deflated at the
+// given zlib level a row at a time: half a byte a pixel where RGB takes three,
+// and a row equal to the one above is sent as "up" (all zeros), which costs
+// deflate next to nothing. False when zlib cannot start or fails.
+bool palette_png(const Screen& s, const Resample& r, int level, std::vector<std::uint8_t>& out) {
   z_stream z{};
   if (deflateInit(&z, level) != Z_OK) return false;
+  const std::size_t row_bytes = static_cast<std::size_t>(r.w + 1) / 2 + 1;  // a filter byte first
+  std::vector<std::uint8_t> packed(row_bytes), up(row_bytes, 0);
+  up[0] = 2;  // filter "up": each byte is the one above plus zero
+  std::vector<std::uint8_t> idat;
   std::uint8_t buf[65536];
   bool ok = true;
-  scaled_rows(s, w, h, [&](int y, std::vector<std::uint8_t>& row) {
-    z.next_in = row.data();
-    z.avail_in = static_cast<uInt>(row.size());
-    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+  code_rows(s, r, [&](int y, const std::vector<std::uint8_t>& codes, bool same) {
+    if (!same) {
+      packed[0] = 0;  // filter "none"
+      const std::size_t n = codes.size();
+      for (std::size_t x = 0; x + 1 < n; x += 2)  // two pixels a byte, the left one high
+        packed[1 + x / 2] = static_cast<std::uint8_t>(codes[x] << 4 | codes[x + 1]);
+      if (n % 2 != 0) packed[row_bytes - 1] = static_cast<std::uint8_t>(codes[n - 1] << 4);
+    }
+    z.next_in = same ? up.data() : packed.data();
+    z.avail_in = static_cast<uInt>(row_bytes);
+    const int flush = y + 1 == r.h ? Z_FINISH : Z_NO_FLUSH;
     int rc = Z_OK;
     do {
       z.next_out = buf;
@@ -67,20 +81,43 @@ bool deflated_rgb(const Screen& s, int w, int h, int level, std::vector<std::uin
         ok = false;
         return false;
       }
-      out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
+      idat.insert(idat.end(), buf, buf + (sizeof buf - z.avail_out));
     } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
     return true;
   });
   deflateEnd(&z);
-  return ok;
+  if (!ok) return false;
+
+  static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.assign(std::begin(signature), std::end(signature));
+  std::vector<std::uint8_t> head;
+  put_be32(head, static_cast<std::uint32_t>(r.w));
+  put_be32(head, static_cast<std::uint32_t>(r.h));
+  head.insert(head.end(), {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, no interlace
+  put_chunk(out, "IHDR", head.data(), head.size());
+  std::uint8_t plte[16 * 3];
+  for (std::size_t c = 0; c < 16; ++c) {
+    plte[c * 3] = static_cast<std::uint8_t>(palette[c] >> 16);
+    plte[c * 3 + 1] = static_cast<std::uint8_t>(palette[c] >> 8);
+    plte[c * 3 + 2] = static_cast<std::uint8_t>(palette[c]);
+  }
+  put_chunk(out, "PLTE", plte, sizeof plte);
+  put_chunk(out, "IDAT", idat.data(), idat.size());
+  put_chunk(out, "IEND", nullptr, 0);
+  return true;
 }
 
-// The same bytes uncompressed.
-std::vector<std::uint8_t> plain_rgb(const Screen& s, int w, int h) {
+// The resampled screen as RGB bytes, uncompressed: what is sent when zlib
+// fails.
+std::vector<std::uint8_t> plain_rgb(const Screen& s, const Resample& r) {
   std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-  scaled_rows(s, w, h, [&out](int, const std::vector<std::uint8_t>& row) {
-    out.insert(out.end(), row.begin(), row.end());
+  out.reserve(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 3);
+  code_rows(s, r, [&out](int, const std::vector<std::uint8_t>& codes, bool) {
+    for (const std::uint8_t c : codes) {
+      out.push_back(static_cast<std::uint8_t>(palette[c] >> 16));
+      out.push_back(static_cast<std::uint8_t>(palette[c] >> 8));
+      out.push_back(static_cast<std::uint8_t>(palette[c]));
+    }
     return true;
   });
   return out;
@@ -112,22 +149,25 @@ std::string base64(const std::vector<std::uint8_t>& in) {
 
 }  // namespace
 
-std::string encode_kitty(const Screen& s, int w, int h, int cols, int rows, int level) {
+std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at, int level) {
   assert(w > 0 && h > 0 && "a kitty frame needs a size");
-  // Should zlib fail, the frame goes uncompressed: larger, but the picture
+  const Resample r = resample(w, h);
+  // Should zlib fail, the frame goes as plain RGB: larger, but the picture
   // is still shown, where skipping it would leave the screen blank for good.
-  std::vector<std::uint8_t> rgb;
-  const bool deflated = deflated_rgb(s, w, h, level, rgb);
-  if (!deflated) rgb = plain_rgb(s, w, h);
-  const std::string data = base64(rgb);
+  std::vector<std::uint8_t> bytes;
+  const bool png = palette_png(s, r, level, bytes);
+  if (!png) bytes = plain_rgb(s, r);
+  const std::string data = base64(bytes);
 
-  // Transmit and show, RGB, deflated (o=z) when it could be; no reply (q=2);
-  // the cursor stays (C=1).
-  std::string keys = std::string("a=T,f=24,") + (deflated ? "o=z," : "") +
-                     "q=2,C=1,i=" + std::to_string(kitty_image_id) + ",s=" + std::to_string(w) +
-                     ",v=" + std::to_string(h);
-  if (cols > 0) keys += ",c=" + std::to_string(cols);
-  if (rows > 0) keys += ",r=" + std::to_string(rows);
+  // Transmit and show, a PNG (f=100, which tells its own size) or RGB
+  // (f=24); no reply (q=2); the cursor stays (C=1).
+  std::string keys = std::string("a=T,") + (png ? "f=100," : "f=24,") +
+                     "q=2,C=1,i=" + std::to_string(kitty_image_id);
+  if (!png) keys += ",s=" + std::to_string(w) + ",v=" + std::to_string(h);
+  if (at.cols > 0) keys += ",c=" + std::to_string(at.cols);
+  if (at.rows > 0) keys += ",r=" + std::to_string(at.rows);
+  if (at.x > 0) keys += ",X=" + std::to_string(at.x);
+  if (at.y > 0) keys += ",Y=" + std::to_string(at.y);
 
   std::string out;
   out.reserve(data.size() + data.size() / chunk_size * 16 + 96);

@@ -1,6 +1,7 @@
-// Kitty graphics protocol frames of the graphics screen: RGB pixels
-// (f=24), zlib-compressed (o=z) when zlib works, base64 in chunks of 4096 bytes. Every frame
-// is sent under the same image id, so each new frame replaces the last.
+// Kitty graphics protocol frames of the graphics screen: a PNG of 4-bit
+// palette indices (f=100), or plain RGB (f=24) when zlib does not work,
+// base64 in chunks of 4096 bytes. Every frame is sent under the same image
+// id, so each new frame replaces the last.
 #pragma once
 
 #include <string>
@@ -16,12 +17,19 @@ inline constexpr unsigned kitty_image_id = 1;
 // which every level finds.
 inline constexpr int kitty_level = 1;
 
-// One frame: the screen scaled by nearest neighbour to w x h pixels (each at
-// least 1), shown at the cursor and stretched by the terminal over cols x rows
-// cells (0 for either: the image's own size in that direction). The cursor
-// does not move and the terminal sends no reply. The caller places the cursor
-// first. Compressed at the given zlib level; when zlib fails, uncompressed.
-std::string encode_kitty(const Screen& s, int w, int h, int cols = 0, int rows = 0,
+// How the terminal places a frame at the cursor: stretched over cols x rows
+// cells (0 for either: the image's own size in that direction), and x, y
+// pixels right and down into the cursor's cell (each less than a cell).
+struct KittyPlace {
+  int cols = 0, rows = 0;
+  int x = 0, y = 0;
+};
+
+// One frame: the screen resampled to w x h pixels (each at least 1; see
+// picture.h), shown at the cursor as `at` says. The cursor does not move and
+// the terminal sends no reply. The caller places the cursor first. Deflated
+// at the given zlib level; when zlib fails, uncompressed RGB.
+std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at = {},
                          int level = kitty_level);
 
 // Removes the frame from the terminal (at the end of graphics).

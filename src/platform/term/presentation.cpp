@@ -1,14 +1,17 @@
 // The three presentations over their encoders (kitty.h, sixel.h, blocks.h):
-// each picks the size its frames are drawn at. Pixel pictures fit the whole
-// cells (some terminals count their border in the pixel size) and keep the
-// last row free, so that drawing them never scrolls.
+// each picks the size and place its frames are drawn at (picture.h). Every
+// picture keeps the last row free for the status line, so that drawing it
+// never scrolls; pixel pictures fit the whole cells (some terminals count
+// their border in the pixel size), and all are centred in the room.
 #include "platform/term/presentation.h"
 
 #include <algorithm>
+#include <string>
 
 #include "graphics/screen.h"
 #include "platform/term/blocks.h"
 #include "platform/term/kitty.h"
+#include "platform/term/picture.h"
 #include "platform/term/sixel.h"
 
 namespace eq {
@@ -17,48 +20,94 @@ namespace {
 
 constexpr int max_sixel_side = 1000;  // xterm's largest sixel image by default
 
-// The largest size of the screen's shape within w x h, at least 1 x 1.
-void fit(int w, int h, int& out_w, int& out_h) {
-  if (static_cast<long long>(w) * Screen::height <= static_cast<long long>(h) * Screen::width) {
-    out_w = w;
-    out_h = static_cast<int>(static_cast<long long>(w) * Screen::height / Screen::width);
-  } else {
-    out_h = h;
-    out_w = static_cast<int>(static_cast<long long>(h) * Screen::width / Screen::height);
-  }
-  out_w = std::max(out_w, 1);
-  out_h = std::max(out_h, 1);
+// The cursor to the top left of cell (col, row), counted from 0.
+std::string cursor_to(int col, int row) {
+  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
 }
 
-// The pixels of the whole cells above the last row; 0 when the terminal
-// tells no pixel size.
-int room_w(const Area& a) {
-  return a.w / a.cols * a.cols;
+// The pixels of one cell, and of the whole cells above the last row: the
+// room a picture has. 0 when the terminal tells no pixel size.
+struct Room {
+  int cell_w = 0, cell_h = 0;
+  int w = 0, h = 0;
+};
+Room room(const Area& a) {
+  Room r;
+  if (a.cols <= 0 || a.rows <= 0) return r;
+  r.cell_w = a.w / a.cols;
+  r.cell_h = a.h / a.rows;
+  r.w = r.cell_w * a.cols;
+  r.h = r.cell_h * (a.rows - 1);
+  return r;
 }
-int room_h(const Area& a) {
-  return a.h / a.rows * (a.rows - 1);
+
+// The rows a picture may use: all but the last, which the status line takes.
+int picture_rows(const Area& a) {
+  return a.rows >= 2 ? a.rows - 1 : std::max(a.rows, 1);
+}
+
+// The largest cols x rows cells of the screen's 4 : 3 shape within the
+// terminal's picture rows, centred, for cells cell_w x cell_h pixels large
+// (or, unknown, twice as high as wide).
+struct Cells {
+  int col = 0, row = 0, cols = 1, rows = 1;
+};
+Cells fit_cells(const Area& a) {
+  const Room r = room(a);
+  const long long cw = r.cell_w > 0 && r.cell_h > 0 ? r.cell_w : 1;
+  const long long ch = r.cell_w > 0 && r.cell_h > 0 ? r.cell_h : 2;
+  const int max_cols = std::max(a.cols, 1), max_rows = picture_rows(a);
+  Cells c;
+  if (max_cols * cw * Screen::height <= max_rows * ch * Screen::width) {  // as wide as there is
+    c.cols = max_cols;
+    c.rows = static_cast<int>((2 * c.cols * cw * Screen::height + ch * Screen::width) /
+                              (2 * ch * Screen::width));  // rounded
+  } else {                                                // as high as there is
+    c.rows = max_rows;
+    c.cols = static_cast<int>((2 * c.rows * ch * Screen::width + cw * Screen::height) /
+                              (2 * cw * Screen::height));
+  }
+  c.cols = std::clamp(c.cols, 1, max_cols);
+  c.rows = std::clamp(c.rows, 1, max_rows);
+  c.col = (max_cols - c.cols) / 2;
+  c.row = (max_rows - c.rows) / 2;
+  return c;
 }
 
 class Kitty final : public Presentation {
  public:
   std::string frame(const Screen& s, const Area& a) const override {
-    int w = Screen::width, h = Screen::height;
-    if (room_w(a) <= 0 || room_h(a) <= 0)  // no pixel size: the terminal stretches the frame
-      return "\x1b[H" + encode_kitty(s, w, h, a.cols, std::max(a.rows - 1, 1));
-    fit(room_w(a), room_h(a), w, h);
-    return "\x1b[H" + encode_kitty(s, w, h);
+    const Room r = room(a);
+    if (r.w <= 0 || r.h <= 0) {  // no pixel size: the terminal stretches the frame over cells
+      const Cells c = fit_cells(a);
+      KittyPlace at;
+      at.cols = c.cols;
+      at.rows = c.rows;
+      return cursor_to(c.col, c.row) + encode_kitty(s, Screen::width, Screen::height, at);
+    }
+    const Placement p = place_picture(r.w, r.h);
+    KittyPlace at;
+    at.x = p.x % r.cell_w;
+    at.y = p.y % r.cell_h;
+    return cursor_to(p.x / r.cell_w, p.y / r.cell_h) + encode_kitty(s, p.w, p.h, at);
   }
   std::string finish() const override { return kitty_delete(); }
   bool opens_string() const override { return true; }
 };
 
+// Sixels start at a cell's top left, so the part of the offset within the
+// cell is a margin of unset pixels in the image.
 class Sixel final : public Presentation {
  public:
   std::string frame(const Screen& s, const Area& a) const override {
-    int w = Screen::width, h = Screen::height;
-    if (room_w(a) > 0 && room_h(a) > 0)
-      fit(std::min(room_w(a), max_sixel_side), std::min(room_h(a), max_sixel_side), w, h);
-    return "\x1b[H" + encode_sixel(s, w, h);
+    const Room r = room(a);
+    if (r.w <= 0 || r.h <= 0)  // no pixel size: the screen's own, at the top left
+      return "\x1b[H" + encode_sixel(s, Screen::width, Screen::height);
+    Placement p = place_picture(std::min(r.w, max_sixel_side), std::min(r.h, max_sixel_side));
+    p.x = (r.w - p.w) / 2;  // centred in the whole room all the same
+    p.y = (r.h - p.h) / 2;
+    return cursor_to(p.x / r.cell_w, p.y / r.cell_h) +
+           encode_sixel(s, p.w, p.h, p.x % r.cell_w, p.y % r.cell_h);
   }
   bool opens_string() const override { return true; }
 };
@@ -66,7 +115,8 @@ class Sixel final : public Presentation {
 class Blocks final : public Presentation {
  public:
   std::string frame(const Screen& s, const Area& a) const override {
-    return encode_blocks(s, a.cols, a.rows);
+    const Cells c = fit_cells(a);
+    return encode_blocks(s, c.cols, c.rows, c.col, c.row, std::max(a.cols, 1) - c.col);
   }
   bool opens_string() const override { return false; }
 };

@@ -1,6 +1,7 @@
-// Sixel encoder: bands of six pixel rows, one pass per colour present in the
-// band, runs of equal columns compressed with "!". Pixels of colour 0 are
-// drawn too (register 0 is black), so a frame covers the one before it.
+// Sixel encoder: the screen resampled (picture.h) into bands of six pixel
+// rows, one pass per colour present in the band, runs of equal columns
+// compressed with "!". Pixels of colour 0 are drawn too (register 0 is
+// black), so a frame covers the one before it; the margin is left unset.
 #include "platform/term/sixel.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
+#include "platform/term/picture.h"
 
 namespace eq {
 
@@ -63,43 +65,43 @@ void put_line(std::string& out, const std::uint8_t* bits, int lo, int hi) {
 
 }  // namespace
 
-std::string encode_sixel(const Screen& s, int w, int h) {
-  assert(w > 0 && h > 0 && "a sixel image needs a size");
-  std::vector<int> src_x(static_cast<std::size_t>(w));
-  for (int x = 0; x < w; ++x)
-    src_x[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<long long>(x) * Screen::width / w);
+std::string encode_sixel(const Screen& s, int w, int h, int ox, int oy) {
+  assert(w > 0 && h > 0 && ox >= 0 && oy >= 0 && "a sixel image needs a size");
+  const Resample r = resample(w, h);
+  const int iw = ox + w, ih = oy + h;  // the image, its margin included
 
   std::string out;
   out.reserve(16384);
   out += "\x1bP0;1;0q";  // pixel aspect 1:1; pixels left unset keep what was there
   out += "\"1;1;";
-  put_int(out, w);
+  put_int(out, iw);
   out += ';';
-  put_int(out, h);
+  put_int(out, ih);
   put_palette(out);
 
-  // bits[c * w + x]: the six rows of the band in column x that have colour c;
-  // colour c is lit in columns [lo[c], hi[c]) only (empty when lo >= hi).
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(16 * w));
+  // bits[c * iw + x]: the six rows of the band in column x that have colour
+  // c; colour c is lit in columns [lo[c], hi[c]) only (empty when lo >= hi).
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(16 * iw));
+  std::vector<std::uint8_t> codes(static_cast<std::size_t>(w));
   std::array<int, 16> lo{}, hi{};
-  for (int y0 = 0; y0 < h; y0 += 6) {
+  for (int y0 = 0; y0 < ih; y0 += 6) {
     for (int c = 0; c < 16; ++c) {  // clear what the last band set
       const auto cu = static_cast<std::size_t>(c);
       if (lo[cu] < hi[cu])
-        std::fill(bits.begin() + c * w + lo[cu], bits.begin() + c * w + hi[cu], 0);
-      lo[cu] = w;
+        std::fill(bits.begin() + c * iw + lo[cu], bits.begin() + c * iw + hi[cu], 0);
+      lo[cu] = iw;
       hi[cu] = 0;
     }
-    for (int r = 0; r < 6 && y0 + r < h; ++r) {
-      const int sy = static_cast<int>(static_cast<long long>(y0 + r) * Screen::height / h);
-      const std::uint8_t* row = s.px.data() + static_cast<std::size_t>(sy) * Screen::width;
+    for (int b = 0; b < 6 && y0 + b < ih; ++b) {
+      const int y = y0 + b - oy;
+      if (y < 0) continue;  // the margin above: left unset
+      if (!same_as_above(r, y)) resample_row(s, r, y, codes.data());  // else as the row above
       for (int x = 0; x < w; ++x) {
-        const int c = row[src_x[static_cast<std::size_t>(x)]] & 15;
-        bits[static_cast<std::size_t>(c * w + x)] |= static_cast<std::uint8_t>(1u << r);
+        const int c = codes[static_cast<std::size_t>(x)];
+        bits[static_cast<std::size_t>(c * iw + ox + x)] |= static_cast<std::uint8_t>(1u << b);
         const auto cu = static_cast<std::size_t>(c);
-        lo[cu] = std::min(lo[cu], x);
-        hi[cu] = std::max(hi[cu], x + 1);
+        lo[cu] = std::min(lo[cu], ox + x);
+        hi[cu] = std::max(hi[cu], ox + x + 1);
       }
     }
     bool first = true;
@@ -110,9 +112,9 @@ std::string encode_sixel(const Screen& s, int w, int h) {
       first = false;
       out += '#';
       put_int(out, c);
-      put_line(out, bits.data() + static_cast<std::size_t>(c * w), lo[cu], hi[cu]);
+      put_line(out, bits.data() + static_cast<std::size_t>(c * iw), lo[cu], hi[cu]);
     }
-    if (y0 + 6 < h) out += '-';  // next band
+    if (y0 + 6 < ih) out += '-';  // next band
   }
   out += "\x1b\\";
   return out;

@@ -51,6 +51,8 @@ struct Saved {
   volatile std::sig_atomic_t redraws = 0;     // resumes and resizes seen
   volatile std::sig_atomic_t in_string = 0;   // a picture's DCS or APC string is being written
   volatile std::sig_atomic_t stop_held = 0;   // a Ctrl+Z waits for the string's end
+  volatile std::sig_atomic_t screen = 0;      // out_fd is a terminal
+  volatile std::sig_atomic_t mid_line = 0;    // its text cursor is not at a line's start
   int in_fd = -1;
   int out_fd = -1;
   termios cooked{};  // the settings found at the start
@@ -73,6 +75,11 @@ void leave_terminal() {
   if (saved.in_string) put(end_string);
   if (saved.alt_screen) put(alt_off);
   if (saved.meta) put(meta_off);
+  if (saved.screen && saved.mid_line) {  // the shell's prompt on a line of its own
+    const bool nl_is_crlf =
+        saved.keys && (saved.cooked.c_oflag & OPOST) != 0 && (saved.cooked.c_oflag & ONLCR) != 0;
+    put(nl_is_crlf ? "\n" : "\r\n");  // the output settings are the terminal's own
+  }
   if (saved.keys) tcsetattr(saved.in_fd, TCSANOW, &saved.cooked);
 }
 
@@ -193,6 +200,8 @@ TtyInfo open_tty(int in_fd, int out_fd) {
   saved.keys = 0;
   saved.meta = 0;
   saved.alt_screen = 0;
+  saved.screen = info.screen ? 1 : 0;
+  saved.mid_line = 0;
   if (!saved.at_exit_registered) {
     std::atexit(restore_at_exit);  // std::exit skips the destructors of main's objects
     std::at_quick_exit(restore_at_exit);
@@ -232,6 +241,10 @@ TtyInfo open_tty(int in_fd, int out_fd) {
 void close_tty() {
   restore_now();
   unhook_all();
+}
+
+void tty_mid_line(bool mid_line) {
+  saved.mid_line = mid_line ? 1 : 0;
 }
 
 int tty_redraws() {

@@ -22,6 +22,10 @@ void close_tty();
 // on, every way out leaves it too.
 void tty_alt_screen(bool on);
 
+// Tells where the text cursor is: mid_line when it is not at the start of a
+// line, so that every way out puts it at the start of a fresh one.
+void tty_mid_line(bool mid_line);
+
 // How many times the terminal's picture was lost or changed size since the
 // start (a resume after Ctrl+Z, a resize): a change asks for a new frame.
 int tty_redraws();

@@ -57,7 +57,11 @@ void WindowClose::operator()(Window* w) const {
   free_window(w);
 }
 
-WindowPtr open_window() {
+namespace {
+
+// Starts SDL's video for the display named in the environment; false when
+// there is none or it cannot be reached.
+bool start_video() {
   // Without a named driver SDL would fall back to an offscreen one and seem
   // to succeed with no display; an explicit SDL_VIDEODRIVER still wins.
   // Only the drivers whose display is named are tried: a client library
@@ -66,7 +70,7 @@ WindowPtr open_window() {
     std::string drivers;
     if (std::getenv("DISPLAY")) drivers = "x11";
     if (std::getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (drivers.empty()) return nullptr;
+    if (drivers.empty()) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");          // Ctrl+C stays the terminal's
@@ -78,10 +82,25 @@ WindowPtr open_window() {
   while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (++tries == 4) {
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-      return nullptr;
+      return false;
     }
     SDL_Delay(20);
   }
+  return true;
+}
+
+}  // namespace
+
+bool window_usable() {
+  if (!start_video()) return false;
+  const bool usable = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  return usable;
+}
+
+WindowPtr open_window() {
+  if (!start_video()) return nullptr;
   WindowPtr w(new Window);
   const int k = scale_factor();
   w->win = SDL_CreateWindow("eqplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -107,6 +126,10 @@ void show_window(Window& w, const Screen& s) {
   for (std::size_t i = 0; i < w.argb.size(); ++i) w.argb[i] = 0xFF000000u | palette[s.px[i] & 15];
   SDL_UpdateTexture(w.tex, nullptr, w.argb.data(), Screen::width * 4);
   render(w);
+}
+
+void title_window(Window& w, const std::string& utf8) {
+  SDL_SetWindowTitle(w.win, utf8.c_str());
 }
 
 void pump_window(Window& w, std::deque<int>& keys) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace eq {
 
@@ -16,6 +17,9 @@ struct WindowClose {
 };
 using WindowPtr = std::unique_ptr<Window, WindowClose>;
 
+// Whether a window could open: a display can be reached. Opens none.
+bool window_usable();
+
 // A window showing a black 640 x 480 screen, scaled by the largest integer
 // factor that fits the desktop; null when no display can be opened. The SDL
 // video driver tried is x11 then wayland, unless SDL_VIDEODRIVER names one.
@@ -23,6 +27,9 @@ WindowPtr open_window();
 
 // Shows the screen's pixels (its text is already drawn into them).
 void show_window(Window& w, const Screen& s);
+
+// Sets the window's title (UTF-8).
+void title_window(Window& w, const std::string& utf8);
 
 // Moves the keys pressed in the window since the last call to the back of
 // keys, as key codes (0 then the extended code for keys without a character);
