@@ -53,6 +53,14 @@ const eqweb = (() => {
     }
   };
 
+  // What the terminal shows now, one string per row.
+  self.screenText = () => {
+    const b = term.buffer.active;
+    const rows = [];
+    for (let i = 0; i < b.length; i += 1) rows.push(b.getLine(i).translateToString(true));
+    return rows;
+  };
+
   self.waitInput = (ms) => new Promise((resolve) => {
     if (input.length > 0) { resolve(1); return; }
     let timer = null;
