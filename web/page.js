@@ -184,7 +184,6 @@ const eqweb = (() => {
     term.focus();
   });
 
-  self.ended = null;
   self.finish = (status) => {
     self.ended = status;
     say('eqplot has ended. Reload the page to start it again.');

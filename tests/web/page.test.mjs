@@ -278,3 +278,10 @@ test('the stock figures draw as eqtool draws them; the redraw times are reported
   t.diagnostic(`Enter to frame, default camera, axes and 8 figures: first ${times[0].toFixed(1)} ms, ` +
     `median ${sorted[3].toFixed(1)} ms, best ${sorted[0].toFixed(1)} ms`);
 });
+
+test('ESC at the menu ends the program and the page says so', async () => {
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => eqweb.ended !== null, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => eqweb.ended), 0);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /eqplot has ended/);
+});
