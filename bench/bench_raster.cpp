@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/graphics.h"
 #include "eqn/equation.h"
-#include "graphics/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "platform/script/script.h"
@@ -82,7 +82,8 @@ void BM_redraw(benchmark::State& state) {
   initgraph(c);
   const double ref = ref_seconds();
   for (auto _ : state) {
-    draw_figures(c, w.sx, w.sy, w.ex, w.ey, figures, true);  // what one redraw does
+    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figures,
+                 true);  // what one redraw does
     benchmark::DoNotOptimize(c.screen.px.data());
   }
   state.SetLabel(window_names[state.range(0)]);

@@ -6,8 +6,8 @@
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "os/threads.h"
 #include "platform/term/term.h"
-#include "platform/threads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Typed answers read as scanf reads them, over the script back end.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/script/script.h"
 
 namespace eq {

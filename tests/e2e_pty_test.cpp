@@ -3,7 +3,6 @@
 // store checked byte for byte afterwards. The terminal answers no graphics
 // query and there is no display, so the figure view is drawn in block symbols.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "platform/term/blocks.h"
 #include "support/pty.h"
 #include "support/ref_raster.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace {
@@ -24,22 +24,15 @@ using eqtest::read_bytes;
 using eqtest::record_bytes;
 
 // Runs eqplot in dir with standard input from /dev/null; its output and status.
-std::pair<int, std::string> run_detached(const std::string& dir) {
-  std::string cmd = "cd '" + dir + "' && '" + EQPLOT_BIN + "' </dev/null 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, out};
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+eqtest::Ran run_detached(const std::string& dir) {
+  return eqtest::run_shell("cd '" + dir + "' && '" + EQPLOT_BIN + "' </dev/null 2>&1");
 }
 
 const char* const choice = eqtest::menu_prompt;
 
 TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   eqtest::TempDir dir;
-  Pty t(dir.path.string());
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for("M E N U"));
   ASSERT_TRUE(t.wait_for(choice));
@@ -70,9 +63,9 @@ TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   ASSERT_TRUE(t.wait_for(choice));
 
   // While it runs, a second eqplot in the same folder is turned away.
-  auto [status, said] = run_detached(dir.path.string());
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(said.find("in use"), std::string::npos) << said;
+  const eqtest::Ran second = run_detached(dir.path.string());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.out.find("in use"), std::string::npos) << second.out;
 
   // Choice 2 lists both, one key per record and one at the end.
   t.send("2");
@@ -149,7 +142,7 @@ std::vector<std::string> block_frames(const std::string& out, std::size_t from) 
 
 TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
   eqtest::TempDir dir;
-  Pty t(dir.path.string());
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for(choice));
   for (const Figure& f : figures) ASSERT_TRUE(eqtest::add_figure(t, f.eqn, f.blur, f.color));

@@ -150,7 +150,7 @@ struct E2eWindow : ::testing::Test {
 };
 
 TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
-  Pty t(dir.path.string(), env());
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), env()));
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
   ASSERT_TRUE(eqtest::add_figure(t, "((x*x)+(y*y))=(10000)", "150", "4"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eqn/equation.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
 #include "support/ref_eval.h"
 
@@ -39,10 +40,9 @@ void expect_point(const PointCase& k) {
   std::uint8_t col = 9;
   test_column(e, k.x, k.y, 1, &col);
   EXPECT_EQ(col, k.holds);
-  ScriptPlatform p;
-  Ctx c{p};
-  EXPECT_EQ(evaluateeqn(c, k.text, k.x, k.y, k.blur), k.holds);
   Fault f = Fault::none;
+  EXPECT_EQ(evaluateeqn(k.text, k.x, k.y, k.blur, &f), k.holds);
+  EXPECT_EQ(f, Fault::none);
   EXPECT_EQ(ref_evaluateeqn(k.text, k.x, k.y, k.blur, &f), k.holds);
   EXPECT_EQ(f, Fault::none);
 }
@@ -155,9 +155,11 @@ TEST(EquationTest, FaultEndsTheProgram) {
   ScriptPlatform p;
   Ctx c{p};
   p.keys("k");
+  Fault f = Fault::none;
+  EXPECT_EQ(evaluateeqn("(x)=", 0, 0, 0.0f, &f), 0);
+  EXPECT_EQ(f, Fault::no_brackets);
   try {
-    evaluateeqn(c, "(x)=", 0, 0, 0.0f);
-    ADD_FAILURE() << "evaluateeqn returned";
+    report_fault(c, f);
   } catch (const ProgramEnd& e) {
     EXPECT_EQ(e.status, 0);
   }

@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "console/graphics.h"
 #include "eqn/eval.h"
-#include "graphics/graphics.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
 #include "support/ref_eval.h"
 
@@ -28,11 +29,9 @@ void expect_value(const ValueCase& k) {
   Side s;
   ASSERT_EQ(compile_side(k.text, s), Fault::none);
   EXPECT_EQ(run_side(s, k.x, k.y), k.value);
-  ScriptPlatform p;
-  Ctx c{p};
-  EXPECT_EQ(fn(c, k.text, k.x, k.y), k.value);
-  EXPECT_EQ(p.out, "");
   Fault f = Fault::none;
+  EXPECT_EQ(fn(k.text, k.x, k.y, &f), k.value);
+  EXPECT_EQ(f, Fault::none);
   EXPECT_EQ(ref_fn(k.text, k.x, k.y, &f), k.value);
   EXPECT_EQ(f, Fault::none);
 }
@@ -203,15 +202,26 @@ TEST(SideFault, FoundWhenCompiling) {
 struct FaultEnd : ::testing::Test {
   ScriptPlatform p;
   Ctx c{p};
-  // Runs fn on text and returns the status the program ended with.
+  // The fault fn finds in text, which gives 0 for it.
+  Fault fault_of(const char* text) {
+    Fault f = Fault::none;
+    EXPECT_EQ(fn(text, 1, 2, &f), 0) << text;
+    return f;
+  }
+  // Runs fn on text, reports its fault as the menu does and returns the
+  // status the program ended with.
   int end_status(const char* text) {
+    const Fault f = fault_of(text);
+    if (f == Fault::none) {
+      ADD_FAILURE() << "fn found no fault in " << text;
+      return -1;
+    }
     try {
-      fn(c, text, 0, 0);
+      report_fault(c, f);
     } catch (const ProgramEnd& e) {
       return e.status;
     }
-    ADD_FAILURE() << "fn returned on " << text;
-    return -1;
+    return -1;  // report_fault does not return
   }
 };
 
@@ -230,7 +240,7 @@ TEST_F(FaultEnd, NoBracketsPrintsWaitsAndEnds) {
 }
 
 TEST_F(FaultEnd, MessageComesBeforeTheWait) {
-  EXPECT_THROW(fn(c, "", 0, 0), EndOfInput);  // no key to wait for
+  EXPECT_THROW(report_fault(c, fault_of("")), EndOfInput);  // no key to wait for
   EXPECT_EQ(p.out, "\nSYNTAX ERROR : No Brackets Found...\nPress any key to END");
 }
 

@@ -2,30 +2,18 @@
 // read from standard input, the syntax errors' messages, and the exit
 // status of bad arguments.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/run_program.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // standard output and standard error together
-};
-
-// Runs eqtool with the arguments (shell words), input on its standard input.
-Result tool(const std::string& args, const std::string& input = "") {
-  const std::string cmd =
-      "printf '" + input + "' | " + std::string(EQTOOL_BIN) + " " + args + " 2>&1";
-  Result r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+// Runs eqtool with the arguments (shell words), input on its standard input;
+// out is its standard output and standard error together.
+eqtest::Ran tool(const std::string& args, const std::string& input = "") {
+  return eqtest::run_shell("printf '" + input + "' | " + std::string(EQTOOL_BIN) + " " + args +
+                           " 2>&1");
 }
 
 TEST(EqnTool, Commands) {
@@ -61,7 +49,7 @@ TEST(EqnTool, Commands) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);
-    const Result r = tool(k.args, k.input);
+    const eqtest::Ran r = tool(k.args, k.input);
     EXPECT_EQ(r.status, k.status);
     EXPECT_EQ(r.out, k.out);
   }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "graphics/screen.h"
-#include "platform/console.h"
 #include "platform/term/term.h"
 #include "support/menu_script.h"
 

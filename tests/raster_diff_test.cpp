@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "console/graphics.h"
 #include "eqn/equation.h"
-#include "graphics/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
 #include "support/ref_raster.h"
 
@@ -160,7 +161,7 @@ struct RasterDiff : ::testing::Test {
         }
         const RefWindow res = ref_main1(ref, v.sx, v.sy, v.ex, v.ey, holds, color);
         EXPECT_EQ(res == RefWindow::drawn, kind != Kind::bad);
-        main1(c, v.sx, v.sy, v.ex, v.ey, fig.eqn, fig.blur, color);
+        plot_figure(c, v.sx, v.sy, v.ex, v.ey, fig.eqn, fig.blur, color);
         ASSERT_TRUE(ref.px == c.screen.px)
             << "window " << v.sx << " " << v.sy << " " << v.ex << " " << v.ey << " (" << w << " x "
             << h << "), " << fig.eqn << ", figure " << f;
@@ -169,28 +170,33 @@ struct RasterDiff : ::testing::Test {
   }
 };
 
-TEST_F(RasterDiff, BlocksInBothDirections) {
-  check(Kind::blocks, 40);
+// Each kind of window with how many windows of it are drawn (fewer where a
+// window has many points per pixel).
+struct KindCase {
+  const char* name;
+  Kind kind;
+  int windows;
+};
+constexpr KindCase kind_cases[] = {
+    {"BlocksInBothDirections", Kind::blocks, 40},
+    {"RatiosOfExactlyOneTwoAndRoundedOnes", Kind::exact, 40},
+    {"SeveralPointsPerPixel", Kind::shrink, 12},
+    {"BlocksAcrossManyPointsDown", Kind::tall, 12},
+    {"ManyPointsAcrossBlocksDown", Kind::wide, 12},
+    {"WindowsEndingAtTheEndsOfTheRange", Kind::ends, 24},
+    {"WindowsAcrossTheEndsOfTheRange", Kind::across, 24},
+    {"BadWindowsDrawNothing", Kind::bad, 40},
+};
+
+struct RasterDiffKinds : RasterDiff, ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(RasterDiffKinds, MatchesTheReference) {
+  check(GetParam().kind, GetParam().windows);
 }
-TEST_F(RasterDiff, RatiosOfExactlyOneTwoAndRoundedOnes) {
-  check(Kind::exact, 40);
-}
-TEST_F(RasterDiff, SeveralPointsPerPixel) {
-  check(Kind::shrink, 12);
-}
-TEST_F(RasterDiff, BlocksInOneDirectionOnly) {
-  check(Kind::tall, 12);
-  check(Kind::wide, 12);
-}
-TEST_F(RasterDiff, WindowsEndingAtTheEndsOfTheRange) {
-  check(Kind::ends, 24);
-}
-TEST_F(RasterDiff, WindowsAcrossTheEndsOfTheRange) {
-  check(Kind::across, 24);
-}
-TEST_F(RasterDiff, BadWindowsDrawNothing) {
-  check(Kind::bad, 40);
-}
+INSTANTIATE_TEST_SUITE_P(Windows, RasterDiffKinds, ::testing::ValuesIn(kind_cases),
+                         [](const ::testing::TestParamInfo<KindCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // Whether f ends the program (a syntax error does).
 template <typename F>
@@ -263,11 +269,11 @@ TEST(RasterBatch, DrawingFiguresTogetherEqualsDrawingThemOneByOne) {
       s->p.keys(" ");  // for a syntax error's key wait
     }
     const bool ended_together =
-        ends_program([&] { draw_figures(together.c, v.sx, v.sy, v.ex, v.ey, figs, clear); });
+        ends_program([&] { plot_figures(together.c, v.sx, v.sy, v.ex, v.ey, figs, clear); });
     const bool ended_alone = ends_program([&] {
       if (clear) cleardevice(alone.c);
       for (const eq::Figure& f : figs)
-        main1(alone.c, v.sx, v.sy, v.ex, v.ey, f.eqn, f.blur, f.color);
+        plot_figure(alone.c, v.sx, v.sy, v.ex, v.ey, f.eqn, f.blur, f.color);
     });
     const std::string what = "window " + std::to_string(v.sx) + " " + std::to_string(v.sy) + " " +
                              std::to_string(v.ex) + " " + std::to_string(v.ey) + ", " +
@@ -287,14 +293,14 @@ TEST(RasterBatch, ThePictureDoesNotDependOnTheNumberOfThreads) {
   ScriptPlatform p0;
   Ctx c0{p0};
   initgraph(c0);
-  draw_figures(c0, v.sx, v.sy, v.ex, v.ey, figs, true);
+  plot_figures(c0, v.sx, v.sy, v.ex, v.ey, figs, true);
   for (unsigned threads : {2u, 3u, 6u, 11u, 16u}) {
     ScriptPlatform p;
     Ctx c{p};
     Pool pool{threads};
     c.pool = &pool;
     initgraph(c);
-    draw_figures(c, v.sx, v.sy, v.ex, v.ey, figs, true);
+    plot_figures(c, v.sx, v.sy, v.ex, v.ey, figs, true);
     EXPECT_TRUE(c.screen.px == c0.screen.px) << threads << " threads";
   }
 }
@@ -332,9 +338,9 @@ TEST(RasterBatch, CompiledFiguresAreReusedOnlyForTheSameTextAndBlur) {
     cached.p.keys(" ");
     p.keys(" ");
     const bool ended_cached =
-        ends_program([&] { draw_figures(cached.c, -320, 240, 319, -239, redraws[r], true); });
+        ends_program([&] { plot_figures(cached.c, -320, 240, 319, -239, redraws[r], true); });
     const bool ended_fresh =
-        ends_program([&] { draw_figures(fresh, -320, 240, 319, -239, redraws[r], true); });
+        ends_program([&] { plot_figures(fresh, -320, 240, 319, -239, redraws[r], true); });
     EXPECT_EQ(ended_cached, ended_fresh) << "redraw " << r;
     EXPECT_TRUE(cached.c.screen.px == fresh.screen.px) << "redraw " << r;
     if (ended_cached) initgraph(cached.c);  // the syntax error closed graphics
@@ -405,7 +411,7 @@ TEST(RasterHuge, EveryPointHoldingLightsUpToTheLastOffsetsPixel) {
     const std::uint32_t hh = i % 4 == 1 ? 1 : h;  // and one row of blocks
     const Window v = sized(r.any(), r.any(), w, hh);
     clear_screen(c.screen);
-    main1(c, v.sx, v.sy, v.ex, v.ey, "(0)=(0)", 0, 7);
+    plot_figure(c, v.sx, v.sy, v.ex, v.ey, "(0)=(0)", 0, 7);
     auto last = [](std::uint32_t n, float scr) {
       const float ratio = scr / static_cast<float>(static_cast<std::int32_t>(n));
       if (ratio > 1) return static_cast<int>(scr) - 1;

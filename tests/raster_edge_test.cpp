@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "graphics/pool.h"
 #include "graphics/raster.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
 #include "support/ref_raster.h"
 
@@ -33,7 +34,7 @@ struct Raster : ::testing::Test {
     c.raster = &raster;
   }
   void draw(const Window& w, const char* eqn, float blur = 0, std::int16_t color = 15) {
-    main1(c, w.sx, w.sy, w.ex, w.ey, eqn, blur, color);
+    plot_figure(c, w.sx, w.sy, w.ex, w.ey, eqn, blur, color);
   }
   std::uint8_t px(int x, int y) const {
     return c.screen.px[static_cast<std::size_t>(y) * Screen::width + x];
@@ -198,7 +199,7 @@ TEST_F(Raster, BadWindowsPrintTheirMessageBeepOnceAndDrawNothing) {
     Screen want = d.screen;
     draw_text(want, k.message);
     // The text is never compiled, so its missing brackets are no error here.
-    main1(d, k.w.sx, k.w.sy, k.w.ex, k.w.ey, "x", 0, 15);
+    plot_figure(d, k.w.sx, k.w.sy, k.w.ex, k.w.ey, "x", 0, 15);
     EXPECT_TRUE(d.screen.px == want.px) << k.message;
     EXPECT_TRUE(d.screen.text == want.text) << k.message;
     ASSERT_EQ(q.tones.size(), 1u);
@@ -247,7 +248,7 @@ TEST_F(Raster, SyntaxErrorsEndTheProgramAtTheFirstUsableWindow) {
     ASSERT_TRUE(initgraph(d));
     q.keys(" ");
     try {
-      main1(d, -320, 240, 319, -239, k.eqn, 0, 15);
+      plot_figure(d, -320, 240, 319, -239, k.eqn, 0, 15);
       ADD_FAILURE() << k.eqn << " was drawn";
     } catch (const ProgramEnd& e) {
       EXPECT_EQ(e.status, 0);

@@ -3,15 +3,16 @@
 // the blank picture is written, and a syntax error is reported.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "graphics/raster.h"
+#include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace eq {
@@ -23,20 +24,9 @@ struct Stored {
   std::int16_t color;
 };
 
-struct Result {
-  int status;
-  std::string err;
-};
-
-Result run(const std::string& args) {
-  Result r{-1, ""};
-  std::FILE* f = popen((std::string(EQTOOL_BIN) + " " + args + " 2>&1 >/dev/null").c_str(), "r");
-  if (f == nullptr) return r;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, f)) r.err += buf;
-  int st = pclose(f);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+// Runs eqtool with the arguments (shell words); out is its standard error.
+eqtest::Ran run(const std::string& args) {
+  return eqtest::run_shell(std::string(EQTOOL_BIN) + " " + args + " 2>&1 >/dev/null");
 }
 
 // The colour codes of a PNG written by render, read back through its RGB.
@@ -91,13 +81,13 @@ TEST_F(Render, ThePictureIsOneRedrawOfTheFigureView) {
   for (const Case& k : cases) {
     ScriptPlatform p;
     Ctx c{p};
-    main1(c, k.sx, k.sy, k.ex, k.ey, "(y)=(0)", 0, 15);
-    main1(c, k.sx, k.sy, k.ex, k.ey, "(x)=(0)", 0, 15);
-    for (const Stored& s : figs) main1(c, k.sx, k.sy, k.ex, k.ey, s.eqn, s.blur, s.color);
+    plot_figure(c, k.sx, k.sy, k.ex, k.ey, "(y)=(0)", 0, 15);
+    plot_figure(c, k.sx, k.sy, k.ex, k.ey, "(x)=(0)", 0, 15);
+    for (const Stored& s : figs) plot_figure(c, k.sx, k.sy, k.ex, k.ey, s.eqn, s.blur, s.color);
 
-    const Result r = run("render " + args(k.camera));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    const eqtest::Ran r = run("render " + args(k.camera));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
     std::vector<std::uint8_t> codes;
     ASSERT_TRUE(read_codes(png, codes));
     EXPECT_TRUE(std::equal(codes.begin(), codes.end(), c.screen.px.begin())) << k.camera;
@@ -106,9 +96,9 @@ TEST_F(Render, ThePictureIsOneRedrawOfTheFigureView) {
 
 TEST_F(Render, ABadWindowWritesTheBlankPictureAndFails) {
   add({"(x)=(y)", 0, 4});
-  const Result r = run("render " + args("--camera 10 0 9 -100"));
+  const eqtest::Ran r = run("render " + args("--camera 10 0 9 -100"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.out,
             "eqtool: IMAGE Distorted ==> Reset Top Camera's initial position from main MENU\n");
   std::vector<std::uint8_t> codes;
   ASSERT_TRUE(read_codes(png, codes));
@@ -118,10 +108,10 @@ TEST_F(Render, ABadWindowWritesTheBlankPictureAndFails) {
 TEST_F(Render, ASyntaxErrorIsReported) {
   add({"(x)=(y)", 0, 4});
   add({"(x)=y", 0, 4});
-  const Result r = run("render " + args());
+  const eqtest::Ran r = run("render " + args());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("SYNTAX ERROR : No Brackets Found..."), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(x)=y"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("SYNTAX ERROR : No Brackets Found..."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(x)=y"), std::string::npos) << r.out;
 }
 
 TEST_F(Render, BadArgumentsAreRefused) {

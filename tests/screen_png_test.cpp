@@ -2,8 +2,11 @@
 // reads back as the standard PC colour of its code.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -53,9 +56,31 @@ TEST(ScreenPng, EveryPixelReadsBackAsItsPaletteColour) {
   std::remove(path.c_str());
 }
 
+// A file that cannot be made fails at once; one cut short while it is written
+// (here by a file size limit, in a child process so that the limit ends with
+// it) fails and is removed, so no half picture is left.
 TEST(ScreenPng, AnUnwritablePathFailsAndLeavesNothing) {
   Screen s;
   EXPECT_FALSE(write_png(s, testing::TempDir() + "/no/such/folder/x.png"));
+  const std::string path = temp_path("cut_short");
+  std::remove(path.c_str());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the child
+    const rlimit small{100, 100};   // bytes: less than the header and palette of a PNG
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool wrote = write_png(s, path);
+    const bool left = access(path.c_str(), F_OK) == 0;
+    _exit(wrote ? 1 : left ? 2 : 0);
+  }
+  int st = -1;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_NE(WEXITSTATUS(st), 1) << "the write did not fail";
+  EXPECT_NE(WEXITSTATUS(st), 2) << "the cut file was left behind";
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 }  // namespace

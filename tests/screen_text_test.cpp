@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/graphics.h"
 #include "graphics/font.h"
-#include "graphics/graphics.h"
 #include "graphics/screen.h"
 #include "platform/script/script.h"
 

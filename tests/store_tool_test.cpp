@@ -1,12 +1,12 @@
 // eqtool list/add/remove/clear run as a program: output, exit status, the
 // store's bytes, refusals, and the lock shared with the menu program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 
 #include "menu/store.h"
+#include "support/run_program.h"
 #include "support/store_files.h"
 
 namespace {
@@ -14,27 +14,14 @@ namespace {
 using eqtest::read_bytes;
 using eqtest::record_bytes;
 
-struct Result {
-  int status;
-  std::string out;  // standard output, then standard error
-};
-
 class StoreTool : public ::testing::Test {
  protected:
   eqtest::TempDir dir;
   std::string path = dir.file("eqns.dat");
 
   // Runs eqtool with the arguments (shell words) and --file of this test.
-  Result tool(const std::string& args) {
-    std::string cmd = std::string(EQTOOL_BIN) + " " + args + " --file '" + path + "' 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+  eqtest::Ran tool(const std::string& args) {
+    return eqtest::run_shell(std::string(EQTOOL_BIN) + " " + args + " --file '" + path + "' 2>&1");
   }
 };
 
@@ -45,7 +32,7 @@ TEST_F(StoreTool, AddListRemoveAndClear) {
   EXPECT_EQ(read_bytes(path), record_bytes("(x)=(y)", 4, 0.5f) +
                                   record_bytes("((x*x)+(y*y))=(100)", 9, 25.0f) +
                                   record_bytes("(y)=(1)", 0, -1.0f));
-  Result l = tool("list");
+  eqtest::Ran l = tool("list");
   EXPECT_EQ(l.status, 0);
   EXPECT_EQ(l.out,
             "1\t(x)=(y)\t0.500000\t4\n2\t((x*x)+(y*y))=(100)\t25.000000\t9\n"
@@ -79,11 +66,11 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);
-    Result r = tool(k.args);
+    eqtest::Ran r = tool(k.args);
     EXPECT_EQ(r.status, k.status);
     EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
   }
-  Result r = tool("add '" + w201 + "' 1 1");
+  eqtest::Ran r = tool("add '" + w201 + "' 1 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("at most 200"), std::string::npos);
   EXPECT_EQ(read_bytes(path), "");
@@ -96,7 +83,7 @@ TEST_F(StoreTool, AStoreHeldByAnotherProgramIsLeftAlone) {
   eq::Store held;
   ASSERT_EQ(eq::open_store(held, path), eq::OpenResult::ok);
   for (const char* args : {"add x 1 1", "remove 1", "clear"}) {
-    Result r = tool(args);
+    eqtest::Ran r = tool(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.out.find("in use"), std::string::npos) << r.out;
   }

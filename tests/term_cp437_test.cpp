@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
 #include "platform/term/decode.h"
 
 namespace eq {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/term/term.h"
 #include "platform/term/tty.h"
 

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pty.h"
 #include "support/screens.h"
 
 namespace {
@@ -35,148 +36,34 @@ using namespace std::chrono_literals;
 constexpr const char* meta_on = "\x1b[?1036s\x1b[?1036h";
 constexpr const char* meta_off = "\x1b[?1036r";
 
-// A program running on the slave side of a fresh pseudo-terminal; the test
-// holds the slave open too, to read the terminal's settings at any time.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  pid_t pid = -1;
-  int status = 0;
-  bool reaped = false;
-  std::string out;  // everything the program wrote
-  termios initial{};
-  std::vector<char*> env;
-  std::string display_var;
+using eqtest::Pty;
+using eqtest::PtyStart;
 
-  // With job_control the program runs in a process group of its own under a
-  // small stand-in for a shell, as a job does, so that Ctrl+Z can stop it.
-  // With display set, the program may open windows on that X display.
-  explicit Pty(const std::vector<std::string>& args, const std::string& dir = "",
-               bool job_control = false, const std::string& display = "") {
-    winsize ws{30, 100, 800, 600};
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
-      ADD_FAILURE() << "openpty";
-      return;
-    }
-    tcgetattr(slave, &initial);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // No window and no audio device: the terminal is all the program has.
-    for (char** e = environ; *e; ++e) {
-      const std::string_view v(*e);
-      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
-          v.starts_with("SDL_VIDEODRIVER=") || v.starts_with("SDL_AUDIODRIVER=") ||
-          (!display.empty() && v.starts_with("ASAN_OPTIONS=")))
-        continue;
-      env.push_back(*e);
-    }
-    env.push_back(const_cast<char*>("SDL_AUDIODRIVER=eq_no_such_driver"));
-    display_var = "DISPLAY=" + display;
-    if (!display.empty()) {
-      env.push_back(display_var.data());
-      // SDL's video drivers, loaded and unloaded at run time, leave blocks
-      // LeakSanitizer can no longer name; they are not this program's.
-      env.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"));
-    }
-    env.push_back(nullptr);
-    pid = fork();
-    if (pid == 0) {
-      close(master);
-      const rlimit no_core{0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);  // the crash cases leave no core files
-      if (login_tty(slave) != 0) _exit(126);
-      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
-      if (job_control) {
-        const pid_t job = fork();
-        if (job > 0) {
-          int st = 0;
-          while (waitpid(job, &st, 0) < 0) {
-          }
-          _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
-        }
-        setpgid(0, 0);
-        signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
-        tcsetpgrp(0, getpid());
-        signal(SIGTTOU, SIG_DFL);
-      }
-      execve(argv[0], argv.data(), env.data());
-      _exit(127);
-    }
-  }
-  ~Pty() {
-    if (pid > 0 && !reaped) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-
-  // Reads what the program wrote for up to ms milliseconds.
-  void pump(int ms) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, ms) != 1) return;
-    char buf[4096];
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<std::size_t>(n));
-  }
-  bool wait_for(std::string_view s, std::size_t from = 0, std::chrono::milliseconds limit = 5s) {
-    const auto end = Clock::now() + limit;
-    while (out.find(s, from) == std::string::npos) {
-      if (Clock::now() > end) return false;
-      pump(20);
-    }
-    return true;
-  }
-  // Reads until the output has been quiet for a while.
-  void settle(std::chrono::milliseconds quiet = 300ms) {
-    auto last = Clock::now();
-    std::size_t size = out.size();
-    const auto end = Clock::now() + 5s;
-    while (Clock::now() - last < quiet && Clock::now() < end) {
-      pump(20);
-      if (out.size() != size) {
-        size = out.size();
-        last = Clock::now();
-      }
-    }
-  }
-  void send(std::string_view s) const {
-    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-  }
-  // Waits for the program to end (or, with stop, to stop); false on timeout.
-  bool wait_end(bool stop = false) {
-    const auto end = Clock::now() + 10s;
-    while (Clock::now() < end) {
-      pump(10);
-      const pid_t r = waitpid(pid, &status, WNOHANG | (stop ? WUNTRACED : 0));
-      if (r == pid) {
-        if (!WIFSTOPPED(status)) reaped = true;
-        while (true) {  // what it wrote last
-          const std::size_t n = out.size();
-          pump(20);
-          if (out.size() == n) break;
-        }
-        return true;
-      }
-    }
-    return false;
-  }
-  termios now() const {
-    termios t{};
-    tcgetattr(slave, &t);
-    return t;
-  }
-};
+// The probe as a job of a shell, so that Ctrl+Z can stop it.
+PtyStart as_job() {
+  PtyStart how;
+  how.job_control = true;
+  return how;
+}
+// With a display, the program may open windows on it.
+PtyStart on_display(const std::string& display) {
+  PtyStart how;
+  how.display = display;
+  return how;
+}
+PtyStart in_folder(const std::string& dir) {
+  PtyStart how;
+  how.dir = dir;
+  return how;
+}
 
 void expect_restored(const Pty& p) {
   const termios t = p.now();
-  EXPECT_EQ(t.c_lflag, p.initial.c_lflag);
-  EXPECT_EQ(t.c_iflag, p.initial.c_iflag);
-  EXPECT_EQ(t.c_oflag, p.initial.c_oflag);
-  EXPECT_EQ(t.c_cflag, p.initial.c_cflag);
-  for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(t.c_cc[i], p.initial.c_cc[i]) << "c_cc " << i;
+  EXPECT_EQ(t.c_lflag, p.initial().c_lflag);
+  EXPECT_EQ(t.c_iflag, p.initial().c_iflag);
+  EXPECT_EQ(t.c_oflag, p.initial().c_oflag);
+  EXPECT_EQ(t.c_cflag, p.initial().c_cflag);
+  for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(t.c_cc[i], p.initial().c_cc[i]) << "c_cc " << i;
 }
 
 void expect_program_mode(const Pty& p) {
@@ -211,10 +98,10 @@ std::string read_text(const std::string& path) {
 
 TEST(TermTty, KeepsTheProgramsModeAndDecodesWhatTheTerminalSends) {
   Pty p({probe()});
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
-  EXPECT_NE(p.out.find(meta_on), std::string::npos);
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
+  EXPECT_NE(p.out().find(meta_on), std::string::npos);
   expect_program_mode(p);
-  const std::size_t from = p.out.size();
+  const std::size_t from = p.out().size();
 
   struct Typed {
     std::string bytes;
@@ -237,12 +124,12 @@ TEST(TermTty, KeepsTheProgramsModeAndDecodesWhatTheTerminalSends) {
   for (const Typed& t : typed) {
     p.send(t.bytes);
     expect += t.shown;
-    ASSERT_TRUE(p.wait_for(expect, from)) << "after " << t.bytes;
+    ASSERT_TRUE(p.wait_from(from, expect)) << "after " << t.bytes;
   }
   p.send("q");
   ASSERT_TRUE(p.wait_end());
-  EXPECT_EQ(p.out.substr(from), expect + "key 113\r\n" + meta_off);
-  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+  EXPECT_EQ(p.out().substr(from), expect + "key 113\r\n" + meta_off);
+  EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
   expect_restored(p);
 }
 
@@ -274,33 +161,33 @@ TEST(TermTty, RestoresTheTerminalOnEveryWayOut) {
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
     Pty p({probe(), w.how});
-    ASSERT_TRUE(p.wait_for("ready\r\n"));
+    ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
     expect_program_mode(p);
     if (*w.end != 0) {
       p.send(w.end);
     } else {
-      kill(p.pid, w.sig);
+      kill(p.pid(), w.sig);
     }
     if (std::string_view(w.end) == "\x1b") {
-      ASSERT_TRUE(p.wait_for("key 27\r\n"));
+      ASSERT_TRUE(p.wait_from(0, "key 27\r\n"));
       p.send("\x04");  // ^D does nothing in the program's mode: the probe goes on reading
-      p.settle(100ms);
-      kill(p.pid, SIGTERM);
+      p.settle(100);
+      kill(p.pid(), SIGTERM);
     }
     ASSERT_TRUE(p.wait_end());
     if (std::string_view(w.end) == "\x1b") {
-      EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM);
+      EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == SIGTERM);
     } else if (w.sig == 0) {
-      EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == w.status) << p.status;
+      EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == w.status) << p.status();
     } else if (w.crash) {
       // A sanitizer reports the crash first and ends the process its own way.
-      EXPECT_TRUE((WIFSIGNALED(p.status) && WTERMSIG(p.status) == w.sig) ||
-                  (sanitized && (WIFSIGNALED(p.status) || WEXITSTATUS(p.status) != 0)))
-          << p.status;
+      EXPECT_TRUE((WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == w.sig) ||
+                  (sanitized && (WIFSIGNALED(p.status()) || WEXITSTATUS(p.status()) != 0)))
+          << p.status();
     } else {
-      EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == w.sig) << p.status;
+      EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == w.sig) << p.status();
     }
-    EXPECT_NE(p.out.find(meta_off), std::string::npos);
+    EXPECT_NE(p.out().find(meta_off), std::string::npos);
     expect_restored(p);
   }
 }
@@ -315,10 +202,10 @@ char proc_state(pid_t pid) {
 // Ctrl+Z gives the terminal back while the program is stopped and takes it
 // over again when it resumes.
 TEST(TermTty, SuspendsWithTheTerminalRestored) {
-  Pty p({probe()}, "", true);
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
-  const std::string kids =
-      read_text("/proc/" + std::to_string(p.pid) + "/task/" + std::to_string(p.pid) + "/children");
+  Pty p({probe()}, as_job());
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
+  const std::string kids = read_text("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                     std::to_string(p.pid()) + "/children");
   const pid_t job = static_cast<pid_t>(std::atoi(kids.c_str()));
   ASSERT_GT(job, 0);
   p.send("\x1a");
@@ -326,15 +213,15 @@ TEST(TermTty, SuspendsWithTheTerminalRestored) {
   while (proc_state(job) != 'T' && Clock::now() < end) p.pump(10);
   ASSERT_EQ(proc_state(job), 'T');
   expect_restored(p);
-  const std::size_t from = p.out.size();
+  const std::size_t from = p.out().size();
   kill(job, SIGCONT);
-  ASSERT_TRUE(p.wait_for(meta_on, from));
+  ASSERT_TRUE(p.wait_from(from, meta_on));
   expect_program_mode(p);
   p.send("x");
-  ASSERT_TRUE(p.wait_for("key 120\r\n", from));
+  ASSERT_TRUE(p.wait_from(from, "key 120\r\n"));
   p.send("q");
   ASSERT_TRUE(p.wait_end());
-  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+  EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
   expect_restored(p);
 }
 
@@ -361,24 +248,24 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.name);
     Pty p({probe()});
-    ASSERT_TRUE(p.wait_for("ready\r\n"));
+    ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
     p.send("g");
-    ASSERT_TRUE(p.wait_for(query));
+    ASSERT_TRUE(p.wait_from(0, query));
     p.send("z" + a.reply);
-    ASSERT_TRUE(p.wait_for("graphics on\r\n"));
-    const std::size_t on = p.out.find("graphics on");
-    EXPECT_NE(p.out.find(alt_on), std::string::npos);
-    EXPECT_NE(p.out.find(a.shows), std::string::npos);
-    const std::size_t from = p.out.size();
+    ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+    const std::size_t on = p.out().find("graphics on");
+    EXPECT_NE(p.out().find(alt_on), std::string::npos);
+    EXPECT_NE(p.out().find(a.shows), std::string::npos);
+    const std::size_t from = p.out().size();
     p.send("c");
-    ASSERT_TRUE(p.wait_for(alt_off, from));
+    ASSERT_TRUE(p.wait_from(from, alt_off));
     if (a.name == std::string_view("kitty")) {
-      EXPECT_NE(p.out.find("\x1b_Ga=d", from), std::string::npos) << "the frame is removed";
+      EXPECT_NE(p.out().find("\x1b_Ga=d", from), std::string::npos) << "the frame is removed";
     }
     p.send("q");
     ASSERT_TRUE(p.wait_end());
-    EXPECT_NE(p.out.find("key 122\r\n", on), std::string::npos) << "typed during the query";
-    EXPECT_EQ(p.out.find("key 95"), std::string::npos) << "no byte of a reply is a key";
+    EXPECT_NE(p.out().find("key 122\r\n", on), std::string::npos) << "typed during the query";
+    EXPECT_EQ(p.out().find("key 95"), std::string::npos) << "no byte of a reply is a key";
     expect_restored(p);
   }
 }
@@ -386,29 +273,29 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
 // A second start of graphics asks nothing: the answer is kept for the run.
 TEST(TermTty, AsksTheTerminalOnce) {
   Pty p({probe()});
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
-  ASSERT_TRUE(p.wait_for(query));
+  ASSERT_TRUE(p.wait_from(0, query));
   p.send("\x1b[?62;4c");
-  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
+  ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
   p.send("c");
-  const std::size_t from = p.out.size();
+  const std::size_t from = p.out().size();
   p.send("g");
-  ASSERT_TRUE(p.wait_for("graphics on\r\n", from));
-  EXPECT_EQ(p.out.find(query, from), std::string::npos);
-  EXPECT_NE(p.out.find("\x1bP0;1;0q", from), std::string::npos);
+  ASSERT_TRUE(p.wait_from(from, "graphics on\r\n"));
+  EXPECT_EQ(p.out().find(query, from), std::string::npos);
+  EXPECT_NE(p.out().find("\x1bP0;1;0q", from), std::string::npos);
 }
 
 // A deadly signal while the picture shows leaves the alternate screen too.
 TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
   Pty p({probe()});
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
-  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
-  const std::size_t from = p.out.size();
-  kill(p.pid, SIGTERM);
+  ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+  const std::size_t from = p.out().size();
+  kill(p.pid(), SIGTERM);
   ASSERT_TRUE(p.wait_end());
-  EXPECT_EQ(p.out.substr(from), std::string(alt_off) + meta_off);
+  EXPECT_EQ(p.out().substr(from), std::string(alt_off) + meta_off);
   expect_restored(p);
 }
 
@@ -437,12 +324,12 @@ const Frame& frame(std::string_view name) {
 // then left writing the rest, blocked, as the terminal is no longer read.
 // Returns where the frame begins in the output, or npos.
 std::size_t begin_large_frame(Pty& p, const Frame& f) {
-  if (!p.wait_for("ready\r\n")) return std::string::npos;
+  if (!p.wait_from(0, "ready\r\n")) return std::string::npos;
   p.send("n");
-  if (!p.wait_for(query)) return std::string::npos;
+  if (!p.wait_from(0, query)) return std::string::npos;
   p.send(f.reply);
-  if (!p.wait_for(f.opener)) return std::string::npos;
-  return p.out.find(f.opener);
+  if (!p.wait_from(0, f.opener)) return std::string::npos;
+  return p.out().find(f.opener);
 }
 
 // Where the last DCS or APC string of the output begins.
@@ -468,14 +355,14 @@ TEST(TermTty, EndsAPictureCutOffByASignalBeforeRestoring) {
     Pty p({probe()});
     const std::size_t at = begin_large_frame(p, f);
     ASSERT_NE(at, std::string::npos);
-    kill(p.pid, c.sig);
+    kill(p.pid(), c.sig);
     ASSERT_TRUE(p.wait_end());
-    EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == c.sig) << p.status;
-    const std::size_t can = p.out.find(end_string, at);
+    EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == c.sig) << p.status();
+    const std::size_t can = p.out().find(end_string, at);
     ASSERT_NE(can, std::string::npos) << "the open string is ended";
-    EXPECT_GT(p.out.find(f.last_mark, at), can) << "the signal came before the frame's end";
-    EXPECT_GT(can, last_string(p.out)) << "no string is opened after it";
-    EXPECT_EQ(p.out.substr(can), std::string(end_string) + alt_off + meta_off);
+    EXPECT_GT(p.out().find(f.last_mark, at), can) << "the signal came before the frame's end";
+    EXPECT_GT(can, last_string(p.out())) << "no string is opened after it";
+    EXPECT_EQ(p.out().substr(can), std::string(end_string) + alt_off + meta_off);
     expect_restored(p);
   }
 }
@@ -485,31 +372,31 @@ TEST(TermTty, EndsAPictureCutOffByASignalBeforeRestoring) {
 TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.name);
-    Pty p({probe()}, "", true);
+    Pty p({probe()}, as_job());
     const std::size_t at = begin_large_frame(p, f);
     ASSERT_NE(at, std::string::npos);
-    const std::string kids = read_text("/proc/" + std::to_string(p.pid) + "/task/" +
-                                       std::to_string(p.pid) + "/children");
+    const std::string kids = read_text("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                       std::to_string(p.pid()) + "/children");
     const pid_t job = static_cast<pid_t>(std::atoi(kids.c_str()));
     ASSERT_GT(job, 0);
     p.send("\x1a");
     const auto end = Clock::now() + 10s;
     while (proc_state(job) != 'T' && Clock::now() < end) p.pump(10);
     ASSERT_EQ(proc_state(job), 'T');
-    ASSERT_TRUE(p.wait_for(meta_off, at));
-    const std::size_t last = p.out.find(f.last_mark, at);
+    ASSERT_TRUE(p.wait_from(at, meta_off));
+    const std::size_t last = p.out().find(f.last_mark, at);
     ASSERT_NE(last, std::string::npos) << "the frame is complete";
-    const std::size_t done = p.out.find("\x1b\\", last) + 2;
-    EXPECT_EQ(p.out.substr(done), std::string(alt_off) + meta_off)
+    const std::size_t done = p.out().find("\x1b\\", last) + 2;
+    EXPECT_EQ(p.out().substr(done), std::string(alt_off) + meta_off)
         << "and then the terminal is restored";
-    EXPECT_EQ(p.out.find(end_string, at), std::string::npos);
+    EXPECT_EQ(p.out().find(end_string, at), std::string::npos);
     expect_restored(p);
-    const std::size_t from = p.out.size();
+    const std::size_t from = p.out().size();
     kill(job, SIGCONT);
-    ASSERT_TRUE(p.wait_for("graphics on\r\n", from));
+    ASSERT_TRUE(p.wait_from(from, "graphics on\r\n"));
     p.send("q");
     ASSERT_TRUE(p.wait_end());
-    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+    EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
     expect_restored(p);
   }
 }
@@ -518,13 +405,13 @@ TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
 // again without waiting for the program to redraw.
 TEST(TermTty, DrawsThePictureAgainAfterAResize) {
   Pty p({probe()});
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
-  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
-  const std::size_t from = p.out.size();
+  ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+  const std::size_t from = p.out().size();
   const winsize bigger{40, 120, 960, 800};
-  ASSERT_EQ(ioctl(p.master, TIOCSWINSZ, &bigger), 0);  // the terminal sends SIGWINCH
-  ASSERT_TRUE(p.wait_for("\x1b[40;1H", from)) << "a frame over all 40 rows";
+  ASSERT_EQ(ioctl(p.master(), TIOCSWINSZ, &bigger), 0);  // the terminal sends SIGWINCH
+  ASSERT_TRUE(p.wait_from(from, "\x1b[40;1H")) << "a frame over all 40 rows";
   p.send("q");
   ASSERT_TRUE(p.wait_end());
   expect_restored(p);
@@ -537,38 +424,39 @@ TEST(TermTty, TakesKeysFromTheWindowAndTheTerminal) {
   EQ_NEED_TOOL("xdotool");
   eq::test::Xvfb x;
   ASSERT_TRUE(eq::test::start_xvfb(x));
-  Pty p({probe()}, "", false, x.display);
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  Pty p({probe()}, on_display(x.display));
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
-  ASSERT_TRUE(p.wait_for(query));
+  ASSERT_TRUE(p.wait_from(0, query));
   p.send("\x1b[?62;c");  // no sixel, no kitty
-  ASSERT_TRUE(p.wait_for("graphics on\r\n"));
-  const std::size_t from = p.out.size();
-  EXPECT_GT(p.out.rfind(alt_off), p.out.rfind(alt_on)) << "the terminal is back on its text screen";
+  ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+  const std::size_t from = p.out().size();
+  EXPECT_GT(p.out().rfind(alt_off), p.out().rfind(alt_on))
+      << "the terminal is back on its text screen";
   const std::string on_x = "DISPLAY=" + x.display + " ";
   const auto id = eq::test::run_shell(on_x + "xdotool search --sync --name '^eqplot$' | head -1");
   ASSERT_TRUE(id && !id->empty());
   const std::string win = id->substr(0, id->find('\n'));
   p.send("x");
-  ASSERT_TRUE(p.wait_for("key 120\r\n", from));
+  ASSERT_TRUE(p.wait_from(from, "key 120\r\n"));
   ASSERT_TRUE(eq::test::run_shell(on_x + "xdotool windowfocus --sync " + win));
   ASSERT_TRUE(eq::test::run_shell(on_x + "xdotool key --delay 20 y Up"));
-  EXPECT_TRUE(p.wait_for("key 120\r\nkey 121\r\nkey 0\r\nkey 72\r\n", from));
+  EXPECT_TRUE(p.wait_from(from, "key 120\r\nkey 121\r\nkey 0\r\nkey 72\r\n"));
   p.send("z");
-  EXPECT_TRUE(p.wait_for("key 72\r\nkey 122\r\n", from));
+  EXPECT_TRUE(p.wait_from(from, "key 72\r\nkey 122\r\n"));
   p.send("c");
   p.send("q");
   ASSERT_TRUE(p.wait_end());
-  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+  EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
   expect_restored(p);
 }
 
 // Without an audio device the tone is the terminal's bell.
 TEST(TermTty, RingsTheBellWithoutAnAudioDevice) {
   Pty p({probe()});
-  ASSERT_TRUE(p.wait_for("ready\r\n"));
+  ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("b");
-  EXPECT_TRUE(p.wait_for("key 98\r\n\a"));
+  EXPECT_TRUE(p.wait_from(0, "key 98\r\n\a"));
 }
 
 struct TempDir {
@@ -586,22 +474,22 @@ TEST(TermTty, EqplotRestoresTheTerminalAfterEscAndSigterm) {
   for (bool by_signal : {false, true}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "ESC");
     TempDir dir;
-    Pty p({EQPLOT_BIN}, dir.path.string());
-    ASSERT_TRUE(p.wait_for(meta_on));
+    Pty p({EQPLOT_BIN}, in_folder(dir.path.string()));
+    ASSERT_TRUE(p.wait_from(0, meta_on));
     p.settle();
     expect_program_mode(p);
     if (by_signal) {
-      kill(p.pid, SIGTERM);
+      kill(p.pid(), SIGTERM);
     } else {
       p.send("\x1b");
     }
     ASSERT_TRUE(p.wait_end());
     if (by_signal) {
-      EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << p.status;
+      EXPECT_TRUE(WIFSIGNALED(p.status()) && WTERMSIG(p.status()) == SIGTERM) << p.status();
     } else {
-      EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+      EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
     }
-    EXPECT_NE(p.out.find(meta_off), std::string::npos);
+    EXPECT_NE(p.out().find(meta_off), std::string::npos);
     expect_restored(p);
   }
 }
@@ -617,15 +505,15 @@ unsigned long long blocked_signals(const std::string& task) {
 // only the main thread runs its handlers; the main thread blocks none of them.
 TEST(TermTty, EqplotsWorkersLeaveTheSignalsToTheMainThread) {
   TempDir dir;
-  Pty p({EQPLOT_BIN}, dir.path.string());
-  ASSERT_TRUE(p.wait_for("Enter Your Choice"));
+  Pty p({EQPLOT_BIN}, in_folder(dir.path.string()));
+  ASSERT_TRUE(p.wait_from(0, "Enter Your Choice"));
   unsigned long long want = 0;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
     want |= 1ull << (sig - 1);
-  const std::string tasks = "/proc/" + std::to_string(p.pid) + "/task";
+  const std::string tasks = "/proc/" + std::to_string(p.pid()) + "/task";
   unsigned workers = 0;
   for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    const bool main_thread = task.path().filename() == std::to_string(p.pid);
+    const bool main_thread = task.path().filename() == std::to_string(p.pid());
     SCOPED_TRACE(task.path().string());
     const unsigned long long blocked = blocked_signals(task.path().string());
     if (main_thread) {
@@ -641,7 +529,7 @@ TEST(TermTty, EqplotsWorkersLeaveTheSignalsToTheMainThread) {
   }
   p.send("\x1b");
   ASSERT_TRUE(p.wait_end());
-  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+  EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 0) << p.status();
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 #include "graphics/raster.h"
+#include "menu/report.h"
 #include "menu/view.h"
 #include "support/menu_script.h"
 
@@ -211,10 +212,10 @@ eq::Screen drawn(const Camera& cam, const std::vector<Figure>& figs) {
   eq::ScriptPlatform p;
   eq::Ctx c(p);
   eq::initgraph(c);
-  eq::main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(y)=(0)", 0.0f, 15);
-  eq::main1(c, cam.startx, cam.starty, cam.endx, cam.endy, "(x)=(0)", 0.0f, 15);
+  eq::plot_figure(c, cam.startx, cam.starty, cam.endx, cam.endy, "(y)=(0)", 0.0f, 15);
+  eq::plot_figure(c, cam.startx, cam.starty, cam.endx, cam.endy, "(x)=(0)", 0.0f, 15);
   for (const Figure& f : figs)
-    eq::main1(c, cam.startx, cam.starty, cam.endx, cam.endy, f.eqn, f.blur, f.color);
+    eq::plot_figure(c, cam.startx, cam.starty, cam.endx, cam.endy, f.eqn, f.blur, f.color);
   return c.screen;
 }
 
@@ -263,11 +264,11 @@ TEST_F(FigureView, ASyntaxErrorInALaterBatchShowsTheRecordsBeforeIt) {
   eq::ScriptPlatform q;
   eq::Ctx d(q);
   eq::initgraph(d);
-  eq::main1(d, -320, 240, 319, -239, "(y)=(0)", 0.0f, 15);
-  eq::main1(d, -320, 240, 319, -239, "(x)=(0)", 0.0f, 15);
-  for (const Figure& f : figs) eq::main1(d, -320, 240, 319, -239, f.eqn, f.blur, f.color);
+  eq::plot_figure(d, -320, 240, 319, -239, "(y)=(0)", 0.0f, 15);
+  eq::plot_figure(d, -320, 240, 319, -239, "(x)=(0)", 0.0f, 15);
+  for (const Figure& f : figs) eq::plot_figure(d, -320, 240, 319, -239, f.eqn, f.blur, f.color);
   q.keys("k");
-  EXPECT_THROW(eq::main1(d, -320, 240, 319, -239, "(x)=y", 0.0f, 3), eq::ProgramEnd);
+  EXPECT_THROW(eq::plot_figure(d, -320, 240, 319, -239, "(x)=y", 0.0f, 3), eq::ProgramEnd);
   EXPECT_TRUE(plat.shown.px == q.shown.px);
   EXPECT_TRUE(plat.shown.text == q.shown.text);
 }

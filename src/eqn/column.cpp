@@ -58,7 +58,12 @@ constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 #endif
 namespace avx2 {
 #define EQ_LANES_AVX2
-#include "eqn/lanes.inc"
+// In this order: each part uses the ones before it.
+#include "eqn/lanes_math.inc"
+
+#include "eqn/lanes_flow.inc"
+
+#include "eqn/lanes_run.inc"
 #undef EQ_LANES_AVX2
 }  // namespace avx2
 #if defined(__clang__)
@@ -69,7 +74,12 @@ namespace avx2 {
 #endif  // EQ_HAVE_AVX2
 
 namespace portable {
-#include "eqn/lanes.inc"
+// In this order: each part uses the ones before it.
+#include "eqn/lanes_math.inc"
+
+#include "eqn/lanes_flow.inc"
+
+#include "eqn/lanes_run.inc"
 }  // namespace portable
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "eqn/equation.h"
 #include "eqn/wrap.h"
-#include "graphics/graphics.h"
 
 namespace eq {
 
@@ -188,31 +187,22 @@ std::string_view fault_message(Fault f) {
   return "";
 }
 
-void report_fault(Ctx& c, Fault f) {
-  assert(f != Fault::none && "only a syntax error ends the program");
-  if (f == Fault::too_many_brackets) {
-    print(c, "\nSorry It is very Complex (Too Many Brackets...);)");
-    getch(c);
-  } else {
-    print(c, "\nSYNTAX ERROR : No Brackets Found...\nPress any key to END");
-    getch(c);
-    closegraph(c);
-  }
-  end_program(0);
-}
-
-std::int32_t fn(Ctx& c, const char* s, std::int32_t x, std::int32_t y) {
+std::int32_t fn(const char* s, std::int32_t x, std::int32_t y, Fault* fault) {
   Side side;
-  if (Fault f = compile_side(std::string_view(s, strnlen(s, max_side)), side); f != Fault::none)
-    report_fault(c, f);
+  if (Fault f = compile_side(std::string_view(s, strnlen(s, max_side)), side); f != Fault::none) {
+    if (fault) *fault = f;
+    return 0;
+  }
   return run_side(side, x, y);
 }
 
-std::int16_t evaluateeqn(Ctx& c, const char* s, std::int32_t x, std::int32_t y, float blur) {
+std::int16_t evaluateeqn(const char* s, std::int32_t x, std::int32_t y, float blur, Fault* fault) {
   Equation e;
   if (Fault f = compile_equation(std::string_view(s, strnlen(s, max_text)), blur, e);
-      f != Fault::none)
-    report_fault(c, f);
+      f != Fault::none) {
+    if (fault) *fault = f;
+    return 0;
+  }
   return test_point(e, x, y) ? 1 : 0;
 }
 

@@ -1,15 +1,13 @@
 // The value of one side of an equation at a point. A side is compiled once
 // into a small program (one entry per bracket pair: where its two operands
 // come from, its operator, whether it held an operand) and run at many
-// points; fn is compile-then-run. Pure arithmetic, no platform needed except
-// for reporting the two syntax errors.
+// points; fn is compile-then-run. Pure arithmetic: a syntax error comes back
+// as a value, and what the user is told of it is the menu's business.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "platform/console.h"
 
 namespace eq {
 
@@ -54,15 +52,15 @@ struct Side {
 Fault compile_side(std::string_view text, Side& out);
 std::int32_t run_side(const Side& s, std::int32_t x, std::int32_t y);
 
-// The message of a syntax error, as the user sees it.
+// The message of a syntax error, as one line.
 std::string_view fault_message(Fault f);
-// Prints the message of the fault, waits for a key and ends the program with
-// status 0; a text without brackets also leaves graphics first.
-[[noreturn]] void report_fault(Ctx& c, Fault f);
 
-// The value of the side s at (x, y); a syntax error ends the program.
-std::int32_t fn(Ctx& c, const char* s, std::int32_t x, std::int32_t y);
-// 1 when the equation s holds at (x, y) within blur, else 0.
-std::int16_t evaluateeqn(Ctx& c, const char* s, std::int32_t x, std::int32_t y, float blur);
+// The value of the side s at (x, y). On a syntax error the result is 0 and
+// the fault is stored in *fault (when given); otherwise *fault is left alone.
+std::int32_t fn(const char* s, std::int32_t x, std::int32_t y, Fault* fault = nullptr);
+// 1 when the equation s holds at (x, y) within blur, else 0; a syntax error
+// gives 0 and is stored in *fault as for fn.
+std::int16_t evaluateeqn(const char* s, std::int32_t x, std::int32_t y, float blur,
+                         Fault* fault = nullptr);
 
 }  // namespace eq

@@ -1,10 +1,25 @@
 // The figure rasteriser: main1 draws one equation over a camera window
-// stretched across the whole graphics screen, and beeper is the error beep of
-// a window that cannot be drawn. The window is walked on the Ctx's worker
-// pool; the picture is the one a point-by-point walk gives.
+// stretched across the whole graphics screen, and draw_figures draws a list
+// of them over one window in one walk. Both only draw and return what
+// happened; telling the user of a fault or of a window that cannot be drawn
+// is the menu's part.
+//
+// The words of the rasteriser, used the same way in every file of it:
+// - world offset: a world column's distance right of the window's left edge
+//   (or a world row's distance down from its top edge), 0 to width - 1; it
+//   is what the mapping takes, since a window may reach across the ends of
+//   the 32-bit range (mapping.h).
+// - group: the world columns (or rows) next to each other that reach the same
+//   screen columns (or rows); a pixel is lit when any point of its groups
+//   passes (mapping.h).
+// - stripe: 64 screen columns the screen high, one cache line of pixels
+//   across; one thread owns a stripe at a time (stripes.h).
+// - run: a few column groups of one stripe, claimed by one thread and walked
+//   for every figure in order (stripes.h, walk.h).
+// - figure: an equation with its blur and colour; Figure is its stored text,
+//   Drawable the compiled one the walk tests (walk.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,44 +27,34 @@
 #include <unordered_map>
 
 #include "eqn/equation.h"
+#include "graphics/mapping.h"
 #include "graphics/screen.h"
-#include "platform/console.h"
 
 namespace eq {
 
-// World offsets [w0, w1) of one direction reach screen positions [p0, p1).
-struct Span {
-  std::uint32_t w0, w1;
-  std::int32_t p0, p1;
-};
-
-// The groups of one direction, at most one per screen column or row.
-struct Spans {
-  std::array<Span, Screen::width> v;
-  std::size_t n = 0;
-  const Span& operator[](std::size_t i) const { return v[i]; }
-  void push_back(const Span& s) { v[n++] = s; }
-};
+class Pool;
 
 // What one redraw leaves for the next: the mapping of the last window drawn
 // (every figure of a redraw has the same window, and rewriting it for each
 // would also take its cache lines away from the workers that read it), and
 // the figures compiled so far (a redraw after a key draws the same store).
 struct RasterCache {
-  struct Axis {
-    bool valid = false;
-    std::uint32_t n = 0;
-    float ratio = 0;
-    std::int32_t limit = 0;
-    Spans spans;
-  };
-  Axis cols, rows;
+  MappedAxis cols, rows;
   struct Compiled {
     Fault fault = Fault::none;
     Equation e;  // usable when fault is none
   };
   // Keyed by the figure's text up to its NUL, then the four bytes of its blur.
   std::unordered_map<std::string, Compiled> figs;
+};
+
+// Where figures are drawn and what the walk may use: the worker pool (null:
+// the calling thread walks alone) and the cache kept across redraws (null:
+// every figure maps its window and compiles afresh).
+struct Canvas {
+  Screen& screen;
+  Pool* pool = nullptr;
+  RasterCache* cache = nullptr;
 };
 
 // A figure to draw: what main1 takes besides the window.
@@ -59,25 +64,30 @@ struct Figure {
   std::int16_t color;
 };
 
-// The error beep: half a second of silence, then half a second at 2000 Hz.
-void beeper(Ctx& c);
+// Why a window cannot be drawn: a width or height of zero, or a negative one.
+enum class Unfit : std::uint8_t { none, distorted, inverted };
+
+// What main1 or draw_figures did: the figures drawn, in order, then either
+// the syntax error of the next one, which stopped the list, or (drawing
+// nothing) why the window cannot be drawn and for how many figures.
+struct Drawn {
+  std::size_t figures = 0;
+  Fault fault = Fault::none;
+  Unfit unfit = Unfit::none;
+  std::size_t unfit_figures = 0;
+};
 
 // Draws the points of the window (startx, starty)-(endx, endy), both edges
 // included, at which eqn holds within blurerror, in colour `color`. A window
-// of zero size, or an inverted one, prints its message and beeps instead.
-// eqn need not hold a NUL within its 201 bytes.
-void main1(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
-           const char* eqn, float blurerror, std::int16_t color);
+// of zero size, an inverted one, or a text that does not compile draws
+// nothing. eqn need not hold a NUL within its 201 bytes.
+Drawn main1(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+            std::int32_t endy, const char* eqn, float blurerror, std::int16_t color);
 
 // Draws figs over one window as cleardevice (when clear is set) and then
-// main1 for each figure in turn would, with the same screen, messages, beeps
-// and end, but walks the window once for all of them.
-void draw_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
-                  std::int32_t endy, std::span<const Figure> figs, bool clear);
-
-// The screen position of a window offset: offset x ratio, formed exactly and
-// truncated toward zero (saturating at the top of the 32-bit range, which a
-// window's ratio never reaches). ratio is finite and not negative.
-std::int32_t map_offset(std::uint32_t offset, float ratio);
+// main1 for each figure in turn up to the first that stops would, with the
+// same screen, but walks the window once for all of them.
+Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                   std::int32_t endy, std::span<const Figure> figs, bool clear);
 
 }  // namespace eq

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/graphics.h"
 #include "eqn/check.h"
-#include "graphics/graphics.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "platform/keycodes.h"
 
 namespace eq {
 
@@ -28,9 +29,6 @@ struct Menu {
   char count = 0;
   Camera cam;
 };
-
-constexpr int key_esc = 27;
-constexpr int key_del = 83;  // extended code
 
 void print_menu(Ctx& c) {
   print(c, "\t\t\t\t\tM E N U");
@@ -149,11 +147,11 @@ void remove_eqns(Ctx& c, Menu& m) {
     print(c, "\n\n\n\nSee Next Eqn                DELETE this Eqn               Go Back to MAIN");
     print(c, "\nPress any key                   DEL key                       ESC Key");
     int k = getche(c);
-    bool extended = k == 0;
+    bool extended = k == key::extended;
     if (extended) k = getch(c);
     m.ch = static_cast<char>(k);
-    if (!extended && k == key_esc) break;
-    if (!extended || k != key_del) continue;
+    if (!extended && k == key::esc) break;
+    if (!extended || k != key::del) continue;
     print(c, "\n\t\tDeleting ...");
     switch (remove_one(m.st, m.ss)) {
       case RemoveResult::ok:
@@ -206,9 +204,9 @@ void menu_loop(Ctx& c, Menu& m) {
     print_menu(c);
     discard_input(c);
     m.ch = static_cast<char>(getche(c));
-    if (m.ch == 0) m.ch = static_cast<char>(getch(c));
+    if (m.ch == key::extended) m.ch = static_cast<char>(getch(c));
     switch (m.ch) {
-      case key_esc:
+      case key::esc:
         close_store(m.st);
         m.anofig = 0;
         break;

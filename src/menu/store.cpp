@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace eq {
 

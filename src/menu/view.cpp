@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "console/graphics.h"
 #include "eqn/wrap.h"
-#include "graphics/graphics.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "menu/report.h"
+#include "platform/keycodes.h"
 
 namespace eq {
 
@@ -64,7 +66,7 @@ void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
     while (recs.size() < batch && (more = read_record(st, ss))) recs.push_back(ss);
     for (const eqns& r : recs) figs.push_back({r.eqn, r.blur, r.color});
     if (clear || !figs.empty())
-      draw_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
+      plot_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear);
     figs.clear();
     clear = false;
   }
@@ -73,38 +75,38 @@ void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
 bool camera_key(Camera& cam, int code) {
   std::int32_t m = cam.moveby;
   switch (code) {
-    case 13:  // Enter
+    case key::enter:
       break;
     case '4':
-    case 75:  // Left
+    case key::left:
       pan(cam, wrap_neg(m), 0);
       break;
     case '6':
-    case 77:  // Right
+    case key::right:
       pan(cam, m, 0);
       break;
     case '8':
-    case 72:  // Up
+    case key::up:
       pan(cam, 0, m);
       break;
     case '2':
-    case 80:  // Down
+    case key::down:
       pan(cam, 0, wrap_neg(m));
       break;
     case '7':
-    case 71:  // Home
+    case key::home:
       pan(cam, wrap_neg(m), m);
       break;
     case '9':
-    case 73:  // PgUp
+    case key::pgup:
       pan(cam, m, m);
       break;
     case '3':
-    case 81:  // PgDn
+    case key::pgdn:
       pan(cam, m, wrap_neg(m));
       break;
     case '1':
-    case 79:  // End
+    case key::end:
       pan(cam, wrap_neg(m), wrap_neg(m));
       break;
     case '-':
@@ -124,8 +126,8 @@ void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch) {
   print(c, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
   for (;;) {
     int k = getch(c);
-    if (k == 27) break;        // ESC only as the first code of a key
-    if (k == 0) k = getch(c);  // an extended key counts by its second code
+    if (k == key::esc) break;              // ESC only as the first code of a key
+    if (k == key::extended) k = getch(c);  // an extended key counts by its second code
     ch = static_cast<char>(k);
     rewind_store(st);
     if (camera_key(cam, k)) redraw(c, cam, st, ss);

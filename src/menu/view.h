@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "menu/store.h"
-#include "platform/console.h"
 
 namespace eq {
 

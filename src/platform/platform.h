@@ -1,7 +1,10 @@
 // The one interface between the program and the machine: the text console,
-// the key queue, the speaker and the presentation of the graphics screen.
-// Back ends live in term/ (the user's terminal, with window/ for an SDL
-// window), and script/ (tests). The core never includes anything else of them.
+// the key queue (codes in keycodes.h), the speaker and the showing of the
+// graphics screen. Back ends live beside it, one folder each: term/ (the
+// user's terminal, which hands the picture to window/, an SDL window, when it
+// cannot show it itself), script/ (tests), silent/ (eqtool render) and web/
+// (a browser page, in the browser build only). The core never includes
+// anything of them but this file and keycodes.h.
 #pragma once
 
 #include <string_view>

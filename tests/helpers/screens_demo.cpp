@@ -4,8 +4,8 @@
 // line over it, waits for a key, leaves graphics and prints the key's code.
 #include <cstdio>
 
-#include "graphics/graphics.h"
-#include "platform/console.h"
+#include "console/console.h"
+#include "console/graphics.h"
 #include "platform/term/term.h"
 #include "support/screens.h"
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 namespace eqtest {
 
@@ -83,6 +84,17 @@ Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   r.status = !r.timed_out && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+Ran run_shell(const std::string& cmd) {
+  Ran r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
 

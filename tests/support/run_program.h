@@ -1,7 +1,8 @@
 // Runs a built program (eqtool, eqplot) as a child in a given folder, with
-// standard input from a string, and collects what it writes. A child that
-// runs too long is killed, so a program that hangs fails its test instead of
-// blocking it.
+// standard input from a string, or a shell command line, and collects what
+// it writes and its exit status: the one way the tests run a program and wait
+// for it. A child that runs too long is killed, so a program that hangs fails
+// its test instead of blocking it.
 #pragma once
 
 #include <string>
@@ -21,5 +22,10 @@ struct Ran {
 // from several threads at once.
 Ran run_program(const std::vector<std::string>& argv, const std::string& dir = "",
                 const std::string& input = "", int timeout_ms = 10000);
+
+// Runs the command line cmd with /bin/sh, for commands that need the shell's
+// pipes and redirections; only its standard output is collected (standard
+// input and error are this process's), and it is waited for without a limit.
+Ran run_shell(const std::string& cmd);
 
 }  // namespace eqtest

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/run_program.h"
+
 namespace eq::test {
 
 Screen known_picture() {
@@ -199,20 +201,10 @@ std::optional<std::string> run_shell(const std::string& cmd, const std::string& 
     }
     close(fd);
   }
-  const std::string full = "(" + cmd + ") <" + in_path;
-  FILE* p = popen(full.c_str(), "r");
-  if (!p) {
-    unlink(in_path);
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
+  eqtest::Ran r = eqtest::run_shell("(" + cmd + ") <" + in_path);
   unlink(in_path);
-  if (rc != 0) return std::nullopt;
-  return out;
+  if (r.status != 0) return std::nullopt;
+  return std::move(r.out);
 }
 
 std::optional<std::vector<std::uint8_t>> decode_image(const std::string& bytes,

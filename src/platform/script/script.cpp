@@ -1,7 +1,7 @@
 // The test back end; see script.h.
 #include "platform/script/script.h"
 
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
 
 namespace eq {
 

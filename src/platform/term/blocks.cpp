@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/cp437.h"
 #include "graphics/screen.h"
-#include "platform/term/cp437.h"
 
 namespace eq {
 

@@ -6,7 +6,8 @@
 
 #include <cassert>
 
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
+#include "platform/keycodes.h"
 
 namespace eq {
 
@@ -25,7 +26,7 @@ constexpr std::size_t max_replies = 8;
 constexpr int ext = 0x100;
 
 void push_key(Keys& out, int key) {
-  if (key & ext) out.push_back(0);
+  if (key & ext) out.push_back(key::extended);
   out.push_back(key & 0xFF);
 }
 
@@ -49,48 +50,8 @@ void keep_reply(Decoder& d, std::string_view s) {
 
 // The PC's extended code of Alt with a key, 0 for none.
 int alt_code(unsigned char c) {
-  // Scan codes of the letters a to z.
-  static constexpr int letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'a' && c <= 'z') return ext | letters[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return ext | letters[c - 'A'];
-  if (c >= '1' && c <= '9') return ext | (120 + (c - '1'));
-  switch (c) {
-    case '0':
-      return ext | 129;
-    case '-':
-      return ext | 130;
-    case '=':
-      return ext | 131;
-    case '[':
-      return ext | 26;
-    case ']':
-      return ext | 27;
-    case ';':
-      return ext | 39;
-    case '\'':
-      return ext | 40;
-    case '`':
-      return ext | 41;
-    case '\\':
-      return ext | 43;
-    case ',':
-      return ext | 51;
-    case '.':
-      return ext | 52;
-    case '/':
-      return ext | 53;
-    case '\r':
-    case '\n':
-      return ext | 28;  // Alt+Enter
-    case 0x7F:
-    case 0x08:
-      return ext | 14;  // Alt+Backspace
-    case '\t':
-      return ext | 165;
-    default:
-      return 0;
-  }
+  const int code = key::alt_code(c);
+  return code == 0 ? 0 : ext | code;
 }
 
 // The first number of a CSI's parameters (1 when there is none), or -1 when
@@ -112,34 +73,34 @@ int tilde_key(int n) {
   switch (n) {
     case 1:
     case 7:
-      return ext | 71;  // Home
+      return ext | key::home;
     case 2:
-      return ext | 82;  // Ins
+      return ext | key::ins;
     case 3:
-      return ext | 83;  // Del
+      return ext | key::del;
     case 4:
     case 8:
-      return ext | 79;  // End
+      return ext | key::end;
     case 5:
-      return ext | 73;  // PgUp
+      return ext | key::pgup;
     case 6:
-      return ext | 81;  // PgDn
+      return ext | key::pgdn;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return ext | (59 + n - 11);  // F1-F5
+      return ext | (key::f1 + n - 11);  // F1-F5
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return ext | (64 + n - 17);  // F6-F10
+      return ext | (key::f6 + n - 17);  // F6-F10
     case 23:
-      return ext | 133;  // F11
+      return ext | key::f11;
     case 24:
-      return ext | 134;  // F12
+      return ext | key::f12;
     default:
       return 0;
   }
@@ -150,17 +111,17 @@ int tilde_key(int n) {
 int cursor_key(unsigned char final) {
   switch (final) {
     case 'A':
-      return ext | 72;
+      return ext | key::up;
     case 'B':
-      return ext | 80;
+      return ext | key::down;
     case 'C':
-      return ext | 77;
+      return ext | key::right;
     case 'D':
-      return ext | 75;
+      return ext | key::left;
     case 'H':
-      return ext | 71;
+      return ext | key::home;
     case 'F':
-      return ext | 79;
+      return ext | key::end;
     default:
       return 0;
   }
@@ -177,9 +138,9 @@ int csi_key(std::string_view params, unsigned char final) {
     case 'Q':
     case 'R':
     case 'S':
-      return n == 1 ? ext | (59 + final - 'P') : 0;  // F1-F4 with modifiers
+      return n == 1 ? ext | (key::f1 + final - 'P') : 0;  // F1-F4 with modifiers
     case 'Z':
-      return ext | 15;  // Shift+Tab
+      return ext | key::shift_tab;
     case '~':
       return tilde_key(n);
     default:
@@ -195,9 +156,9 @@ int ss3_key(unsigned char final) {
     case 'Q':
     case 'R':
     case 'S':
-      return ext | (59 + final - 'P');
+      return ext | (key::f1 + final - 'P');
     case 'M':
-      return 13;  // keypad Enter
+      return key::enter;  // keypad Enter
     case 'X':
       return '=';
     case 'j':
@@ -265,7 +226,7 @@ std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
     if (!final) return need_more;
     if (s.size() == 2) {  // ESC [ and nothing after it
       if (!d.tty) {
-        out.push_back(27);
+        out.push_back(key::esc);
         return 1;
       }
       push_key(out, alt_code('['));
@@ -277,7 +238,7 @@ std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
   if (f == '[' && i == 2) {    // the Linux console's F1-F5: ESC [ [ A to E
     if (s.size() < 4) return final ? 3 : need_more;
     const unsigned char k = at(s, 3);
-    if (k >= 'A' && k <= 'E') push_key(out, ext | (59 + k - 'A'));
+    if (k >= 'A' && k <= 'E') push_key(out, ext | (key::f1 + k - 'A'));
     return is_final(k) ? 4 : 3;
   }
   const std::string_view params = s.substr(2, params_end - 2);
@@ -299,7 +260,7 @@ std::size_t take_ss3(Decoder& d, std::string_view s, bool final, Keys& out) {
     if (!final) return need_more;
     if (s.size() == 2) {  // ESC O and nothing after it
       if (!d.tty) {
-        out.push_back(27);
+        out.push_back(key::esc);
         return 1;
       }
       push_key(out, alt_code('O'));
@@ -337,7 +298,7 @@ std::size_t take_apc(Decoder& d, std::string_view s, bool final) {
 std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
   if (s.size() < 2) {
     if (!final) return need_more;
-    out.push_back(27);  // a lone ESC: the ESC key
+    out.push_back(key::esc);  // a lone ESC: the ESC key
     return 1;
   }
   const unsigned char c = at(s, 1);
@@ -345,7 +306,7 @@ std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
   if (c == 'O') return take_ss3(d, s, final, out);
   // A script's ESC means ESC; so does ESC before another ESC.
   if (!d.tty || c == esc) {
-    out.push_back(27);
+    out.push_back(key::esc);
     return 1;
   }
   if (c == '_') return take_apc(d, s, final);
@@ -373,14 +334,14 @@ std::size_t take(Decoder& d, std::string_view s, bool final, Keys& out) {
   switch (b) {
     case '\r':
     case '\n':
-      out.push_back(13);
+      out.push_back(key::enter);
       break;
     case 0x7F:
     case 0x08:
-      out.push_back(8);
+      out.push_back(key::backspace);
       break;
     case 0x00:
-      push_key(out, ext | 3);
+      push_key(out, ext | key::ctrl_at);
       break;  // Ctrl+@, as the PC gives it: never a bare 0
     default:
       out.push_back(b);

@@ -1,8 +1,8 @@
 // The terminal back end: one key queue filled by the decoder from standard
 // input (and, while a window shows the graphics, by the window's keys too),
 // console text as UTF-8 on standard output, the tone through the speaker or
-// the bell, and the graphics screen in the best presentation there is:
-// terminal pixels (kitty or sixel), an SDL window, or block symbols.
+// the bell, and the graphics screen shown the best way there is: terminal
+// pixels (kitty or sixel), an SDL window, or block symbols.
 #include "platform/term/term.h"
 
 #include <poll.h>
@@ -18,14 +18,12 @@
 #include <string>
 #include <thread>
 
+#include "graphics/cp437.h"
 #include "graphics/screen.h"
-#include "platform/term/blocks.h"
-#include "platform/term/cp437.h"
+#include "os/threads.h"
 #include "platform/term/decode.h"
-#include "platform/term/kitty.h"
-#include "platform/term/sixel.h"
+#include "platform/term/presentation.h"
 #include "platform/term/tty.h"
-#include "platform/threads.h"
 #include "platform/window/speaker.h"
 #include "platform/window/window.h"
 
@@ -35,12 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int pump_slice_ms = 10;     // how often a second key source is polled while waiting
-constexpr int query_wait_ms = 300;    // how long the terminal has to answer what it can show
-constexpr int max_sixel_side = 1000;  // xterm's largest sixel image by default
-
-// How the graphics screen is shown.
-enum class Show { none, kitty, sixel, window, blocks };
+constexpr int pump_slice_ms = 10;   // how often a second key source is polled while waiting
+constexpr int query_wait_ms = 300;  // how long the terminal has to answer what it can show
 
 // What the terminal said it can show, asked once per run.
 struct Abilities {
@@ -60,7 +54,9 @@ struct TermState {
   // A second key source, polled between waits; it never blocks.
   std::function<void(std::deque<int>&)> pump;
   Abilities can;
-  Show show = Show::none;
+  // How the graphics screen is shown while graphics is on: in the terminal
+  // by a presentation, or handed to a window; neither while it is off.
+  std::unique_ptr<Presentation> shows;
   WindowPtr window;
   SpeakerPtr speaker;
   bool speaker_tried = false;
@@ -155,11 +151,6 @@ void ask_terminal(TermState& t) {
   t.dec.replies.clear();
 }
 
-struct Area {
-  int cols = 0, rows = 0;  // the terminal's size in cells
-  int w = 0, h = 0;        // in pixels, 0 when the terminal does not tell
-};
-
 Area term_area(const TermState& t) {
   Area a{80, 24, 0, 0};
   winsize ws{};
@@ -169,42 +160,9 @@ Area term_area(const TermState& t) {
   return a;
 }
 
-// The largest size of the screen's shape within w x h, at least 1 x 1.
-void fit(int w, int h, int& out_w, int& out_h) {
-  if (static_cast<long long>(w) * Screen::height <= static_cast<long long>(h) * Screen::width) {
-    out_w = w;
-    out_h = static_cast<int>(static_cast<long long>(w) * Screen::height / Screen::width);
-  } else {
-    out_h = h;
-    out_w = static_cast<int>(static_cast<long long>(h) * Screen::width / Screen::height);
-  }
-  out_w = std::max(out_w, 1);
-  out_h = std::max(out_h, 1);
-}
-
-// One frame of the screen for the terminal, drawn from the top left. Pixel
-// pictures fit the whole cells (some terminals count their border in the
-// pixel size) and keep the last row free, so that drawing them never scrolls.
+// One frame of the screen for the terminal, as the presentation draws it.
 std::string terminal_frame(const TermState& t, const Screen& s) {
-  const Area a = term_area(t);
-  const int room_w = a.w / a.cols * a.cols;
-  const int room_h = a.h / a.rows * (a.rows - 1);
-  int w = Screen::width, h = Screen::height;
-  switch (t.show) {
-    case Show::kitty:
-      if (room_w <= 0 || room_h <= 0)  // no pixel size: the terminal stretches the frame
-        return "\x1b[H" + encode_kitty(s, w, h, a.cols, std::max(a.rows - 1, 1));
-      fit(room_w, room_h, w, h);
-      return "\x1b[H" + encode_kitty(s, w, h);
-    case Show::sixel:
-      if (room_w > 0 && room_h > 0)
-        fit(std::min(room_w, max_sixel_side), std::min(room_h, max_sixel_side), w, h);
-      return "\x1b[H" + encode_sixel(s, w, h);
-    case Show::blocks:
-      return encode_blocks(s, a.cols, a.rows);
-    default:
-      return {};
-  }
+  return t.shows->frame(s, term_area(t));
 }
 
 // A window, opened with the terminal's signals blocked, so that the threads
@@ -293,16 +251,15 @@ class Term final : public Platform {
       ask_terminal(st_);
     }
     if (st_.can.kitty) {
-      st_.show = Show::kitty;
+      st_.shows = kitty_presentation();
     } else if (st_.can.sixel) {
-      st_.show = Show::sixel;
+      st_.shows = sixel_presentation();
     } else if ((st_.window = open_window_blocked())) {
       tty_alt_screen(false);
-      st_.show = Show::window;
       st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
       return true;
     } else if (st_.tty.screen) {
-      st_.show = Show::blocks;
+      st_.shows = blocks_presentation();
     } else {
       tty_alt_screen(false);
       return false;
@@ -313,28 +270,24 @@ class Term final : public Platform {
   }
 
   void close_graphics() override {
-    switch (st_.show) {
-      case Show::none:
-        return;
-      case Show::window:
-        st_.pump = nullptr;
-        close_window(st_.window, st_.keys);  // keys typed in the window are kept
-        break;
-      case Show::kitty:
-        put_string(st_, kitty_delete());
-        [[fallthrough]];
-      default:
-        tty_alt_screen(false);
-        break;
+    if (st_.window) {
+      st_.pump = nullptr;
+      close_window(st_.window, st_.keys);  // keys typed in the window are kept
+    } else if (st_.shows) {
+      const std::string bye = st_.shows->finish();
+      if (!bye.empty()) put_string(st_, bye);
+      tty_alt_screen(false);
+      st_.shows = nullptr;
+    } else {
+      return;
     }
-    st_.show = Show::none;
     st_.shown = nullptr;
   }
 
   void present(const Screen& s) override {
-    if (st_.show == Show::window) {
+    if (st_.window) {
       show_window(*st_.window, s);
-    } else if (st_.show != Show::none) {
+    } else if (st_.shows) {
       st_.redraws = tty_redraws();
       if (!st_.shown) st_.shown = std::make_unique<Screen>();
       *st_.shown = s;  // drawn again should the terminal lose it or change size
@@ -345,10 +298,10 @@ class Term final : public Platform {
  private:
   void put_frame(const Screen& s) {
     const std::string frame = terminal_frame(st_, s);
-    if (st_.show == Show::blocks) {
-      put(st_, frame);  // characters and SGR codes only, no string to end
-    } else {
+    if (st_.shows->opens_string()) {
       put_string(st_, frame);
+    } else {
+      put(st_, frame);  // characters and SGR codes only, no string to end
     }
   }
 

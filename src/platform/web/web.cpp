@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/cp437.h"
 #include "graphics/screen.h"
-#include "platform/term/cp437.h"
 #include "platform/term/decode.h"
 
 namespace eq {

@@ -2,41 +2,36 @@
 // those of the PC keyboard BIOS, so the window's keys read as a PC's do.
 #include "platform/window/keys.h"
 
-#include <array>
-
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
+#include "platform/keycodes.h"
 
 namespace eq {
 
 namespace {
 
-// PC scan codes of the letters a..z, which Alt+letter reports.
-constexpr std::array<int, 26> letter_scan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 // The extended code of the keypad key with NumLock off, or 0.
 int keypad_code(SDL_Scancode sc) {
   switch (sc) {
     case SDL_SCANCODE_KP_7:
-      return 71;  // Home
+      return key::home;
     case SDL_SCANCODE_KP_8:
-      return 72;  // Up
+      return key::up;
     case SDL_SCANCODE_KP_9:
-      return 73;  // PgUp
+      return key::pgup;
     case SDL_SCANCODE_KP_4:
-      return 75;  // Left
+      return key::left;
     case SDL_SCANCODE_KP_6:
-      return 77;  // Right
+      return key::right;
     case SDL_SCANCODE_KP_1:
-      return 79;  // End
+      return key::end;
     case SDL_SCANCODE_KP_2:
-      return 80;  // Down
+      return key::down;
     case SDL_SCANCODE_KP_3:
-      return 81;  // PgDn
+      return key::pgdn;
     case SDL_SCANCODE_KP_0:
-      return 82;  // Ins
+      return key::ins;
     case SDL_SCANCODE_KP_PERIOD:
-      return 83;  // Del
+      return key::del;
     default:
       return 0;
   }
@@ -46,31 +41,31 @@ int keypad_code(SDL_Scancode sc) {
 int extended_code(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_HOME:
-      return 71;
+      return key::home;
     case SDLK_UP:
-      return 72;
+      return key::up;
     case SDLK_PAGEUP:
-      return 73;
+      return key::pgup;
     case SDLK_LEFT:
-      return 75;
+      return key::left;
     case SDLK_RIGHT:
-      return 77;
+      return key::right;
     case SDLK_END:
-      return 79;
+      return key::end;
     case SDLK_DOWN:
-      return 80;
+      return key::down;
     case SDLK_PAGEDOWN:
-      return 81;
+      return key::pgdn;
     case SDLK_INSERT:
-      return 82;
+      return key::ins;
     case SDLK_DELETE:
-      return 83;
+      return key::del;
     case SDLK_F11:
-      return 133;
+      return key::f11;
     case SDLK_F12:
-      return 134;
+      return key::f12;
     default:
-      if (sym >= SDLK_F1 && sym <= SDLK_F10) return 59 + (sym - SDLK_F1);
+      if (sym >= SDLK_F1 && sym <= SDLK_F10) return key::f1 + (sym - SDLK_F1);
       return 0;
   }
 }
@@ -80,20 +75,20 @@ int control_code(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return 13;
+      return key::enter;
     case SDLK_ESCAPE:
-      return 27;
+      return key::esc;
     case SDLK_BACKSPACE:
-      return 8;
+      return key::backspace;
     case SDLK_TAB:
-      return 9;
+      return key::tab;
     default:
       return -1;
   }
 }
 
 void push_extended(std::deque<int>& keys, int code) {
-  keys.push_back(0);
+  keys.push_back(key::extended);
   keys.push_back(code);
 }
 
@@ -122,7 +117,7 @@ bool key_codes(const SDL_Keysym& k, std::deque<int>& keys) {
   if (k.sym >= SDLK_a && k.sym <= SDLK_z) {
     const int letter = k.sym - SDLK_a;
     if (alt) {
-      push_extended(keys, letter_scan[static_cast<std::size_t>(letter)]);
+      push_extended(keys, key::alt_code(static_cast<unsigned char>('a' + letter)));
       return true;
     }
     if (ctrl) {
@@ -131,7 +126,7 @@ bool key_codes(const SDL_Keysym& k, std::deque<int>& keys) {
     }
   }
   if (alt && k.sym >= SDLK_0 && k.sym <= SDLK_9) {
-    push_extended(keys, k.sym == SDLK_0 ? 129 : 120 + (k.sym - SDLK_1));  // Alt+1 is 120
+    push_extended(keys, key::alt_code(static_cast<unsigned char>('0' + (k.sym - SDLK_0))));
     return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
+#include "platform/keycodes.h"
 #include "platform/window/keys.h"
 
 namespace eq {
@@ -123,7 +124,7 @@ void pump_window(Window& w, std::deque<int>& keys) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          keys.push_back(27);  // closing the window is ESC
+          keys.push_back(key::esc);  // closing the window is ESC
           w.closing = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -131,7 +132,7 @@ void pump_window(Window& w, std::deque<int>& keys) {
         }
         break;
       case SDL_QUIT:
-        if (!w.closing) keys.push_back(27);
+        if (!w.closing) keys.push_back(key::esc);
         w.closing = false;
         break;
       default:

@@ -1,5 +1,5 @@
 // Graphics mode on the Ctx's screen, presented by the back end.
-#include "graphics/graphics.h"
+#include "console/graphics.h"
 
 namespace eq {
 

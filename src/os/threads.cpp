@@ -1,5 +1,5 @@
 // The signal mask of the threads the program starts; see threads.h.
-#include "platform/threads.h"
+#include "os/threads.h"
 
 #include <pthread.h>
 

@@ -2,7 +2,7 @@
 // descriptor behind a stdio stream. Every descriptor made here is
 // close-on-exec, so neither a store nor its lock outlives this program in a
 // child it starts.
-#include "platform/files.h"
+#include "os/files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

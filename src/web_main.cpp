@@ -1,6 +1,6 @@
-// eqplot in a browser page: the menu program over the web back end, with the
-// store "eqns.dat" in the page's own storage and the rasteriser on this one
-// thread.
+// eqplot in a browser page (the browser build, cmake/web.cmake): the menu
+// program over the web back end, with the store "eqns.dat" in the page's own
+// storage and the rasteriser on this one thread.
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"

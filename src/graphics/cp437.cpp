@@ -1,6 +1,6 @@
 // The code page 437 tables: one list of code points, from which the UTF-8
 // forms are built at compile time.
-#include "platform/term/cp437.h"
+#include "graphics/cp437.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,14 @@
 // Console services over a Platform: text goes to the back end in text mode
 // and onto the graphics screen while graphics is on; typed answers come from
 // one line buffer filled by a small line editor over the key queue.
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/keycodes.h"
 
 namespace eq {
 
@@ -28,26 +30,26 @@ std::string edit_line(Ctx& c) {
     int k = 0;
     try {
       k = getch(c);
-      if (k == 0) {
+      if (k == key::extended) {
         getch(c);  // the extended code of a key without a character
         continue;
       }
     } catch (const EndOfInput&) {
       if (s.empty()) throw;
-      k = 13;
+      k = key::enter;  // a last line without its Enter
     }
-    if (k == 13) {
+    if (k == key::enter) {
       print(c, "\n");
       return s;
     }
-    if (k == 8) {
+    if (k == key::backspace) {
       if (!s.empty()) {
         s.pop_back();
         print(c, "\b \b");
       }
       continue;
     }
-    if (k == '\t') k = ' ';  // a blank like any other, and easy to rub out
+    if (k == key::tab) k = ' ';  // a blank like any other, and easy to rub out
     if (k < 32 || k == 127) continue;
     if (s.size() >= max_line) continue;
     s.push_back(static_cast<char>(k));

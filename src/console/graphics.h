@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace eq {
 

@@ -35,18 +35,20 @@ struct ProgramEnd {
 };
 [[noreturn]] void end_program(int status);
 
-// clrscr.
+// Blanks the text console and puts the cursor top left.
 void clrscr(Ctx& c);
-// Prints bytes literally (printf of a fixed text, or "%c" per character).
+// Prints code page 437 bytes as they are, control bytes keeping their
+// meaning: on the graphics screen while it is on, else on the text console.
 void print(Ctx& c, std::string_view bytes);
 // Prints bytes that came from a file or a user: each one shows as its code
 // page 437 glyph, so none of them acts as a control (a line feed shows as the
 // inverse circle, ESC as a left arrow).
 void print_glyphs(Ctx& c, std::string_view bytes);
-// printf with a format; the conversions used are %s, %c, %d, %ld and %f.
+// Prints a formatted message; the program uses %s, %c, %d, %ld, %zu and %f.
 [[gnu::format(printf, 2, 3)]] void printfmt(Ctx& c, const char* fmt, ...);
 
-// getch: the next key code without echo. getche: the same, echoed.
+// The next key code, waiting for one and showing the graphics screen first:
+// getch shows nothing of the key, getche prints its byte as well.
 int getch(Ctx& c);
 int getche(Ctx& c);
 
@@ -55,19 +57,19 @@ int getche(Ctx& c);
 // a field that does not match stays unread and the read returns false. When
 // the input ends in the middle of a typed line, that line counts as ended by
 // Enter; the read after it meets the end.
-// "%s": one word.
+// One word: the bytes up to the next blank.
 void scan_word(Ctx& c, std::string& word);
-// "%f".
+// A decimal or hexadecimal floating-point number, as strtof reads one.
 bool scan_float(Ctx& c, float& v);
-// "%d" and "%ld" (32 bits): a number outside the signed 32-bit range does not
-// match and stays unread, like a non-number.
+// A whole number with an optional sign; one outside the signed 32-bit range
+// does not match and stays unread, like a non-number.
 bool scan_int(Ctx& c, std::int32_t& v);
 // Takes a comma that follows on the typed line, blanks around it included, so
 // that "-100,100" answers two number prompts; never waits for a new line.
 // Returns whether there was one.
 bool scan_comma(Ctx& c);
 
-// fflush(stdin): drops what is left of the typed line.
+// Drops what is left of the typed line, so the next read asks for a new one.
 void discard_input(Ctx& c);
 
 // The speaker. delay first shows pending changes of the graphics screen, so

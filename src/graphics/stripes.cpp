@@ -1,0 +1,169 @@
+// The shared walk of a window; see stripes.h. Stripes are one cache line of
+// pixels across and the screen high, so that no two owners write the same
+// line and every column is tested whole; the runs that threads without a
+// stripe of their own take from the busy ones even out the end of the walk.
+// (More, smaller pieces measured slower: each sets up the column test again
+// for every column and figure.)
+#include "graphics/stripes.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "graphics/pool.h"
+
+namespace eq {
+
+namespace {
+
+constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
+constexpr std::int32_t stripe_px = 64;            // a stripe's width, one line of pixels
+constexpr std::size_t max_stripes = Screen::width / stripe_px;
+constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
+static_assert(Screen::width % stripe_px == 0);
+
+// A flag that the threads set, on a cache line of its own so that setting it
+// does not take the walk's other data away from the threads still reading it.
+struct alignas(64) Flag {
+  std::atomic<bool> on{false};
+};
+
+// One stripe: its pixel columns, the column and row groups that reach into
+// them, and its progress, on cache lines of its own. Its owner clears it
+// (when the walk clears) and then it and any thread that has run out of
+// stripes of its own claim runs of its column groups.
+struct alignas(64) Stripe {
+  std::int32_t x0, x1;  // the full height of the screen
+  std::uint32_t g0, g1, j0, j1;
+  std::atomic<std::uint32_t> next{0};  // the first column group not claimed yet
+  std::atomic<bool> ready{false};      // cleared, or nothing to clear
+};
+
+// The walk of a list of figures over one window. Every pixel is painted by
+// the one thread that claimed its column groups' run, figure after figure, so
+// its final colour is the one the figures drawn one by one leave.
+struct Walk {
+  Grid grid;
+  const Drawable* figs;
+  std::size_t nfigs;
+  bool clear;
+  Flag* lit;  // set once any run has painted
+  Stripe* stripes;
+  std::uint32_t nstripes;
+  alignas(64) std::atomic<std::uint32_t> taken{0};  // stripes that have an owner
+};
+
+// Walks every figure over the column groups [g, g1) of stripe s: one run.
+bool walk_run(const Walk& w, const Stripe& s, std::size_t g, std::size_t g1, Scratch& t) {
+  bool painted = false;
+  for (std::size_t f = 0; f < w.nfigs; ++f)
+    painted |= walk_figure(w.grid, w.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, t);
+  return painted;
+}
+
+// Claims runs of s's column groups and walks them until none is left.
+bool drain(const Walk& w, Stripe& s, Scratch& t) {
+  bool painted = false;
+  for (;;) {
+    const std::uint32_t g = s.g0 + s.next.fetch_add(run_groups, std::memory_order_relaxed);
+    if (g >= s.g1) return painted;
+    painted |= walk_run(w, s, g, std::min(g + run_groups, s.g1), t);
+  }
+}
+
+// Sets the stripe's pixels to colour 0.
+void clear_stripe(Screen& screen, const Stripe& s) {
+  std::uint8_t* p = &screen.px[static_cast<std::size_t>(s.x0)];
+  const auto n = static_cast<std::size_t>(s.x1 - s.x0);
+  for (int y = 0; y < Screen::height; ++y, p += Screen::width) {
+    if (n == stripe_px)
+      std::memset(p, 0, stripe_px);  // a constant size: two vector stores, no call
+    else
+      std::memset(p, 0, n);
+  }
+}
+
+// One thread's share of the walk: stripes of its own while there are any
+// without an owner, then the unclaimed runs of the others'.
+void walk_share(Walk& shared, std::uint32_t first) {
+  const Walk& w = shared;
+  Scratch t;
+  bool painted = false;
+  for (;;) {
+    const std::uint32_t k = shared.taken.fetch_add(1, std::memory_order_relaxed);
+    if (k >= w.nstripes) break;
+    Stripe& s = w.stripes[k];
+    if (w.clear) clear_stripe(*w.grid.screen, s);
+    s.ready.store(true, std::memory_order_release);
+    painted |= drain(w, s, t);
+  }
+  // Every stripe has an owner by now; help where runs are left, starting at
+  // different stripes so that the helpers spread out.
+  for (std::uint32_t i = 0; i < w.nstripes; ++i) {
+    Stripe& s = w.stripes[(first + i) % w.nstripes];
+    if (s.g0 + s.next.load(std::memory_order_relaxed) >= s.g1) continue;
+    while (!s.ready.load(std::memory_order_acquire)) cpu_relax();  // its owner is clearing it
+    painted |= drain(w, s, t);
+  }
+  if (painted && !w.lit->on.load(std::memory_order_relaxed))
+    w.lit->on.store(true, std::memory_order_relaxed);
+}
+
+// Cuts the screen into stripes (one stripe the screen wide when the walk is
+// not shared).
+std::uint32_t split_stripes(bool shared, const Groups& cols, const Groups& rows,
+                            std::array<Stripe, max_stripes>& out) {
+  const std::int32_t wide = shared ? stripe_px : Screen::width;
+  const auto [j0, j1] = reaching(rows, 0, Screen::height);
+  std::uint32_t n = 0;
+  for (std::int32_t x = 0; x < Screen::width; x += wide) {
+    Stripe& s = out[n++];
+    s.x0 = x;
+    s.x1 = x + wide;
+    const auto [g0, g1] = reaching(cols, s.x0, s.x1);
+    s.g0 = static_cast<std::uint32_t>(g0);
+    s.g1 = j0 < j1 ? static_cast<std::uint32_t>(g1) : s.g0;  // no rows: nothing to walk
+    s.j0 = static_cast<std::uint32_t>(j0);
+    s.j1 = static_cast<std::uint32_t>(j1);
+    s.next.store(0, std::memory_order_relaxed);
+    s.ready.store(false, std::memory_order_relaxed);
+  }
+  return n;
+}
+
+}  // namespace
+
+bool on_pool(const Canvas& k, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
+             bool clear) {
+  if (k.pool == nullptr || k.pool->size() == 1) return false;
+  const std::uint64_t points = std::uint64_t{width} * height;
+  return clear || points >= inline_points || points * nfigs >= inline_points;
+}
+
+void walk_window(const Canvas& k, const Drawable* figs, std::size_t nfigs, bool clear,
+                 std::int32_t startx, std::int32_t starty, std::uint32_t width,
+                 std::uint32_t height, float ratiox, float ratioy) {
+  Groups local_cols, local_rows;
+  const Groups& cols =
+      map_axis(k.cache ? &k.cache->cols : nullptr, width, ratiox, Screen::width, local_cols);
+  const Groups& rows =
+      map_axis(k.cache ? &k.cache->rows : nullptr, height, ratioy, Screen::height, local_rows);
+  if (!clear && (cols.n == 0 || rows.n == 0)) return;
+  Flag lit;
+  std::array<Stripe, max_stripes> stripes;
+  Walk w{};
+  w.grid = {startx, starty, ratioy, &cols, &rows, &k.screen};
+  w.figs = figs;
+  w.nfigs = nfigs;
+  w.clear = clear;
+  w.lit = &lit;
+  const bool shared = on_pool(k, width, height, nfigs, clear);
+  w.stripes = stripes.data();
+  w.nstripes = split_stripes(shared, cols, rows, stripes);
+  const std::uint32_t shares = shared ? k.pool->size() : 1;
+  run_jobs(k.pool, shares, [&w](std::uint32_t i) { walk_share(w, i); });
+  if (clear || lit.on.load(std::memory_order_relaxed)) k.screen.dirty = true;
+}
+
+}  // namespace eq
