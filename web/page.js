@@ -31,7 +31,12 @@ const eqweb = (() => {
   const self = {
     output: '',          // everything written to the terminal, for the tests
     tones: [],           // the frequencies the tone started at
-    stats: { menuAt: null, presents: 0, lastKeyAt: null, keyToFrame: [] },
+    // menuAt: when the menu's prompt was written, from the page's start;
+    // keyToFrame: from a key typed to its picture on the canvas; drawn: from
+    // the program taking that key to its picture reaching present, the
+    // redraw itself.
+    stats: { menuAt: null, presents: 0, lastKeyAt: null, keyTakenAt: null, keyToFrame: [], drawn: [] },
+    sounding: () => osc !== null,
     ended: null,
   };
 
@@ -73,6 +78,7 @@ const eqweb = (() => {
   });
 
   self.takeInput = (cap) => {
+    if (self.stats.lastKeyAt !== null) self.stats.keyTakenAt = performance.now();
     const got = Uint8Array.from(input.slice(0, cap));
     input = input.slice(got.length);
     return got;
@@ -98,6 +104,10 @@ const eqweb = (() => {
   };
 
   self.present = (rgba) => {
+    if (self.stats.keyTakenAt !== null) {
+      self.stats.drawn.push(performance.now() - self.stats.keyTakenAt);
+      self.stats.keyTakenAt = null;
+    }
     gc.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     self.stats.presents += 1;
     if (self.stats.lastKeyAt !== null) {

@@ -43,6 +43,7 @@ let url;
 let browser;
 let page;
 let scratch;
+const requested = [];  // every address the page asked for
 
 // Starts scripts/web's server on a free port and reads the address it prints.
 function startServer() {
@@ -70,6 +71,7 @@ before(async () => {
   // Room for the screen at factor 1, so that a screenshot has its pixels.
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
   page.on('pageerror', (e) => console.error('page error:', e.message));
+  page.on('request', (r) => requested.push(r.url()));
 });
 
 after(async () => {
@@ -162,6 +164,10 @@ test('the menu appears in the page\'s terminal', async (t) => {
   const rows = await page.evaluate(() => eqweb.screenText());
   assert.ok(rows.some((r) => r.includes('M E N U')), rows.join('\n'));
   assert.ok(rows.some((r) => r.includes('ESC QUIT prg of Eqns')));
+  // Everything the page needs comes from the one static folder.
+  const elsewhere = requested.filter((u) => !u.startsWith(url) && !u.startsWith('data:'));
+  assert.deepEqual(elsewhere, []);
+  assert.ok(requested.some((u) => u.endsWith('/eqplot.wasm')), requested.join('\n'));
   const at = await page.evaluate(() => eqweb.stats.menuAt);
   t.diagnostic(`page load to the menu: ${at.toFixed(0)} ms`);
 });
@@ -246,6 +252,7 @@ test('the error beep starts a square wave at 2000 Hz', async () => {
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => eqweb.tones.length > 0, { timeout: 10000 });
   assert.deepEqual(await page.evaluate(() => eqweb.tones), [2000]);
+  await page.waitForFunction(() => !eqweb.sounding(), { timeout: 10000 });  // and it stops
   await typeAndWait('\x1b', menuPrompt);
   await typeAndWait('7', 'return back to Main MENU ...');  // the camera back as it was
   await typeAndWait(' ', menuPrompt);
@@ -265,18 +272,24 @@ test('the stock figures draw as eqtool draws them; the redraw times are reported
   let n = await presents();
   await page.keyboard.type('4');
   await waitPresent(n);
-  const times = [];
-  for (let i = 0; i < 7; i += 1) {
+  const frame = [];
+  const drawn = [];
+  for (let i = 0; i < 15; i += 1) {
     n = await presents();
     await page.keyboard.press('Enter');
     await waitPresent(n);
-    times.push(await page.evaluate(() => eqweb.stats.keyToFrame.at(-1)));
+    const st = await page.evaluate(() => eqweb.stats);
+    frame.push(st.keyToFrame.at(-1));
+    drawn.push(st.drawn.at(-1));
   }
   await sameAsNative([-320, 240, 319, -239], file);
   await typeAndWait('\x1b', menuPrompt);
-  const sorted = [...times].sort((a, b) => a - b);
-  t.diagnostic(`Enter to frame, default camera, axes and 8 figures: first ${times[0].toFixed(1)} ms, ` +
-    `median ${sorted[3].toFixed(1)} ms, best ${sorted[0].toFixed(1)} ms`);
+  const report = (times) => {
+    const sorted = [...times].sort((a, b) => a - b);
+    return `first ${times[0].toFixed(1)} ms, median ${sorted[7].toFixed(1)} ms, best ${sorted[0].toFixed(1)} ms`;
+  };
+  t.diagnostic(`default camera, axes and 8 figures, one thread: redraw ${report(drawn)}`);
+  t.diagnostic(`Enter to the picture on the canvas: ${report(frame)}`);
 });
 
 test('ESC at the menu ends the program and the page says so', async () => {
