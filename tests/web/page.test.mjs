@@ -158,6 +158,27 @@ async function sameAsNative(cam, store = nativeStore()) {
   assert.equal(diff, 0, `${diff} pixels differ from eqtool render --camera ${cam.join(' ')}`);
 }
 
+// The canvas's size in a window of w x h, its scaling, and at how many of
+// a grid of points over it, its edges included, something else is on top.
+async function coverAt(w, h) {
+  await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
+  // The resize event comes with the next frame, ahead of its callbacks.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+  return page.evaluate(() => {
+    const c = document.getElementById('graphics');
+    const r = c.getBoundingClientRect();
+    let covered = 0;
+    for (let i = 0; i <= 16; i += 1) {
+      for (let j = 0; j <= 12; j += 1) {
+        const x = r.left + 1 + (i * (r.width - 2)) / 16;
+        const y = r.top + 1 + (j * (r.height - 2)) / 12;
+        if (document.elementFromPoint(x, y) !== c) covered += 1;
+      }
+    }
+    return [r.width, r.height, getComputedStyle(c).imageRendering, covered];
+  });
+}
+
 test('the menu appears in the page\'s terminal', async (t) => {
   await page.goto(url);
   await waitFor(menuPrompt);
@@ -180,6 +201,10 @@ test('two equations typed in the terminal are listed, drawn as eqtool draws them
   await page.keyboard.type('4');
   await waitPresent(n);  // the prompt on the graphics screen
   assert.equal(await page.$eval('#graphics', (c) => c.hidden), false);
+  // The screen at a whole factor over all of the terminal, its scroll bar
+  // too, which shows for a while after the listing scrolled it.
+  assert.deepEqual(await coverAt(1400, 1040), [1280, 960, 'pixelated', 0]);
+  assert.deepEqual(await coverAt(1000, 700), [640, 480, 'pixelated', 0]);
   n = await presents();
   await page.keyboard.press('Enter');
   await waitPresent(n);
