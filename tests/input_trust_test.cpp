@@ -108,7 +108,18 @@ struct Refused {
 const Refused refused[] = {
     {"y=x*x", "This Eqn cannot be drawn: its left side has no brackets" + hint},
     {"x+y=10", "This Eqn cannot be drawn: its left side has no brackets" + hint},
-    {"(x*x)+(y*y)", "This Eqn cannot be drawn: it has no \"=\"" + hint},
+    {"(x*x)+(y*y)",
+     "This Eqn cannot be drawn: it has no \"=\"" + hint + "\n" +
+         "Hint: only a side's first bracket pair and the pairs inside it count: (y*y) is not "
+         "evaluated."},
+    {"(sin(x)*-2)=y",
+     "This Eqn cannot be drawn: its right side has no brackets" + hint + "\n" +
+         "Hint: one operator per bracket pair: of those read in (sin(x)*-2) the last, \"-\", is "
+         "used. Hint: letters other than x and y take no part: \"sin\"."},
+    {"(x*x+y*y)",
+     "This Eqn cannot be drawn: it has no \"=\"" + hint + "\n" +
+         "Hint: one operator per bracket pair: (x*x+y*y) ends after x*x, so \"+y*y\" is not "
+         "read; give each operator a pair of its own."},
     {"x", "This Eqn cannot be drawn: it has no \"=\" and its left side has no brackets" + hint},
     {"(x)=y", "This Eqn cannot be drawn: its right side has no brackets" + hint},
     {"(x)=", "This Eqn cannot be drawn: its right side has no brackets" + hint},
@@ -158,7 +169,9 @@ TEST_F(Tool, AddRefusesWhatTheMenuRefusesWithTheSameWords) {
     SCOPED_TRACE(k.text);
     const Ran r = tool({"add", k.text, "1", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "eqtool: " + k.says + "\n");
+    std::string says = "eqtool: " + k.says + "\n";  // a hint line is said by eqtool too
+    if (const auto nl = says.find('\n'); nl + 1 < says.size()) says.insert(nl + 1, "eqtool: ");
+    EXPECT_EQ(r.err, says);
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(read_bytes(path), "");

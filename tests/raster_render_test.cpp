@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,15 @@ TEST_F(Render, ThePictureIsOneRedrawOfTheFigureView) {
   }
 }
 
-TEST_F(Render, ABadWindowWritesTheBlankPictureAndFails) {
+// The blank screen of a window that cannot be drawn is no figure view: no
+// picture is written.
+TEST_F(Render, ABadWindowWritesNoPictureAndFails) {
   add({"(x)=(y)", 0, 4});
   const eqtest::Ran r = run("render " + args("--camera 10 0 9 -100"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "eqtool: IMAGE Distorted ==> Reset Top Camera's initial position from main MENU\n");
-  std::vector<std::uint8_t> codes;
-  ASSERT_TRUE(read_codes(png, codes));
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 640 * 480);
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 TEST_F(Render, ASyntaxErrorIsReported) {

@@ -61,14 +61,23 @@ void append_digit(Operand& o, char c) {
 
 // Pass 2 for pair i: the scan of the pair's characters, its own ")" included,
 // stopping once two operands are complete.
-Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i) {
+Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i, PairTrace& tr) {
   Pair out;
   Operand op1, op2;
   bool f1 = false, f2 = false, numflag = false;
   char sign = 0;
+  tr.open = br[i].open;
+  tr.close = br[i].close;
+  const auto took = [&](Operand v, std::int32_t from, std::int32_t to) {
+    (f1 ? tr.b : tr.a) = TextSpan{from, to};
+    take(v, f1, f2, op1, op2);
+  };
   for (std::int32_t j = br[i].open + 1; j <= br[i].close; ++j) {
     char c = t[static_cast<std::size_t>(j)];
     if (c >= '0' && c <= '9') {
+      TextSpan& digits = f1 ? tr.b : tr.a;
+      if (!numflag) digits.from = j;
+      digits.to = j + 1;
       numflag = true;
       append_digit(f1 ? op2 : op1, c);
     } else if (numflag) {
@@ -79,17 +88,22 @@ Pair scan_pair(std::string_view t, const Bracket (&br)[max_pairs], int n, int i)
       }
       numflag = false;
     }
-    if (is_op(c)) sign = c;
+    if (is_op(c)) {
+      sign = c;
+      tr.op_at = j;
+      ++tr.ops;
+    }
     if (c == '(') {
       int k = i + 1;
       while (k < n && br[k].open != j) ++k;
       assert(k < n && "every ( of a pair's range opens a later pair");
-      take(Operand{Src::pair, static_cast<std::uint8_t>(k), 0}, f1, f2, op1, op2);
+      took(Operand{Src::pair, static_cast<std::uint8_t>(k), 0}, j, std::max(j, br[k].close) + 1);
       j = br[k].close;  // the nested pair's characters are not seen here
       c = t[static_cast<std::size_t>(j)];
     }
-    if (c == 'x' || c == 'X') take(Operand{Src::x, 0, 0}, f1, f2, op1, op2);
-    if (c == 'y' || c == 'Y') take(Operand{Src::y, 0, 0}, f1, f2, op1, op2);
+    if (c == 'x' || c == 'X') took(Operand{Src::x, 0, 0}, j, j + 1);
+    if (c == 'y' || c == 'Y') took(Operand{Src::y, 0, 0}, j, j + 1);
+    tr.last = j;
     if (f1 && f2) break;
   }
   out.used = f1;
@@ -141,7 +155,7 @@ std::int32_t pair_value(std::int32_t a, std::int32_t b, char ch) {
   return calc(a, b, ch);
 }
 
-Fault compile_side(std::string_view text, Side& out) {
+Fault compile_side(std::string_view text, Side& out, SideTrace* trace) {
   out = Side{};
   text = text.substr(0, std::min(text.size(), max_side));
   text = text.substr(0, std::min(text.size(), text.find('\0')));
@@ -149,7 +163,10 @@ Fault compile_side(std::string_view text, Side& out) {
   int n = 0;
   if (Fault f = pair_brackets(text, br, n); f != Fault::none) return f;
   out.n = static_cast<std::uint8_t>(n);
-  for (int i = 0; i < n; ++i) out.pairs[i] = scan_pair(text, br, n, i);
+  SideTrace untraced;
+  SideTrace& tr = trace ? *trace : untraced;
+  tr = SideTrace{};
+  for (int i = 0; i < n; ++i) out.pairs[i] = scan_pair(text, br, n, i, tr.pairs[i]);
 
   // Only pair 0 and what it uses give the value; the other pairs cannot
   // change it, so they are not run.

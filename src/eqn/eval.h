@@ -48,8 +48,25 @@ struct Side {
   std::uint8_t steps = 0;
 };
 
-// Compiles the text up to its first NUL, at most max_side characters.
-Fault compile_side(std::string_view text, Side& out);
+// Where the scan of a pair found what it used, as positions in the side's
+// text: for telling a person how the text was read, not for running it.
+struct TextSpan {
+  std::int32_t from = -1, to = -1;  // [from, to); -1 when there is none
+};
+struct PairTrace {
+  std::int32_t open = 0, close = 0;  // close is 0 when the pair was never closed
+  std::int32_t op_at = -1;           // the pending operator when the scan ended
+  TextSpan a, b;                     // the operands (a pair: its brackets and all)
+  std::int32_t last = -1;            // the last character the scan read
+  std::uint8_t ops = 0;              // operators the scan read
+};
+struct SideTrace {
+  PairTrace pairs[max_pairs];
+};
+
+// Compiles the text up to its first NUL, at most max_side characters; with a
+// trace, also says where each pair found its parts.
+Fault compile_side(std::string_view text, Side& out, SideTrace* trace = nullptr);
 std::int32_t run_side(const Side& s, std::int32_t x, std::int32_t y);
 
 // The message of a syntax error, as one line.

@@ -3,6 +3,7 @@
 // screen is part of its pixels and so part of the picture.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "graphics/screen.h"
@@ -11,5 +12,8 @@ namespace eq {
 
 // True when the whole file was written.
 bool write_png(const Screen& s, const std::string& path);
+// Writes the picture to the open stream f and flushes it, leaving it open;
+// true when all of it was written.
+bool write_png(const Screen& s, std::FILE* f);
 
 }  // namespace eq

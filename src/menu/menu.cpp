@@ -8,6 +8,7 @@
 
 #include "console/graphics.h"
 #include "eqn/check.h"
+#include "eqn/explain.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "platform/keycodes.h"
@@ -77,6 +78,10 @@ void read_eqn(Ctx& c, std::string& w) {
       discard_input(c);
       print(c, "\n");
       print(c, refusal_line(k));
+      if (const std::string h = hint_line(w, as_typed); !h.empty()) {
+        print(c, "\n");
+        print(c, h);
+      }
     } else {
       return;
     }

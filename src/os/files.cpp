@@ -102,6 +102,32 @@ std::FILE* create_new(const std::string& path, unsigned mode, bool* taken) {
   return stream_of(fd, "rb+");
 }
 
+std::FILE* create_beside(const std::string& path, std::string& temp) {
+  struct stat s {};
+  unsigned mode = 0;
+  if (stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode)) {
+    mode = s.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);  // reading the umask means setting it: put it back at once
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  for (int n = 0; n < 100; ++n) {
+    temp = path + ".part" + (n == 0 ? "" : std::to_string(n));
+    bool taken = false;
+    if (std::FILE* f = create_new(temp, mode, &taken)) return f;
+    if (!taken) break;
+  }
+  temp.clear();
+  return nullptr;
+}
+
+FileKind kind_at(const std::string& path) {
+  struct stat s {};
+  if (stat(path.c_str(), &s) == 0) return kind_of(s.st_mode);
+  return FileKind::missing;
+}
+
 bool clear_name(const std::string& path) {
   if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
   if (errno != EISDIR && errno != EPERM)

@@ -30,6 +30,13 @@ std::FILE* open_regular(const std::string& path, bool update, FileKind& kind);
 // already taken. nullptr when it cannot; then *taken (when given) says
 // whether the name was already taken.
 std::FILE* create_new(const std::string& path, unsigned mode, bool* taken = nullptr);
+// Makes a new file beside path to be renamed over it later: named path plus
+// ".part" (and a number when that is taken), with the permission bits of the
+// regular file at path, or those of a new file under the umask when there is
+// none. nullptr when no such file can be made; temp is its name otherwise.
+std::FILE* create_beside(const std::string& path, std::string& temp);
+// What stands at path, a symbolic link followed (missing when nothing does).
+FileKind kind_at(const std::string& path);
 // Removes whatever stands at path without following it (a file, a link, a
 // FIFO, an empty folder); true when nothing stands there afterwards.
 bool clear_name(const std::string& path);

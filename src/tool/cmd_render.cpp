@@ -16,6 +16,7 @@
 #include "graphics/pool.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "os/files.h"
 #include "platform/silent/silent.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
@@ -26,9 +27,11 @@ namespace {
 
 struct RenderArgs {
   Camera cam;
-  std::string file = "eqns.dat";
   std::string out;
 };
+
+constexpr const char* render_usage =
+    "usage: eqtool [--file F] render [--camera SX SY EX EY] -o OUT.png (OUT.png - for stdout)\n";
 
 bool int32_arg(const std::string& s, std::int32_t& v) {
   if (s.empty()) return false;
@@ -40,23 +43,60 @@ bool int32_arg(const std::string& s, std::int32_t& v) {
   return true;
 }
 
-bool parse(const Args& a, RenderArgs& r) {
+// Reads render's arguments; on a wrong one, why (naming it) is in why.
+bool parse(const Args& a, RenderArgs& r, std::string& why) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] == "--camera") {
-      if (i + 4 >= a.size()) return false;
-      if (!int32_arg(a[i + 1], r.cam.startx) || !int32_arg(a[i + 2], r.cam.starty) ||
-          !int32_arg(a[i + 3], r.cam.endx) || !int32_arg(a[i + 4], r.cam.endy))
+      std::int32_t* corner[] = {&r.cam.startx, &r.cam.starty, &r.cam.endx, &r.cam.endy};
+      for (std::int32_t* v : corner) {
+        if (++i == a.size()) {
+          why = "--camera needs four whole numbers SX SY EX EY";
+          return false;
+        }
+        if (!int32_arg(a[i], *v)) {
+          why = "--camera: '" + escape_text(a[i]) + "' is not a 32-bit whole number";
+          return false;
+        }
+      }
+    } else if (a[i] == "-o") {
+      if (++i == a.size() || a[i].empty()) {
+        why = "-o needs a file name (- for standard output)";
         return false;
-      i += 4;
-    } else if (a[i] == "--file" && i + 1 < a.size()) {
-      r.file = a[++i];
-    } else if (a[i] == "-o" && i + 1 < a.size()) {
-      r.out = a[++i];
+      }
+      r.out = a[i];
     } else {
+      why = "unexpected argument '" + escape_text(a[i]) + "'";
       return false;
     }
   }
+  if (r.out.empty()) why = "render needs -o OUT.png";
   return !r.out.empty();
+}
+
+// Writes the picture to standard output, or to out through a new file
+// beside it renamed over it once complete, so that a failed write leaves
+// no file, and an older out untouched. A name that is no regular file (a
+// FIFO, /dev/stdout) is written in place: it cannot be replaced, and it is
+// not ours to remove when the write fails.
+bool write_out(const Screen& s, const std::string& out) {
+  if (out == "-") return write_png(s, stdout);
+  const FileKind k = kind_at(out);
+  if (k != FileKind::missing && k != FileKind::regular) {
+    // "e": no child process inherits the descriptor.
+    std::FILE* f = std::fopen(out.c_str(), "wbe");
+    if (f == nullptr) return false;
+    bool ok = write_png(s, f);
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+  }
+  std::string temp;
+  std::FILE* f = create_beside(out, temp);
+  if (f == nullptr) return false;
+  bool ok = write_png(s, f);
+  if (std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), out.c_str()) == 0) return true;
+  std::remove(temp.c_str());
+  return false;
 }
 
 // A printed message as one line: without the blanks and line feeds around it.
@@ -84,22 +124,19 @@ std::string first_fault(Store& st) {
 
 }  // namespace
 
-int tool_render(const Args& args) {
+int tool_render(const std::string& file, const Args& args) {
   RenderArgs r;
-  if (!parse(args, r)) {
-    std::fputs("usage: eqtool render [--camera SX SY EX EY] [--file F] -o OUT.png\n", stderr);
-    return 2;
-  }
+  if (std::string why; !parse(args, r, why)) return usage_error(why, render_usage);
   Store st;
-  switch (open_store(st, r.file, Access::read)) {  // no lock: a running eqplot may hold it
+  switch (open_store(st, file, Access::read)) {  // no lock: a running eqplot may hold it
     case OpenResult::ok:
       break;
     case OpenResult::in_use:  // readers take no lock, so none keeps them out
     case OpenResult::failed:
-      std::fprintf(stderr, "eqtool: cannot open %s\n", r.file.c_str());
+      std::fprintf(stderr, "eqtool: cannot open %s\n", file.c_str());
       return 1;
     case OpenResult::not_regular:
-      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", r.file.c_str(),
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
                    st.kind.c_str());
       return 1;
   }
@@ -116,11 +153,8 @@ int tool_render(const Args& args) {
     std::fprintf(stderr, "eqtool: %s\n", first_fault(st).c_str());
     return 1;
   }
-  if (!write_png(c.screen, r.out)) {
-    std::fprintf(stderr, "eqtool: cannot write %s\n", r.out.c_str());
-    return 1;
-  }
-  // A window that cannot be drawn says so once per figure; once is enough here.
+  // A window that cannot be drawn says so once per figure; once is enough
+  // here. Such a picture is not the figure view, so none is written.
   std::vector<std::string> said;
   for (const std::string& p : plat.printed) {
     std::string m = trimmed(p);
@@ -128,7 +162,13 @@ int tool_render(const Args& args) {
     std::fprintf(stderr, "eqtool: %s\n", m.c_str());
     said.push_back(m);
   }
-  return said.empty() ? 0 : 1;
+  if (!said.empty()) return 1;
+  if (!write_out(c.screen, r.out)) {
+    std::fprintf(stderr, "eqtool: cannot write %s\n",
+                 r.out == "-" ? "the picture to standard output" : escape_text(r.out).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace eq

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eqn/check.h"
+#include "eqn/explain.h"
 #include "menu/store.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
@@ -16,24 +17,6 @@
 namespace eq {
 
 namespace {
-
-struct StoreArgs {
-  std::string file = "eqns.dat";
-  Args rest;
-};
-
-// Splits off --file F; false when --file has no value.
-bool parse(const Args& args, StoreArgs& out) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--file") {
-      if (i + 1 == args.size()) return false;
-      out.file = args[++i];
-    } else {
-      out.rest.push_back(args[i]);
-    }
-  }
-  return true;
-}
 
 bool whole_int(const std::string& s, long long& v) {
   if (s.empty()) return false;
@@ -85,6 +68,8 @@ bool equation_arg(const std::string& arg, std::string& text) {
   }
   if (const EqnCheck k = check_equation(text); k.fault != Fault::none) {
     std::fprintf(stderr, "eqtool: %s\n", refusal_line(k).c_str());
+    if (const std::string h = hint_line(text, escape_text); !h.empty())
+      std::fprintf(stderr, "eqtool: %s\n", h.c_str());
     return false;
   }
   return true;
@@ -187,31 +172,31 @@ int clear(Store& st) {
   return 1;
 }
 
-int usage(const std::string& cmd) {
-  std::fprintf(stderr, "usage: eqtool %s%s [--file F]\n", cmd.c_str(),
-               cmd == "add"      ? " EQN BLUR COLOUR"
-               : cmd == "remove" ? " N"
-                                 : "");
-  return 2;
+// A wrong count of arguments: the first one too many, or what is missing.
+int usage(const std::string& cmd, const Args& args, std::size_t want) {
+  const char* what = cmd == "add" ? " EQN BLUR COLOUR" : cmd == "remove" ? " N" : "";
+  const std::string line = "usage: eqtool [--file F] " + cmd + what + "\n";
+  if (args.size() > want)
+    return usage_error("unexpected argument '" + escape_text(args[want]) + "'", line.c_str());
+  return usage_error(cmd + " needs" + what, line.c_str());
 }
 
 }  // namespace
 
-int tool_store(const std::string& cmd, const Args& args) {
-  StoreArgs a;
-  if (!parse(args, a)) return usage(cmd);
-  std::size_t want = cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
-  if (a.rest.size() != want) return usage(cmd);
+int tool_store(const std::string& cmd, const std::string& file, const Args& args) {
+  const std::size_t want = cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
+  if (args.size() != want) return usage(cmd, args, want);
   long long n = 0;
-  if (cmd == "remove" && (!whole_int(a.rest[0], n) || n < 1)) {
-    std::fprintf(stderr, "eqtool: '%s' is not an equation number (1, 2, ...)\n", a.rest[0].c_str());
+  if (cmd == "remove" && (!whole_int(args[0], n) || n < 1)) {
+    std::fprintf(stderr, "eqtool: '%s' is not an equation number (1, 2, ...)\n",
+                 escape_text(args[0]).c_str());
     return 2;
   }
   Store st;
-  if (!open(st, a.file, cmd == "list" ? Access::read : Access::update)) return 1;
+  if (!open(st, file, cmd == "list" ? Access::read : Access::update)) return 1;
   if (cmd == "list") return list(st);
   if (cmd == "add") {
-    int status = add(st, a.rest);
+    int status = add(st, args);
     say_piece(st);
     return status;
   }

@@ -2,41 +2,53 @@
 #include <cstdio>
 #include <string>
 
+#include "tool/escape.h"
+#include "tool/options.h"
 #include "tool/tool.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: eqtool COMMAND [ARGS] [--file F]\n"
+    "usage: eqtool [--file F] COMMAND [ARGS]\n"
     "  list                      print the stored equations: N, text, blur, colour\n"
     "  add EQN BLUR COLOUR       store an equation\n"
     "  remove N                  remove the Nth equation\n"
     "  clear                     remove all equations\n"
     "  eval TEXT [X Y]           value of one side (X Y lines from stdin without a point)\n"
     "  test EQN [X Y] BLUR       1 if the equation holds at the point, else 0\n"
-    "  render [--camera SX SY EX EY] -o OUT.png   draw the figure view into a PNG\n";
+    "  explain EQN               how the equation is read, pair by pair\n"
+    "  render [--camera SX SY EX EY] -o OUT.png   draw the figure view into a PNG (- for stdout)\n"
+    "options (before or after the command):\n"
+    "  --file F, --file=F        the store (default: eqns.dat in the current folder)\n"
+    "  -h, --help                this text\n"
+    "  --version                 the version\n";
+
+int bad_line(const std::string& why) {
+  return eq::usage_error(why, usage);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
-  std::string cmd = argv[1];
-  eq::Args args(argv + 2, argv + argc);
-  if (cmd == "--help" || cmd == "-h") {
+  const eq::Options o = eq::parse_options(argc, argv);
+  if (!o.error.empty()) return bad_line(o.error);
+  if (o.help) {
     std::fputs(usage, stdout);
     return 0;
   }
-  if (cmd == "--version") {
+  if (o.version) {
     std::puts("eqtool " EQPLOT_VERSION);
     return 0;
   }
+  const std::string& cmd = o.cmd;
+  if (cmd.empty()) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
   if (cmd == "list" || cmd == "add" || cmd == "remove" || cmd == "clear")
-    return eq::tool_store(cmd, args);
-  if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, args);
-  if (cmd == "render") return eq::tool_render(args);
-  std::fprintf(stderr, "eqtool: unknown command '%s'\n%s", cmd.c_str(), usage);
-  return 2;
+    return eq::tool_store(cmd, o.file, o.rest);
+  if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, o.rest);
+  if (cmd == "explain") return eq::tool_explain(o.rest);
+  if (cmd == "render") return eq::tool_render(o.file, o.rest);
+  return bad_line("unknown command '" + eq::escape_text(cmd) + "'");
 }

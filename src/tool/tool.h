@@ -9,11 +9,17 @@ namespace eq {
 
 using Args = std::vector<std::string>;
 
-// list, add, remove, clear: the equation store.
-int tool_store(const std::string& cmd, const Args& args);
+// list, add, remove, clear: the equation store in file.
+int tool_store(const std::string& cmd, const std::string& file, const Args& args);
 // eval and test: one side, or one equation, at points.
 int tool_eval(const std::string& cmd, const Args& args);
-// render: one redraw of the figure view into a PNG.
-int tool_render(const Args& args);
+// explain: how an equation text is read, pair by pair, with hints.
+int tool_explain(const Args& args);
+// render: one redraw of the figure view of the store in file into a PNG.
+int tool_render(const std::string& file, const Args& args);
+
+// A wrong command line: says why (naming the argument) and the usage line,
+// and returns 2.
+int usage_error(const std::string& why, const char* usage_line);
 
 }  // namespace eq

@@ -1,0 +1,477 @@
+// The command lines of eqplot and eqtool as a person types them: help, the
+// global options before or after the command in both forms, usage errors
+// that name the bad argument, render to standard output, no picture left by
+// a failed render, read-only commands that create no store, and explain.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/pty.h"
+#include "support/run_program.h"
+#include "support/store_files.h"
+
+namespace {
+
+using eqtest::Ran;
+using eqtest::read_bytes;
+using eqtest::record_bytes;
+using eqtest::write_bytes;
+
+class Cli : public ::testing::Test {
+ protected:
+  eqtest::TempDir dir;
+
+  Ran eqtool(std::vector<std::string> args) {
+    args.insert(args.begin(), EQTOOL_BIN);
+    return eqtest::run_program(args, dir.path.string());
+  }
+  Ran eqplot(std::vector<std::string> args) {
+    args.insert(args.begin(), EQPLOT_BIN);
+    return eqtest::run_program(args, dir.path.string());
+  }
+  // The names in the test's folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Cli, EqplotHelpSaysWhatItDoesWhereTheStoreIsTheKeysAndWhereToReadMore) {
+  for (const char* h : {"-h", "--help"}) {
+    SCOPED_TRACE(h);
+    const Ran r = eqplot({h});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: eqplot [-h | --help | --version]\n", 0), 0u) << r.out;
+    for (const char* says :
+         {"\"eqns.dat\" in the current folder", "arrows", "Home PgUp End PgDn", "zoom in, out",
+          "ESC", "kitty or sixel", "window", "block symbols", "eqtool", "eqplot(1) and eqtool(1)"})
+      EXPECT_NE(r.out.find(says), std::string::npos) << says;
+  }
+  EXPECT_EQ(names(), Names{});  // help opens no store
+}
+
+TEST_F(Cli, EqplotRefusesOtherArgumentsWithTheUsageOnStandardError) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"-x"}, {"--helpme"}, {"-h", "-h"}, {"--help", "more"}, {"eqns.dat"}};
+  for (const auto& a : lines) {
+    SCOPED_TRACE(a[0]);
+    const Ran r = eqplot(a);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "usage: eqplot [-h | --help | --version] (see eqplot --help)\n");
+  }
+  EXPECT_EQ(names(), Names{});
+}
+
+TEST_F(Cli, EqtoolHelpAndVersionStandAnywhere) {
+  for (const std::vector<std::string>& a : std::vector<std::vector<std::string>>{
+           {"-h"}, {"--help"}, {"list", "--help"}, {"--file=x.dat", "-h", "add"}}) {
+    const Ran r = eqtool(a);
+    EXPECT_EQ(r.status, 0) << a[0];
+    EXPECT_EQ(r.out.rfind("usage: eqtool [--file F] COMMAND [ARGS]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--file F, --file=F"), std::string::npos);
+    EXPECT_NE(r.out.find("explain EQN"), std::string::npos);
+  }
+  EXPECT_EQ(eqtool({"render", "--version"}).out, "eqtool " EQPLOT_VERSION "\n");
+  EXPECT_EQ(names(), Names{});
+}
+
+TEST_F(Cli, TheStoreOptionWorksBeforeOrAfterTheCommandInBothForms) {
+  const std::string f = dir.file("my store.dat");  // a blank in the name, too
+  const std::vector<std::vector<std::string>> forms = {
+      {"--file", f, "CMD"},
+      {"--file=" + f, "CMD"},
+      {"CMD", "--file", f},
+      {"CMD", "--file=" + f},
+      {"--file", dir.file("other.dat"), "CMD", "--file", f},  // the last one counts
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form[0] + " " + form[1]);
+    std::filesystem::remove(f);
+    auto with = [&](std::vector<std::string> args) {
+      std::vector<std::string> line;
+      for (const std::string& w : form) {
+        if (w != "CMD") {
+          line.push_back(w);
+        } else {
+          line.insert(line.end(), args.begin(), args.end());
+        }
+      }
+      return eqtool(line);
+    };
+    EXPECT_EQ(with({"add", "(x)=(y)", "0.5", "4"}).status, 0);
+    EXPECT_EQ(read_bytes(f), record_bytes("(x)=(y)", 4, 0.5f));
+    const Ran l = with({"list"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.out, "1\t(x)=(y)\t0.500000\t4\n");
+    EXPECT_EQ(with({"render", "-o", dir.file("p.png")}).status, 0);
+    EXPECT_EQ(with({"remove", "1"}).status, 0);
+    EXPECT_EQ(read_bytes(f), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("eqns.dat")));
+    std::filesystem::remove(dir.file("other.dat"));
+  }
+}
+
+TEST_F(Cli, UsageErrorsNameTheBadArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;  // of standard error; the usage follows it
+  };
+  const Case cases[] = {
+      {{"--file"}, "eqtool: --file needs a file name"},
+      {{"list", "--file"}, "eqtool: --file needs a file name"},
+      {{"--file=", "list"}, "eqtool: --file= needs a file name"},
+      {{"--bogus", "list"}, "eqtool: unknown option '--bogus'"},
+      {{"-o", "x.png", "render"}, "eqtool: unknown option '-o'"},
+      {{"frob"}, "eqtool: unknown command 'frob'"},
+      {{"fr ob"}, "eqtool: unknown command 'fr\\x20ob'"},
+      {{"list", "x"}, "eqtool: unexpected argument 'x'"},
+      {{"clear", "--all"}, "eqtool: unexpected argument '--all'"},
+      {{"remove"}, "eqtool: remove needs N"},
+      {{"remove", "1", "2"}, "eqtool: unexpected argument '2'"},
+      {{"add", "(x)=(y)", "1"}, "eqtool: add needs EQN BLUR COLOUR"},
+      {{"render"}, "eqtool: render needs -o OUT.png"},
+      {{"render", "-o"}, "eqtool: -o needs a file name (- for standard output)"},
+      {{"render", "-o", ""}, "eqtool: -o needs a file name (- for standard output)"},
+      {{"render", "--camera", "1", "2", "3", "-o", "p.png"},
+       "eqtool: --camera: '-o' is not a 32-bit whole number"},
+      {{"render", "--camera", "1", "2", "3"},
+       "eqtool: --camera needs four whole numbers SX SY EX EY"},
+      {{"render", "--camera", "1", "2", "z", "4", "-o", "p.png"},
+       "eqtool: --camera: 'z' is not a 32-bit whole number"},
+      {{"render", "--camera", "1", "2", "3", "99999999999", "-o", "p.png"},
+       "eqtool: --camera: '99999999999' is not a 32-bit whole number"},
+      {{"render", "-o", "p.png", "--bogus"}, "eqtool: unexpected argument '--bogus'"},
+      {{"explain"}, "eqtool: explain needs EQN"},
+      {{"explain", "(x)=(y)", "z"}, "eqtool: unexpected argument 'z'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first_line);
+    const Ran r = eqtool(k.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), k.first_line);
+    EXPECT_NE(r.err.find("\nusage: eqtool"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(names(), Names{});  // and nothing was made
+}
+
+TEST_F(Cli, AfterTwoDashesAnArgumentMayStartWithADash) {
+  const Ran r = eqtool({"eval", "--", "-(x)", "3", "4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "3\n");
+}
+
+// The read-only commands leave a folder as they found it, when it has no
+// store too.
+TEST_F(Cli, ReadOnlyCommandsCreateNoStore) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"list"},
+      {"render", "-o", "-"},
+      {"eval", "(x)", "1", "2"},
+      {"test", "(x)=(y)", "1", "1", "0"},
+      {"explain", "(x)=(y)"},
+      {"list", "--file", "other.dat"},
+  };
+  for (const auto& a : lines) {
+    SCOPED_TRACE(a[0]);
+    EXPECT_EQ(eqtool(a).status, 0);
+    EXPECT_EQ(names(), Names{});
+  }
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0.0f));
+  for (const auto& a : lines) EXPECT_EQ(eqtool(a).status, 0);
+  EXPECT_EQ(read_bytes(dir.file("eqns.dat")), record_bytes("(x)=(y)", 4, 0.0f));
+  EXPECT_EQ(names(), Names{"eqns.dat"});
+}
+
+// eqplot, which keeps the store open for its whole run, makes it when it is
+// missing, as the read-only commands do not.
+TEST_F(Cli, EqplotMakesAnEmptyStoreInAnEmptyFolder) {
+  eqtest::Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  EXPECT_EQ(names(), Names{"eqns.dat"});
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(read_bytes(dir.file("eqns.dat")), "");
+  EXPECT_EQ(names(), Names{"eqns.dat"});
+}
+
+TEST_F(Cli, RenderToADashWritesThePictureToStandardOutput) {
+  write_bytes(dir.file("eqns.dat"), record_bytes("((x*x)+(y*y))=(10000)", 12, 100.0f));
+  for (const std::vector<std::string>& camera :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"--camera", "-20", "15", "19", "-14"}}) {
+    std::vector<std::string> to_file = {"render", "-o", "p.png"}, to_out = {"render", "-o", "-"};
+    to_file.insert(to_file.end(), camera.begin(), camera.end());
+    to_out.insert(to_out.end(), camera.begin(), camera.end());
+    ASSERT_EQ(eqtool(to_file).status, 0);
+    const Ran r = eqtool(to_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(r.out, read_bytes(dir.file("p.png")));
+    EXPECT_EQ(names(), (Names{"eqns.dat", "p.png"}));  // no file named "-"
+  }
+}
+
+// A render that fails writes no picture: a new name stays free, an older
+// picture keeps its bytes, and no work file is left beside it.
+TEST_F(Cli, AFailedRenderLeavesNoPictureAndAnOlderOneUntouched) {
+  struct Case {
+    const char* why;
+    std::string store;
+    std::vector<std::string> camera;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a window that cannot be drawn",
+       record_bytes("(x)=(y)", 4, 0.0f),
+       {"--camera", "10", "0", "9", "-100"},
+       "eqtool: IMAGE Distorted ==> Reset Top Camera's initial position from main MENU\n"},
+      {"a syntax error",
+       record_bytes("(x)=(y)", 4, 0.0f) + record_bytes("(x)=y", 4, 0.0f),
+       {},
+       "eqtool: equation 2 ((x)=y): SYNTAX ERROR : No Brackets Found...\n"},
+  };
+  const std::string png = dir.file("p.png");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    write_bytes(dir.file("eqns.dat"), k.store);
+    for (const bool older : {false, true}) {
+      std::filesystem::remove(png);
+      if (older) write_bytes(png, "an older picture");
+      std::vector<std::string> a = {"render", "-o", "p.png"};
+      a.insert(a.end(), k.camera.begin(), k.camera.end());
+      const Ran r = eqtool(a);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, k.err);
+      EXPECT_EQ(std::filesystem::exists(png), older);
+      if (older) {
+        EXPECT_EQ(read_bytes(png), "an older picture");
+      }
+      EXPECT_EQ(names(), older ? (Names{"eqns.dat", "p.png"}) : Names{"eqns.dat"});
+      a[2] = "-";
+      const Ran out = eqtool(a);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_EQ(out.out, "");  // nothing on standard output either
+    }
+  }
+}
+
+// A name that is no regular file is written in place, through a link too,
+// and a write to it that fails removes nothing: the name was not made by the
+// render. Standard output that cannot take the picture fails the same way.
+TEST_F(Cli, ANameThatIsNoRegularFileIsWrittenInPlaceAndNeverRemoved) {
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0.0f));
+  ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
+  const std::string picture = read_bytes(dir.file("p.png"));
+  const std::string tool = std::string("'") + EQTOOL_BIN + "'";
+  const std::string in_dir = "cd '" + dir.path.string() + "' && ";
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", dir.file("full.png"));
+  struct Case {
+    const char* why;
+    std::string cmd;  // a shell line; its standard output is looked at
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a FIFO", in_dir + "(" + tool + " render -o pipe & cat pipe; wait $! || echo failed)", 0,
+       picture},
+      {"a link to a full device", in_dir + tool + " render -o full.png 2>&1", 1,
+       "eqtool: cannot write full.png\n"},
+      {"standard output on a full device", in_dir + tool + " render -o - 2>&1 >/dev/full", 1,
+       "eqtool: cannot write the picture to standard output\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    const Ran r = eqtest::run_shell(k.cmd);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.out, k.out);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("full.png")));
+    EXPECT_EQ(names(), (Names{"eqns.dat", "full.png", "p.png", "pipe"}));
+  }
+}
+
+TEST_F(Cli, ARenderReplacesAnOlderPictureAndKeepsItsPermissions) {
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0.0f));
+  const std::string png = dir.file("p.png");
+  write_bytes(png, "an older picture");
+  ASSERT_EQ(chmod(png.c_str(), 0640), 0);
+  ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
+  EXPECT_EQ(read_bytes(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  struct stat s {};
+  ASSERT_EQ(stat(png.c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0640u);
+  // A taken work-file name is stepped over, and left as it was.
+  write_bytes(png + ".part", "someone's");
+  ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
+  EXPECT_EQ(read_bytes(png + ".part"), "someone's");
+  EXPECT_EQ(names(), (Names{"eqns.dat", "p.png", "p.png.part"}));
+}
+
+TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
+  struct Case {
+    std::string text;
+    int status;
+    std::string out;
+  };
+  const std::string drawn = "a point is drawn where |left - right| <= the blur\n";
+  const std::string order = "  its pairs in the order they are evaluated:\n";
+  const std::string y = "right side: (y)\n" + order + "    p1 (y) = y\n";
+  const Case cases[] = {
+      {"((x*x)+(y*y))=(2500)", 0,
+       "left side: ((x*x)+(y*y))\n" + order +
+           "    p3 (y*y) = y * y\n"
+           "    p2 (x*x) = x * x\n"
+           "    p1 ((x*x)+(y*y)) = p2 + p3\n"
+           "right side: (2500)\n" +
+           order + "    p1 (2500) = 2500\n" + drawn},
+      {"(-7)=(y)", 0,
+       "left side: (-7)\n" + order + "    p1 (-7) = 7\n  no part: \"-\" at 2\n" + y +
+           "hint: there are no negative numbers: (-7) is 7; write (0-7)\n" + drawn},
+      {"(x+y+1)=(y)", 0,
+       "left side: (x+y+1)\n" + order + "    p1 (x+y+1) = x + y\n  no part: \"+1\" at 5-6\n" + y +
+           "hint: one operator per bracket pair: (x+y+1) ends after x+y, so \"+1\" is not read; "
+           "write ((x+y)+1)\n" +
+           drawn},
+      {"(2.5)=(y)", 0,
+       "left side: (2.5)\n" + order +
+           "    p1 (2.5) = 0 (2 and 5 with no operator)\n  no part: \".\" at 3\n" + y +
+           "hint: two operands with no operator between them give 0 (the first one where the "
+           "second is 0): (2.5)\n"
+           "hint: whole numbers only: \".\" ends a number and takes no part\n" +
+           drawn},
+      {"(sin(x))=(y)", 0,
+       "left side: (sin(x))\n" + order +
+           "    p2 (x) = x\n    p1 (sin(x)) = p2\n  no part: \"sin\" at 2-4\n" + y +
+           "hint: letters other than x and y take no part: \"sin\"\n" + drawn},
+      {"(x*0)=(y)", 0,
+       "left side: (x*0)\n" + order + "    p1 (x*0) = x * 0, which is x\n" + y +
+           "hint: a second operand of 0 drops the operator: (x*0) is x\n" + drawn},
+      {"(x/0)=(0^0)", 0,  // no division by zero; 0 ^ 0 is the one case the operator acts
+       "left side: (x/0)\n" + order + "    p1 (x/0) = x / 0, which is x\n" + "right side: (0^0)\n" +
+           order + "    p1 (0^0) = 0 ^ 0, which is 1\n" +
+           "hint: a second operand of 0 drops the operator: (x/0) is x\n" + drawn},
+      {"(x^0)=(y%x)", 0,
+       "left side: (x^0)\n" + order + "    p1 (x^0) = x ^ 0, which is x (1 where x is 0)\n" +
+           "right side: (y%x)\n" + order + "    p1 (y%x) = y % x (y where x is 0)\n" +
+           "hint: a second operand of 0 drops the operator: (x^0) is x (1 where x is 0)\n" + drawn},
+      {"(x^y)=(^x)", 0,
+       "left side: (x^y)\n" + order +
+           "    p1 (x^y) = x ^ y (x where y is 0, 1 where x is 0 too)\n" + "right side: (^x)\n" +
+           order + "    p1 (^x) = x ^ 0, which is x (1 where x is 0)\n" + drawn},
+      {"(3000000000)=(4294967296)", 0,
+       "left side: (3000000000)\n" + order + "    p1 (3000000000) = -1294967296\n" +
+           "right side: (4294967296)\n" + order + "    p1 (4294967296) = 0\n" +
+           "hint: numbers wrap around at 32 bits: 3000000000 reads as -1294967296\n"
+           "hint: numbers wrap around at 32 bits: 4294967296 reads as 0\n" +
+           drawn},
+      {"(2147483647)=(00000000001)", 0,  // the largest number, and zeros in front, fit
+       "left side: (2147483647)\n" + order + "    p1 (2147483647) = 2147483647\n" +
+           "right side: (00000000001)\n" + order + "    p1 (00000000001) = 1\n" + drawn},
+      {"(x\\x20+\\x201)=(y)", 0,  // a blank, as eqtool shows it
+       "left side: (x\\x20+\\x201)\n" + order +
+           "    p1 (x\\x20+\\x201) = x + 1\n  no part: \"\\x20\" at 3, \"\\x20\" at 5\n" + y +
+           "hint: a blank ends the equation where it is typed (choice 1 reads up to it, eqtool "
+           "add refuses it): type it without blanks\n" +
+           drawn},
+      {"(x*y)=(2*-3)", 0,
+       "left side: (x*y)\n" + order + "    p1 (x*y) = x * y (x where y is 0)\n" +
+           "right side: (2*-3)\n" + order + "    p1 (2*-3) = 2 - 3\n  no part: \"*\" at 9\n" +
+           "hint: one operator per bracket pair: of those read in (2*-3) the last, \"-\", is "
+           "used\n" +
+           drawn},
+      {"(x)(y)=(1+2x)", 0,
+       "left side: (x)(y)\n" + order + "    p1 (x) = x\n  no part: \"(y)\" at 4-6\n" +
+           "right side: (1+2x)\n" + order + "    p1 (1+2x) = 1 + x\n  no part: \"2\" at 11\n" +
+           "hint: only a side's first bracket pair and the pairs inside it count: (y) is not "
+           "evaluated\n"
+           "hint: nothing is multiplied unless written: \"2x\" reads as x; write (2*x)\n" +
+           drawn},
+      {"((x)=(y)", 0,
+       "left side: ((x)\n" + order + "    p1 ((x) = 0 (it holds no operand)\n" +
+           "  no part: \"(x)\" at 2-4\n" + y +
+           "hint: a \"(\" without its \")\" holds nothing, so ((x) is 0\n"
+           "hint: only a side's first bracket pair and the pairs inside it count: (x) is not "
+           "evaluated\n" +
+           drawn},
+      {"(x*x+y*y)", 1,
+       "no \"=\": all of it is the left side\n"
+       "left side: (x*x+y*y)\n" +
+           order + "    p1 (x*x+y*y) = x * x\n  no part: \"+y*y\" at 5-8\n" +
+           "right side is empty: it has no brackets\n"
+           "hint: one operator per bracket pair: (x*x+y*y) ends after x*x, so \"+y*y\" is not "
+           "read; give each operator a pair of its own\n"
+           "This Eqn cannot be drawn: it has no \"=\"; type it without blanks, e.g. "
+           "((x*x)+(y*y))=(2500)\n"},
+      {"x=(y)", 1,
+       "left side: x: it has no brackets\n" + y +
+           "This Eqn cannot be drawn: its left side has no brackets; type it without blanks, e.g. "
+           "((x*x)+(y*y))=(2500)\n"},
+      {"a\\x01(x)=(y)", 0,  // escapes are read, and shown escaped
+       "left side: a\\x01(x)\n" + order + "    p1 (x) = x\n  no part: \"a\\x01\" at 1-2\n" + y +
+           "hint: letters other than x and y take no part: \"a\"\n" + drawn},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    const Ran r = eqtool({"explain", k.text});
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.out, k.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// What explain says a pair gives is what eval gives, also at the points
+// where an operand of 0 changes it.
+TEST_F(Cli, ExplainsSurprisesAgreeWithTheEvaluator) {
+  struct Case {
+    const char* side;
+    const char* x;
+    const char* y;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"(-7)", "3", "4", "7\n"},
+      {"(0-7)", "3", "4", "-7\n"},
+      {"(x+y+1)", "3", "4", "7\n"},
+      {"((x+y)+1)", "3", "4", "8\n"},
+      {"(2.5)", "3", "4", "0\n"},
+      {"(sin(x))", "3", "4", "3\n"},
+      {"(x*0)", "3", "4", "3\n"},
+      {"(2*-3)", "3", "4", "-1\n"},
+      {"(1+2x)", "3", "4", "4\n"},
+      {"((x)", "3", "4", "0\n"},
+      {"(x)(y)", "3", "4", "3\n"},
+      {"(x*y)", "3", "0", "3\n"},
+      {"(x/0)", "3", "4", "3\n"},
+      {"(x%0)", "3", "4", "3\n"},
+      {"(0^0)", "3", "4", "1\n"},
+      {"(x^0)", "3", "4", "3\n"},
+      {"(x^0)", "0", "4", "1\n"},
+      {"(x^y)", "5", "0", "5\n"},
+      {"(x^y)", "0", "0", "1\n"},
+      {"(y%x)", "0", "7", "7\n"},
+      {"(^x)", "3", "4", "3\n"},
+      {"(^x)", "0", "4", "1\n"},
+      {"(3000000000)", "3", "4", "-1294967296\n"},
+      {"(4294967296)", "3", "4", "0\n"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(eqtool({"eval", k.side, k.x, k.y}).out, k.value)
+        << k.side << " at " << k.x << " " << k.y;
+}
+
+}  // namespace
