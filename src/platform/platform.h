@@ -2,8 +2,9 @@
 // the key queue (codes in keycodes.h), the speaker and the showing of the
 // graphics screen. Back ends live beside it, one folder each: term/ (the
 // user's terminal, which hands the picture to window/, an SDL window, when it
-// cannot show it itself), script/ (tests) and silent/ (eqtool render). The
-// core never includes anything of them but this file and keycodes.h.
+// cannot show it itself), script/ (tests), silent/ (eqtool render) and web/
+// (a browser page, in the browser build only). The core never includes
+// anything of them but this file and keycodes.h.
 #pragma once
 
 #include <cstdint>

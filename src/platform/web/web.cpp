@@ -1,0 +1,131 @@
+// The web back end. The page script (web/page.js) keeps the terminal, the
+// canvas, the typed bytes and the audio; this side calls it through small
+// JavaScript functions and waits on its promises, so the program above stays
+// one blocking loop.
+#include "platform/web/web.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "graphics/cp437.h"
+#include "graphics/screen.h"
+#include "platform/term/decode.h"
+
+namespace eq {
+
+namespace {
+
+// clang-format off
+EM_JS(void, js_write, (const char* p, int n), {
+  eqweb.write(HEAPU8.slice(p, p + n));
+});
+// Resolves once typed bytes are waiting (1) or after ms (0); ms < 0 waits
+// for bytes only.
+EM_ASYNC_JS(int, js_wait_input, (int ms), {
+  return await eqweb.waitInput(ms);
+});
+EM_JS(int, js_take_input, (char* buf, int cap), {
+  const got = eqweb.takeInput(cap);
+  HEAPU8.set(got, buf);
+  return got.length;
+});
+EM_ASYNC_JS(void, js_sleep, (int ms), {
+  await new Promise(done => setTimeout(done, ms));
+});
+EM_JS(void, js_graphics, (int on), {
+  eqweb.graphics(on !== 0);
+});
+EM_JS(void, js_present, (const std::uint8_t* rgba, int n), {
+  eqweb.present(HEAPU8.subarray(rgba, rgba + n));
+});
+EM_JS(void, js_sound, (unsigned hz), {
+  eqweb.sound(hz);
+});
+EM_JS(void, js_nosound, (), {
+  eqweb.nosound();
+});
+EM_JS(void, js_ended, (int status), {
+  eqweb.finish(status);
+});
+EM_ASYNC_JS(void, js_open_store, (), {
+  await eqweb.openStore(FS, IDBFS);
+});
+// clang-format on
+
+class Web final : public Platform {
+ public:
+  Web() { dec_.tty = true; }  // xterm.js speaks as a terminal: ESC then a key is Alt+key
+
+  void clear_text() override { put("\x1b[H\x1b[2J"); }
+  void write_text(std::string_view cp437) override { put(cp437_to_utf8(cp437)); }
+  void write_glyphs(std::string_view cp437) override { put(cp437_glyphs_to_utf8(cp437)); }
+
+  int read_key() override {
+    while (keys_.empty()) fill_keys();
+    const int k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+
+  void sound(unsigned hz) override { js_sound(hz); }
+  void nosound() override { js_nosound(); }
+  void delay(unsigned ms) override { js_sleep(static_cast<int>(ms)); }
+
+  bool open_graphics() override {
+    js_graphics(1);
+    return true;
+  }
+  void close_graphics() override { js_graphics(0); }
+
+  void present(const Screen& s) override {
+    for (std::size_t i = 0; i < s.px.size(); ++i) {
+      const std::uint32_t c = palette[s.px[i] & 15];
+      rgba_[4 * i] = static_cast<std::uint8_t>(c >> 16);
+      rgba_[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+      rgba_[4 * i + 2] = static_cast<std::uint8_t>(c);
+      rgba_[4 * i + 3] = 255;
+    }
+    js_present(rgba_.data(), static_cast<int>(rgba_.size()));
+  }
+
+ private:
+  void put(std::string_view utf8) { js_write(utf8.data(), static_cast<int>(utf8.size())); }
+
+  // Waits for typed bytes and decodes them; a sequence left unfinished gets
+  // the decoder's wait for the rest, then counts as it stands.
+  void fill_keys() {
+    const bool waiting = decode_waiting(dec_);
+    if (js_wait_input(waiting ? decode_wait_ms : -1) == 0) {
+      decode_timeout(dec_, keys_);
+      return;
+    }
+    char buf[4096];
+    const int n = js_take_input(buf, static_cast<int>(sizeof buf));
+    decode(dec_, std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+  }
+
+  Decoder dec_;
+  std::deque<int> keys_;
+  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(Screen::width * Screen::height * 4);
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> open_web() {
+  return std::make_unique<Web>();
+}
+
+void open_web_store() {
+  js_open_store();
+}
+
+void web_ended(int status) {
+  js_ended(status);
+}
+
+}  // namespace eq
