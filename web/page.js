@@ -11,6 +11,7 @@ const eqweb = (() => {
   const canvas = document.getElementById('graphics');
   const screenEl = document.getElementById('screen');
   const statusEl = document.getElementById('status');
+  const viewStatusEl = document.getElementById('view-status');
   const gc = canvas.getContext('2d', { alpha: false });
   const term = new Terminal({
     cols: 80, rows: 25, convertEol: true, scrollback: 1000, cursorBlink: true,
@@ -99,6 +100,7 @@ const eqweb = (() => {
   self.graphics = (on) => {
     if (on) gc.fillRect(0, 0, width, height);  // black, as a new screen is
     canvas.hidden = !on;
+    if (!on) viewStatusEl.textContent = '';
     place();
     term.focus();
   };
@@ -115,6 +117,9 @@ const eqweb = (() => {
       self.stats.lastKeyAt = null;
     }
   };
+
+  // The camera, the step and the keys while the view shows.
+  self.viewStatus = (text) => { viewStatusEl.textContent = text; };
 
   self.sound = (hz) => {
     self.nosound();

@@ -220,8 +220,12 @@ test('two equations typed in the terminal are listed, drawn as eqtool draws them
   await page.keyboard.type('+');
   await waitPresent(n);
   await sameAsNative([-120, 265, 319, -64]);
+  // The status line in the page's bar follows the camera, and goes with the view.
+  const status = () => page.$eval('#view-status', (e) => e.textContent);
+  assert.ok((await status()).startsWith('(-120,265)-(319,-64) step 100 \u00b7 '), await status());
 
   await typeAndWait('\x1b', menuPrompt);
+  assert.equal(await status(), '');
   assert.equal(await page.$eval('#graphics', (c) => c.hidden), true);
   const shown = await typeAndWait('5', '[ Y / N ] ? ');
   assert.ok(shown.includes('\u263b(-120,265)'), shown);

@@ -49,6 +49,9 @@ EM_JS(void, js_sound, (unsigned hz), {
 EM_JS(void, js_nosound, (), {
   eqweb.nosound();
 });
+EM_JS(void, js_view_status, (const char* p, int n), {
+  eqweb.viewStatus(UTF8ToString(p, n));
+});
 EM_JS(void, js_ended, (int status), {
   eqweb.finish(status);
 });
@@ -80,7 +83,7 @@ class Web final : public Platform {
     js_graphics(1);
     return true;
   }
-  void close_graphics() override { js_graphics(0); }
+  void close_graphics() override { js_graphics(0); }  // the page clears the status with it
 
   void present(const Screen& s) override {
     for (std::size_t i = 0; i < s.px.size(); ++i) {
@@ -92,6 +95,14 @@ class Web final : public Platform {
     }
     js_present(rgba_.data(), static_cast<int>(rgba_.size()));
   }
+
+  // The line goes above the canvas, in the page's bar, not over the picture.
+  void status(std::string_view cp437) override {
+    const std::string utf8 = cp437_to_utf8(cp437);
+    js_view_status(utf8.data(), static_cast<int>(utf8.size()));
+  }
+
+  std::uint64_t now_ms() override { return static_cast<std::uint64_t>(emscripten_get_now()); }
 
  private:
   void put(std::string_view utf8) { js_write(utf8.data(), static_cast<int>(utf8.size())); }
