@@ -286,6 +286,32 @@ TEST(TermTty, AsksTheTerminalOnce) {
   EXPECT_NE(p.out().find("\x1bP0;1;0q", from), std::string::npos);
 }
 
+// Inside tmux or screen the kitty query is not sent: they take its APC
+// string for a title to show, and pass no kitty graphics on. DA1 is still
+// asked, and a multiplexer that shows sixels gets them.
+TEST(TermTty, AsksAMultiplexerOnlyForSixels) {
+  const std::vector<std::string> envs[] = {
+      {"TMUX=/tmp/tmux-0/default,1,0", "TERM=tmux-256color"},
+      {"TMUX=/tmp/tmux-0/default,1,0"},
+      {"TERM=screen-256color"},
+  };
+  for (const auto& env : envs) {
+    SCOPED_TRACE(env.back());
+    PtyStart how;
+    how.env = env;
+    Pty p({probe()}, how);
+    ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
+    p.send("g");
+    ASSERT_TRUE(p.wait_from(0, "\x1b[c"));
+    p.send("\x1b[?62;4c");
+    ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+    EXPECT_EQ(p.out().find("\x1b_G"), std::string::npos) << "no kitty string at all";
+    EXPECT_NE(p.out().find("\x1bP0;1;0q"), std::string::npos) << "sixels, as DA1 said";
+    p.send("q");
+    ASSERT_TRUE(p.wait_end());
+  }
+}
+
 // A deadly signal while the picture shows leaves the alternate screen too.
 TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
   Pty p({probe()});

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
 
 extern char** environ;
@@ -32,9 +33,12 @@ std::vector<std::string> environment(const PtyStart& how) {
     vars = {"TERM=xterm-256color", "LANG=C.UTF-8"};
   } else {
     // No window and no audio device: the terminal is all the program has.
+    // It is the test's pseudo-terminal, not whatever terminal (or tmux) the
+    // tests were started in.
     for (char** e = environ; *e; ++e) {
       const std::string_view v(*e);
-      if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
+      if (v.starts_with("TERM=") || v.starts_with("TMUX=") || v.starts_with("STY=") ||
+          v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
           v.starts_with("SDL_VIDEODRIVER=") || v.starts_with("SDL_AUDIODRIVER=") ||
           (!how.display.empty() && v.starts_with("ASAN_OPTIONS=")))
         continue;
@@ -49,6 +53,9 @@ std::vector<std::string> environment(const PtyStart& how) {
     }
   }
   vars.insert(vars.end(), how.env.begin(), how.env.end());
+  if (std::none_of(vars.begin(), vars.end(),
+                   [](const std::string& v) { return v.starts_with("TERM="); }))
+    vars.emplace_back("TERM=xterm-256color");
   return vars;
 }
 

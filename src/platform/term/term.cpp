@@ -14,10 +14,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -129,6 +131,9 @@ struct TermState {
   Decoder dec;
   std::deque<int> keys;  // the one key queue
   bool ended = false;    // standard input has ended: no key will come from it again
+  // Inside tmux or screen, which take the kitty query's APC string for a
+  // title to show and pass no kitty graphics on.
+  bool multiplexed = false;
   Clock::time_point last_byte{};
   // A second key source, polled between waits; it never blocks.
   std::function<void(std::deque<int>&)> pump;
@@ -218,7 +223,7 @@ void ask_terminal(TermState& t) {
   t.can.asked = true;
   if (!t.tty.keys || !t.tty.screen) return;  // the answer could not be read
   t.dec.replies.clear();
-  put_string(t, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  put_string(t, t.multiplexed ? "\x1b[c" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
   const auto start = Clock::now();
   bool answered = false;
   while (!answered && !t.ended && ms_since(start) < query_wait_ms) {
@@ -271,6 +276,15 @@ std::string fit_status(std::string_view s, std::size_t n) {
   return out.substr(0, n);
 }
 
+// Whether the program runs inside a terminal multiplexer (tmux, screen).
+bool multiplexed() {
+  const char* tmux = std::getenv("TMUX");
+  if (tmux != nullptr && *tmux != '\0') return true;
+  const char* term = std::getenv("TERM");
+  const std::string_view t = term == nullptr ? "" : term;
+  return t.starts_with("tmux") || t.starts_with("screen");
+}
+
 bool same_area(const Area& a, const Area& b) {
   return a.cols == b.cols && a.rows == b.rows && a.w == b.w && a.h == b.h;
 }
@@ -286,6 +300,7 @@ class Term final : public Platform {
  public:
   Term(int in_fd, int out_fd, ScreenChoice choice = ScreenChoice::best) {
     st_.choice = choice;
+    st_.multiplexed = multiplexed();
     st_.in_fd = in_fd;
     st_.out_fd = out_fd;
     st_.tty = open_tty(in_fd, out_fd);
