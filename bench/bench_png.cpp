@@ -28,18 +28,8 @@ Screen stock_picture() {
   return c.screen;
 }
 
-Screen noise_picture() {
-  Screen s;
-  std::uint32_t r = 12345;
-  for (auto& p : s.px) {
-    r = r * 1664525u + 1013904223u;
-    p = static_cast<std::uint8_t>(r >> 28);
-  }
-  return s;
-}
-
 void BM_write_png(benchmark::State& state) {
-  const Screen s = state.range(0) == 0 ? stock_picture() : noise_picture();
+  const Screen s = state.range(0) == 0 ? stock_picture() : stock::noise_picture();
   const std::string path = "/tmp/eqbench_" + std::to_string(getpid()) + ".png";
   for (auto _ : state)
     if (!write_png(s, path)) state.SkipWithError("cannot write the PNG");

@@ -12,6 +12,7 @@
 #include "platform/term/kitty.h"
 #include "platform/term/presentation.h"
 #include "platform/term/sixel.h"
+#include "stock_figures.h"
 #include "support/screens.h"
 
 namespace eq {
@@ -30,18 +31,8 @@ Screen plot_picture() {
   return s;
 }
 
-Screen noise_picture() {
-  Screen s;
-  std::uint32_t r = 12345;
-  for (auto& p : s.px) {
-    r = r * 1664525u + 1013904223u;
-    p = static_cast<std::uint8_t>(r >> 28);
-  }
-  return s;
-}
-
 const Screen& picture(int which) {
-  static const Screen pics[] = {plot_picture(), test::known_picture(), noise_picture()};
+  static const Screen pics[] = {plot_picture(), test::known_picture(), stock::noise_picture()};
   return pics[which];
 }
 

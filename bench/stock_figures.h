@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/raster.h"
+#include "graphics/screen.h"
 
 namespace eq::stock {
 
@@ -26,6 +27,18 @@ struct Window {
   std::int32_t sx, sy, ex, ey;
 };
 inline constexpr Window default_window{-320, 240, 319, -239};
+
+// A screen of random colours, the worst case for an encoder: no runs, no
+// repeated rows.
+inline Screen noise_picture() {
+  Screen s;
+  std::uint32_t r = 12345;
+  for (auto& p : s.px) {
+    r = r * 1664525u + 1013904223u;
+    p = static_cast<std::uint8_t>(r >> 28);
+  }
+  return s;
+}
 
 // The default window grown k times each way around its centre.
 constexpr Window scaled_window(std::int32_t k) {
