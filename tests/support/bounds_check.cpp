@@ -33,6 +33,8 @@ std::int32_t spread(std::int32_t lo, std::int32_t hi, std::uint64_t n, std::uint
 std::string check_block(const Equation& e, const Block& b, std::uint64_t max_points) {
   Range r[max_values];
   bound_values(e.prog, b, r);
+  Arc arcs[max_values];
+  bound_values(e.prog, b, arcs);
   std::uint64_t width = 0;
   const Verdict v = bound_block(e, b, width);
   if (v != bound_block(e, b)) return "the verdict depends on whether the spread is asked for";
@@ -66,6 +68,13 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
           std::ostringstream m;
           m << "value " << int{k} << " = " << val[k] << " outside [" << r[k].lo << ", " << r[k].hi
             << "]" << where();
+          return m.str();
+        }
+      for (std::uint8_t k = 0; k < e.prog.count; ++k)
+        if (!on_arc(arcs[k], val[k])) {
+          std::ostringstream m;
+          m << "value " << int{k} << " = " << val[k] << " off the arc [" << arcs[k].lo << ", "
+            << arcs[k].hi << "] modulo 2^32" << where();
           return m.str();
         }
       if (val[e.prog.lval] != run_side(e.left, x, y) || val[e.prog.rval] != run_side(e.right, x, y))

@@ -14,7 +14,8 @@ namespace eq {
 // Every value of the program at (x, y), out[i] for i < p.count.
 void run_program(const Program& p, std::int32_t x, std::int32_t y, std::int32_t* out);
 
-// Empty when every value at every point of b lies within its bound, the two
+// Empty when every value at every point of b lies within its bound (its
+// range of signed values and its arc), the two
 // side values agree with run_side, the verdict holds at every point and the
 // differences of the sides lie within the spread bound_block tells;
 // otherwise what failed first, and where. Points visited: at most max_points,
