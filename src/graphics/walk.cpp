@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "eqn/bounds.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested thro
 // been narrowing (a pattern such as a remainder keeps its bounds wide
 // however small the block, and there bounding only costs).
 constexpr std::uint64_t always_points = 1 << 16;
-constexpr std::uint64_t least_points = 256;
+constexpr std::uint64_t least_points = 64;
 constexpr std::uint64_t cell_points = 8;
 
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
@@ -206,14 +207,88 @@ bool worth_bounding(std::uint64_t pts, std::uint64_t cells, Trend t) {
   return pts >= least_points && pts >= cells * cell_points && narrowing;
 }
 
+// The divisors of the program's remainders by constants, at most
+// max_moduli of them. Where a value is taken modulo m, points whose x and y
+// are both multiples of m often pass (a lattice, or a pattern of remainders
+// of sums of powers), so such a point of a cell is tested first: one test
+// that lights the cell saves the search for its first passing point.
+constexpr int max_moduli = 4;
+struct Moduli {
+  std::int64_t m[max_moduli];
+  int n = 0;
+};
+
+Moduli moduli_of(const Program& p) {
+  Moduli out;
+  auto scan = [&](const Step* steps, std::uint8_t n) {
+    for (std::uint8_t k = 0; k < n; ++k) {
+      const Step& s = steps[k];
+      if (s.op != '%' || s.a == s.b || p.dep[s.b] != Dep::konst) continue;
+      const std::int64_t m = std::abs(std::int64_t{p.init[s.b]});
+      if (m < 2 || out.n == max_moduli || std::find(out.m, out.m + out.n, m) != out.m + out.n)
+        continue;
+      out.m[out.n++] = m;
+    }
+  };
+  scan(p.xsteps, p.nx);
+  scan(p.ysteps, p.ny);
+  return out;
+}
+
 // What walking one figure over the cells of a run reads and changes.
 struct Cells {
   const Grid& w;
   const Equation& e;
+  const Moduli& moduli;
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
 };
+
+// The smallest d >= 0 with v + d a multiple of m (m > 0).
+std::int64_t up_to_multiple(std::int64_t v, std::int64_t m) {
+  const std::int64_t r = v % m;
+  return r == 0 ? 0 : (r > 0 ? m - r : -r);
+}
+
+// Whether one of the points of a whose x and y are multiples of a modulus
+// (the first of each, from the top left) passes.
+bool lattice_passes(const Cells& k, const Area& a) {
+  for (int i = 0; i < k.moduli.n; ++i) {
+    const std::int64_t m = k.moduli.m[i];
+    // Only where every cell's block holds such points: where few do, the
+    // sums to find them cost more than the tests they save.
+    if (a.c1 - a.c0 < m || a.r1 - a.r0 < m) continue;
+    const std::int64_t c = a.c0 + up_to_multiple(std::int64_t{k.w.startx} + a.c0, m);
+    // A row r is the world row starty - r.
+    const std::int64_t r = a.r0 + up_to_multiple(-(std::int64_t{k.w.starty} - a.r0), m);
+    if (c >= a.c1 || r >= a.r1) continue;
+    if (test_point(k.e, wrap_add(k.w.startx, to_s(static_cast<std::uint32_t>(c))),
+                   wrap_sub(k.w.starty, to_s(static_cast<std::uint32_t>(r)))))
+      return true;
+  }
+  return false;
+}
+
+// Lights the open cells of [ga, gb) x [ja, jb) that lattice_passes says
+// pass; true if every cell is lit then.
+bool light_lattice(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb) {
+  const Groups& cols = *k.w.cols;
+  const Groups& rows = *k.w.rows;
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  bool all = true;
+  for (std::size_t g = ga; g < gb; ++g) {
+    Lit& lit = k.done[g - k.g0];
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
+      const Area c{cols[g].w0, cols[g].w1, rows[k.j0 + j].w0, rows[k.j0 + j].w1};
+      if (lattice_passes(k, c))
+        lit.set(j);
+      else
+        all = false;
+    }
+  }
+  return all;
+}
 
 // The verdict of the bounds over the points of a, and their spread; some
 // (of unknown spread) when a reaches across the ends of the 32-bit range,
@@ -289,9 +364,12 @@ void test_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
 // Lights the cells [ga, gb) x [ja, jb) that some point of passes: bounded
 // first where that is worth it, cut in two at a group boundary across its
 // longer side (in points) while the bounds cannot tell; a cell left
-// undecided is cut further within itself.
+// undecided is cut further within itself. The lattice points of the
+// moduli are tested once in each cell of a block of at most lattice_cells
+// the bounds leave undecided (tried says whether a block holding this one was).
+constexpr std::uint64_t lattice_cells = 64;
 void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
-                Trend t) {
+                Trend t, bool tried) {
   const std::size_t from = ja - k.j0, to = jb - k.j0;
   bool open = false;
   for (std::size_t g = ga; g < gb && !open; ++g) open = k.done[g - k.g0].next(from, to, false) < to;
@@ -315,18 +393,22 @@ void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
       break;
   }
   t = then(t, spread);
+  if (!tried && k.moduli.n > 0 && cells <= lattice_cells) {
+    tried = true;
+    if (light_lattice(k, ga, gb, ja, jb)) return;
+  }
   if (cells == 1) {
-    if (cell_passes(k, a, t, true)) k.done[ga - k.g0].set(from);
+    if (!k.done[ga - k.g0].test(from) && cell_passes(k, a, t, true)) k.done[ga - k.g0].set(from);
     return;
   }
   if (gb - ga > 1 && (jb - ja == 1 || a.c1 - a.c0 >= a.r1 - a.r0)) {
     const std::size_t gm = ga + (gb - ga) / 2;
-    walk_cells(k, ga, gm, ja, jb, t);
-    walk_cells(k, gm, gb, ja, jb, t);
+    walk_cells(k, ga, gm, ja, jb, t, tried);
+    walk_cells(k, gm, gb, ja, jb, t, tried);
   } else {
     const std::size_t jm = ja + (jb - ja) / 2;
-    walk_cells(k, ga, gb, ja, jm, t);
-    walk_cells(k, ga, gb, jm, jb, t);
+    walk_cells(k, ga, gb, ja, jm, t, tried);
+    walk_cells(k, ga, gb, jm, jb, t, tried);
   }
 }
 
@@ -353,7 +435,8 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     return painted;
   }
   const RunLit before = done;
-  walk_cells(Cells{w, *f.e, g0, j0, done, t}, g0, g1, j0, j1, Trend{});
+  const Moduli moduli = moduli_of(f.e->prog);
+  walk_cells(Cells{w, *f.e, moduli, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.
   bool painted = false;
