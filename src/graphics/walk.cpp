@@ -30,7 +30,7 @@ constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested thro
 // been narrowing (a pattern such as a remainder keeps its bounds wide
 // however small the block, and there bounding only costs).
 constexpr std::uint64_t always_points = 1 << 16;
-constexpr std::uint64_t least_points = 64;
+constexpr std::uint64_t least_points = 256;
 constexpr std::uint64_t cell_points = 8;
 
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
