@@ -4,6 +4,7 @@
 // exact range expected, and the blur verdict against every difference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,81 @@ TEST(BoundsTest, HandPickedArcsRoundTheSeam) {
     EXPECT_EQ(r[e.prog.lval].hi, k.want_hi);
     EXPECT_EQ(check_block(e, k.b), "");
   }
+}
+
+// Which programs pass alike a period apart, and with what period.
+TEST(BoundsTest, PeriodsOfRemainderPrograms) {
+  const struct {
+    const char* text;
+    std::int32_t period;
+  } cases[] = {
+      {"(((x*x)+(y*y))%(97))=(0)", 97},
+      {"(((x%(16))^2)+((y%(16))^2))=(0)", 16},
+      {"((x%(0-16))+(y%(12)))=(5)", 48},  // a common multiple of both divisors
+      {"((x%(7))*(y%(7)))=(1)", 7},
+      {"(((x*y)-(y^3))%(6))=((x%(4))+(1))", 12},
+      {"((x%(5))/((y%(5))+(1)))=(2)", 5},  // any function of remainders
+      {"(x%(16))=(y)", 0},                 // y itself is no remainder
+      {"((x/(2))%(5))=(0)", 0},            // a quotient is no polynomial
+      {"((x+(y%(4)))%(4))=(0)", 0},        // nor a sum with a remainder
+      {"((x%(128))+(y%(3)))=(0)", 0},      // the period would be too long
+      {"((x%(y))+(1))=(0)", 0},
+      {"((x^(0-1))%(3))=(0)", 0},
+      {"((x%(1))+(y%(0)))=(0)", 0},
+      {"(5)=(3)", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, 0.0f, e), Fault::none);
+    EXPECT_EQ(periodic_of(e.prog).period, k.period);
+  }
+}
+
+// Random remainders of random polynomials over blocks at least a period
+// across, some reaching across 0 or wrapping: where periodic_over says the
+// conditions hold, check_block finds points a period apart alike.
+TEST(BoundsTest, PeriodicProgramsPassAlikeAPeriodApart) {
+  Gen g(97);
+  const char* polys[] = {"x",          "y",         "(x*x)",         "(y*y)",
+                         "(x*y)",      "(x*(0-3))", "(y-(7))",       "(x+y)",
+                         "(x^3)",      "((x*x)*y)", "((x*x)+(y*y))", "((x*65536)+(y*40000))",
+                         "(y*(x-(5)))"};
+  const std::int32_t divisors[] = {2, 3, 5, 7, 12, 16, 97, -9};
+  int held = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    auto rem = [&](std::string& out) {
+      out += '(';
+      out += polys[gen_int(g, 0, std::size(polys) - 1)];
+      out += "%(";
+      out += std::to_string(divisors[gen_int(g, 0, std::size(divisors) - 1)]);
+      out += "))";
+    };
+    const char ops2[] = {'+', '-', '*'};
+    std::string text = "(";
+    rem(text);
+    text += ops2[gen_int(g, 0, 2)];
+    rem(text);
+    text += ")=(";
+    text += std::to_string(gen_int(g, -3, 3));
+    text += ')';
+    Equation e;
+    if (compile_equation(text, static_cast<float>(gen_int(g, 0, 2)), e) != Fault::none) continue;
+    const Periodic q = periodic_of(e.prog);
+    if (q.period == 0) continue;
+    SCOPED_TRACE(text);
+    const std::int64_t c = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -3000, 3000);
+    const std::int64_t d = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -3000, 3000);
+    const std::int64_t w = q.period + gen_int(g, 0, 2 * q.period);
+    const std::int64_t h = q.period + gen_int(g, 0, 2 * q.period);
+    const Block b{static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w)),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w) + w),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h)),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h) + h)};
+    held += periodic_over(e.prog, q, b);
+    ASSERT_EQ(check_block(e, b), "");
+  }
+  EXPECT_GT(held, 300) << "the conditions hold over many blocks";
 }
 
 struct VerdictCase {

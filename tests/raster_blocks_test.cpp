@@ -224,6 +224,7 @@ TEST(RasterBlocks, HugeWindowsMatchTheLiteralWalkAtSampledPixels) {
       {grown(20), 3},
       {grown(100, 1000, -2000), 3},
       {{-3000000, 1000, 2999999, -999}, 0},  // many points across, few down
+      {grown(10, 50, 70), 4},                // pixels' blocks narrower than the periods
       {grown(16, 5, -3), 4},                 // a pixel's block as wide as the lattice
       {grown(100, -777, 555), 4},
       {grown(1000, 3000000, -5000000), 4},

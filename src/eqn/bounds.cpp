@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace eq {
 
@@ -295,6 +296,77 @@ Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread) {
   Arc v[max_values];
   bound_values(e.prog, b, v);
   return verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
+}
+
+namespace {
+
+enum class Kind : std::uint8_t { konst, poly, periodic, other };
+
+std::int64_t gcd64(std::int64_t a, std::int64_t b) {
+  while (b != 0) {
+    const std::int64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+Periodic periodic_of(const Program& p) {
+  Periodic out;
+  Kind kind[max_values];
+  for (std::uint8_t i = 0; i < p.count; ++i) kind[i] = Kind::konst;
+  kind[0] = kind[1] = Kind::poly;
+  std::int64_t period = 1;
+  auto step = [&](const Step& s) {
+    const Kind a = kind[s.a], b = kind[s.b];
+    Kind& r = kind[s.dst];
+    if (a == Kind::other || b == Kind::other) {
+      r = Kind::other;
+    } else if (a != Kind::poly && b != Kind::poly) {
+      r = Kind::periodic;  // a function of remainders and constants
+    } else if (a == Kind::periodic || b == Kind::periodic) {
+      r = Kind::other;
+    } else if (s.op == '+' || s.op == '-') {
+      r = Kind::poly;  // b = 0 drops the operator, which gives a, as a + 0 does
+    } else if (s.op == '*') {
+      r = Kind::poly;
+      if (s.a != s.b && b == Kind::poly) out.checks[out.nchecks++] = {s.b, true};
+    } else if (s.op == '^' && b == Kind::konst && p.init[s.b] >= 1) {
+      r = Kind::poly;
+    } else if (s.op == '%' && b == Kind::konst && a == Kind::poly &&
+               std::abs(std::int64_t{p.init[s.b]}) >= 2) {
+      const std::int64_t d = std::abs(std::int64_t{p.init[s.b]});
+      period = period / gcd64(period, d) * d;
+      if (period > max_period) period = max_period + 1;
+      out.checks[out.nchecks++] = {s.a, false};
+      r = Kind::periodic;
+    } else {
+      r = Kind::other;
+    }
+  };
+  for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
+  for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
+  for (std::uint8_t v : {p.lval, p.rval})
+    if (kind[v] == Kind::poly || kind[v] == Kind::other) return Periodic{};
+  if (period > max_period || period < 2) return Periodic{};
+  out.period = static_cast<std::int32_t>(period);
+  return out;
+}
+
+bool periodic_over(const Program& p, const Periodic& q, const Block& b) {
+  Arc v[max_values];
+  bound_values(p, b, v);
+  for (std::uint8_t i = 0; i < q.nchecks; ++i) {
+    const Arc a = v[q.checks[i].value];
+    if (q.checks[i].factor) {
+      if (arc_holds(a, 0)) return false;
+    } else if (is_full(a) || a.hi > hi32 || (a.lo < 0 && a.hi > 0)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace eq

@@ -66,4 +66,27 @@ Verdict bound_block(const Equation& e, const Block& b);
 // smaller blocks will not decide them either.
 Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread);
 
+// A program whose sides depend on x and y only through remainders, by
+// constants, of polynomials in x and y (made with +, -, * and powers by
+// constants): over a block where each such polynomial keeps one sign and
+// its arc does not reach across the seam (so that its values are those of
+// one polynomial with integer coefficients), and where no factor of a
+// product that follows x or y is 0 (which would drop the operator), whether
+// a point passes depends only on x and y modulo the period, a common
+// multiple of the divisors.
+inline constexpr std::int32_t max_period = 127;  // four periods squared fit 16 bits
+struct Periodic {
+  std::int32_t period = 0;  // 0: the program is not of this kind
+  struct Check {
+    std::uint8_t value;
+    bool factor;  // not 0 anywhere; else of one sign without reaching across the seam
+  };
+  Check checks[2 * max_pairs];
+  std::uint8_t nchecks = 0;
+};
+Periodic periodic_of(const Program& p);
+
+// Whether the conditions of q hold over b.
+bool periodic_over(const Program& p, const Periodic& q, const Block& b);
+
 }  // namespace eq

@@ -240,6 +240,7 @@ struct Cells {
   const Grid& w;
   const Equation& e;
   const Moduli& moduli;
+  const Periodic& periodic;
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
@@ -288,6 +289,81 @@ bool light_lattice(const Cells& k, std::size_t ga, std::size_t gb, std::size_t j
     }
   }
   return all;
+}
+
+// The block of world points of a; false when a reaches across the ends of
+// the 32-bit range.
+bool block_of(const Cells& k, const Area& a, Block& b) {
+  b.x0 = wrap_add(k.w.startx, to_s(a.c0));
+  b.x1 = wrap_add(k.w.startx, to_s(a.c1 - 1));
+  b.y1 = wrap_sub(k.w.starty, to_s(a.r0));
+  b.y0 = wrap_sub(k.w.starty, to_s(a.r1 - 1));
+  return b.x0 <= b.x1 && b.y0 <= b.y1;
+}
+
+// A periodic figure (eqn/bounds.h) is decided over a block of at least
+// period_cells cells, when the block holds a whole period each way and the
+// conditions hold over it, from a table of one period: m columns of m rows
+// tested, then every cell looked up in the sums of the table.
+constexpr std::uint64_t period_cells = 32;
+
+// x modulo m, from 0 to m - 1.
+std::int64_t residue(std::int64_t x, std::int64_t m) {
+  const std::int64_t r = x % m;
+  return r < 0 ? r + m : r;
+}
+
+bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t ga, std::size_t gb,
+                    std::size_t ja, std::size_t jb) {
+  const std::int64_t m = k.periodic.period;
+  if (std::int64_t{b.x1} - b.x0 + 1 < m || std::int64_t{b.y1} - b.y0 + 1 < m) return false;
+  if (!periodic_over(k.e.prog, k.periodic, b)) return false;
+  // sums[i * side + j]: the passing points among residues of y below i and
+  // of x below j, over two periods each way so that no query wraps.
+  const std::size_t side = static_cast<std::size_t>(2 * m + 1);
+  std::uint16_t* sums = k.t.sums;
+  bool table[max_period][max_period];
+  for (std::int64_t c = 0; c < m; ++c) {
+    const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
+    // Rows b.y0 .. b.y0 + m - 1, from the top.
+    test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + m - 1), static_cast<std::uint32_t>(m),
+                     k.t.bits);
+    for (std::int64_t i = 0; i < m; ++i) {
+      const std::int64_t y = b.y0 + m - 1 - i;
+      table[residue(y, m)][residue(x, m)] = (k.t.bits[i / 64] >> (i % 64)) & 1;
+    }
+  }
+  for (std::size_t j = 0; j < side; ++j) sums[j] = 0;
+  for (std::size_t i = 1; i < side; ++i) {
+    sums[i * side] = 0;
+    std::uint16_t row = 0;
+    for (std::size_t j = 1; j < side; ++j) {
+      row = static_cast<std::uint16_t>(row + table[(i - 1) % m][(j - 1) % m]);
+      sums[i * side + j] = static_cast<std::uint16_t>(sums[(i - 1) * side + j] + row);
+    }
+  }
+  const Groups& cols = *k.w.cols;
+  const Groups& rows = *k.w.rows;
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  for (std::size_t g = ga; g < gb; ++g) {
+    Lit& lit = k.done[g - k.g0];
+    // World columns of the group: x from startx + w0 on, within the block.
+    const std::int64_t x0 = std::int64_t{b.x0} + (cols[g].w0 - a.c0);
+    const std::size_t jx = static_cast<std::size_t>(residue(x0, m));
+    const std::size_t nx =
+        static_cast<std::size_t>(std::min<std::int64_t>(m, cols[g].w1 - cols[g].w0));
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
+      const Group& r = rows[k.j0 + j];
+      // Its world rows run down from starty - w0; the lowest is the last.
+      const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
+      const std::size_t iy = static_cast<std::size_t>(residue(ylow, m));
+      const std::size_t ny = static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0));
+      const int n = sums[(iy + ny) * side + jx + nx] - sums[iy * side + jx + nx] -
+                    sums[(iy + ny) * side + jx] + sums[iy * side + jx];
+      if (n > 0) lit.set(j);
+    }
+  }
+  return true;
 }
 
 // The verdict of the bounds over the points of a, and their spread; some
@@ -393,6 +469,10 @@ void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
       break;
   }
   t = then(t, spread);
+  if (k.periodic.period > 0 && cells >= period_cells) {
+    Block b;
+    if (block_of(k, a, b) && light_periodic(k, a, b, ga, gb, ja, jb)) return;
+  }
   if (!tried && k.moduli.n > 0 && cells <= lattice_cells) {
     tried = true;
     if (light_lattice(k, ga, gb, ja, jb)) return;
@@ -436,7 +516,8 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
   }
   const RunLit before = done;
   const Moduli moduli = moduli_of(f.e->prog);
-  walk_cells(Cells{w, *f.e, moduli, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
+  const Periodic periodic = periodic_of(f.e->prog);
+  walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.
   bool painted = false;

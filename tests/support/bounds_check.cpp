@@ -2,6 +2,7 @@
 #include "support/bounds_check.h"
 
 #include <sstream>
+#include <utility>
 
 namespace eq {
 
@@ -90,6 +91,32 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
                                               : "verdict all, but a point fails") +
                where();
     }
+  }
+  // A periodic program over a block where its conditions hold: points a
+  // period apart pass alike.
+  const Periodic q = periodic_of(e.prog);
+  if (q.period > 0 && periodic_over(e.prog, q, b)) {
+    const std::int64_t m = q.period;
+    for (std::uint64_t i = 0; i < nx; ++i)
+      for (std::uint64_t j = 0; j < ny; ++j) {
+        const std::int64_t x =
+            nx == w ? b.x0 + static_cast<std::int64_t>(i) : spread(b.x0, b.x1, i, nx);
+        const std::int64_t y =
+            ny == h ? b.y0 + static_cast<std::int64_t>(j) : spread(b.y0, b.y1, j, ny);
+        const bool here = test_point(e, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        for (const auto& [dx, dy] :
+             {std::pair{m, std::int64_t{0}}, std::pair{std::int64_t{0}, m}}) {
+          if (x + dx > b.x1 || y + dy > b.y1) continue;
+          if (test_point(e, static_cast<std::int32_t>(x + dx), static_cast<std::int32_t>(y + dy)) !=
+              here) {
+            std::ostringstream msg;
+            msg << "periodic with period " << m << ", but (" << x << ", " << y << ") and ("
+                << x + dx << ", " << y + dy << ") differ in x [" << b.x0 << ", " << b.x1 << "] y ["
+                << b.y0 << ", " << b.y1 << "]";
+            return msg.str();
+          }
+        }
+      }
   }
   return {};
 }
