@@ -74,7 +74,7 @@ Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread);
 // product that follows x or y is 0 (which would drop the operator), whether
 // a point passes depends only on x and y modulo the period, a common
 // multiple of the divisors.
-inline constexpr std::int32_t max_period = 127;  // four periods squared fit 16 bits
+inline constexpr std::int32_t max_period = 128;
 struct Periodic {
   std::int32_t period = 0;  // 0: the program is not of this kind
   struct Check {

@@ -302,10 +302,11 @@ bool block_of(const Cells& k, const Area& a, Block& b) {
 }
 
 // A periodic figure (eqn/bounds.h) is decided over a block of at least
-// period_cells cells, when the block holds a whole period each way and the
-// conditions hold over it, from a table of one period: m columns of m rows
-// tested, then every cell looked up in the sums of the table.
+// period_cells cells, when the conditions hold over it, from a table of
+// one period (at most period_points points a cell tested), then every cell
+// looked up in the sums of the table.
 constexpr std::uint64_t period_cells = 32;
+constexpr std::uint64_t period_points = 64;
 
 // x modulo m, from 0 to m - 1.
 std::int64_t residue(std::int64_t x, std::int64_t m) {
@@ -316,32 +317,51 @@ std::int64_t residue(std::int64_t x, std::int64_t m) {
 bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t ga, std::size_t gb,
                     std::size_t ja, std::size_t jb) {
   const std::int64_t m = k.periodic.period;
-  if (std::int64_t{b.x1} - b.x0 + 1 < m || std::int64_t{b.y1} - b.y0 + 1 < m) return false;
+  // The table holds the residues of the block's points: those of its first
+  // m columns and rows, or all of them when it is narrower.
+  const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
+  const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
+  const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
+  if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
   if (!periodic_over(k.e.prog, k.periodic, b)) return false;
-  // sums[i * side + j]: the passing points among residues of y below i and
-  // of x below j, over two periods each way so that no query wraps.
-  const std::size_t side = static_cast<std::size_t>(2 * m + 1);
-  std::uint16_t* sums = k.t.sums;
-  bool table[max_period][max_period];
-  for (std::int64_t c = 0; c < m; ++c) {
+  // table[residue of y][residue of x]: whether the points of that class pass.
+  bool table[max_period][max_period] = {};
+  for (std::int64_t c = 0; c < tw; ++c) {
     const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
-    // Rows b.y0 .. b.y0 + m - 1, from the top.
-    test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + m - 1), static_cast<std::uint32_t>(m),
-                     k.t.bits);
-    for (std::int64_t i = 0; i < m; ++i) {
-      const std::int64_t y = b.y0 + m - 1 - i;
+    // Rows b.y0 .. b.y0 + th - 1, from the top.
+    test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
+                     static_cast<std::uint32_t>(th), k.t.bits);
+    for (std::int64_t i = 0; i < th; ++i) {
+      const std::int64_t y = b.y0 + th - 1 - i;
       table[residue(y, m)][residue(x, m)] = (k.t.bits[i / 64] >> (i % 64)) & 1;
     }
   }
+  // sums[i * side + j]: the passing points among residues of y below i and
+  // of x below j; a cell's residues may wrap round the period, and then
+  // its rectangle is looked up in up to four pieces.
+  const std::size_t side = static_cast<std::size_t>(m + 1);
+  std::uint16_t* sums = k.t.sums;
   for (std::size_t j = 0; j < side; ++j) sums[j] = 0;
   for (std::size_t i = 1; i < side; ++i) {
     sums[i * side] = 0;
     std::uint16_t row = 0;
     for (std::size_t j = 1; j < side; ++j) {
-      row = static_cast<std::uint16_t>(row + table[(i - 1) % m][(j - 1) % m]);
+      row = static_cast<std::uint16_t>(row + table[i - 1][j - 1]);
       sums[i * side + j] = static_cast<std::uint16_t>(sums[(i - 1) * side + j] + row);
     }
   }
+  const auto count = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    return sums[i1 * side + j1] - sums[i0 * side + j1] - sums[i1 * side + j0] +
+           sums[i0 * side + j0];
+  };
+  const std::size_t um = static_cast<std::size_t>(m);
+  const auto any_in = [&](std::size_t iy, std::size_t ny, std::size_t jx, std::size_t nx) {
+    const std::size_t i1 = std::min(um, iy + ny), j1 = std::min(um, jx + nx);
+    const std::size_t iw = iy + ny - i1, jw = jx + nx - j1;  // wrapped round
+    return count(iy, i1, jx, j1) + count(0, iw, jx, j1) + count(iy, i1, 0, jw) +
+               count(0, iw, 0, jw) >
+           0;
+  };
   const Groups& cols = *k.w.cols;
   const Groups& rows = *k.w.rows;
   const std::size_t from = ja - k.j0, to = jb - k.j0;
@@ -358,9 +378,7 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
       const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
       const std::size_t iy = static_cast<std::size_t>(residue(ylow, m));
       const std::size_t ny = static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0));
-      const int n = sums[(iy + ny) * side + jx + nx] - sums[iy * side + jx + nx] -
-                    sums[(iy + ny) * side + jx] + sums[iy * side + jx];
-      if (n > 0) lit.set(j);
+      if (any_in(iy, ny, jx, nx)) lit.set(j);
     }
   }
   return true;

@@ -39,7 +39,7 @@ struct Grid {
 
 // A thread's room for the results of one column test, a bit a row, and for
 // the table of which points of one period of a periodic figure pass (walk.cpp).
-inline constexpr std::size_t period_side = 2 * max_period + 1;
+inline constexpr std::size_t period_side = max_period + 1;
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
