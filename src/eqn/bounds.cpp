@@ -265,8 +265,7 @@ Verdict verdict_spread(const Equation& e, Arc l, Arc r, std::uint64_t& spread) {
   spread = 0;
   if (e.never) return Verdict::none;
   if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
-  const Range sl = signed_hull(l), sr = signed_hull(r);
-  spread = static_cast<std::uint64_t>((sl.hi - sr.lo) - (sl.lo - sr.hi));
+  spread = static_cast<std::uint64_t>((l.hi - l.lo) + (r.hi - r.lo));
   Range d[2];
   const int n = pieces(make_arc(l.lo - r.hi, l.hi - r.lo), d);
   const Verdict first = range_verdict(e, d[0].lo, d[0].hi);

@@ -59,9 +59,9 @@ Verdict blur_verdict(const Equation& e, Range l, Range r);
 
 // The verdict for a whole block; allocates nothing.
 Verdict bound_block(const Equation& e, const Block& b);
-// The same, and in spread how far apart the bounds of left - right are, as
-// 64-bit numbers before any wrap, from the sides' ranges of signed values
-// (0 when the blur alone decides):
+// The same, and in spread the length of the arc of left - right, from
+// l.lo - r.hi on (0 when the blur alone decides; 2^32 - 1 or more when the
+// arc is the whole circle):
 // a spread that does not narrow as blocks get smaller tells that bounding
 // smaller blocks will not decide them either.
 Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread);

@@ -23,14 +23,15 @@ constexpr std::uint32_t probe = 32;     // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested through
 
 // When a block is bounded before its points are tested. Bounding one block
-// costs about as much as testing a few hundred points, so a block of at
+// costs about as much as testing a thousand points of a small block (whose
+// columns are short tests each), as measured on huge windows, so a block of at
 // least always_points is always bounded; a smaller one only when it holds at
 // least least_points, cell_points a cell on average (never on the default
 // window, one point a cell), and the bounds of the blocks around it have
 // been narrowing (a pattern such as a remainder keeps its bounds wide
 // however small the block, and there bounding only costs).
 constexpr std::uint64_t always_points = 1 << 16;
-constexpr std::uint64_t least_points = 256;
+constexpr std::uint64_t least_points = 1024;
 constexpr std::uint64_t cell_points = 8;
 
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
@@ -191,19 +192,22 @@ std::uint64_t points(const Area& a) {
 
 constexpr std::uint64_t unknown_spread = ~std::uint64_t{0};
 
-// The spreads of the bounds of left - right over the two blocks that hold a
-// block, the nearer one last (unknown_spread where nothing was bounded).
+// The spreads of the bounds of left - right over the three blocks that hold
+// a block, the nearest one last (unknown_spread where nothing was bounded).
+// A cut across one side may leave the spread as it was where the other side
+// makes most of it, so narrowing is told over two cuts, one each way.
 struct Trend {
-  std::uint64_t before = unknown_spread, last = unknown_spread;
+  std::uint64_t older = unknown_spread, before = unknown_spread, last = unknown_spread;
 };
 
 Trend then(Trend t, std::uint64_t spread) {
-  return Trend{t.last, spread};
+  return Trend{t.before, t.last, spread};
 }
 
 bool worth_bounding(std::uint64_t pts, std::uint64_t cells, Trend t) {
   if (pts >= always_points) return true;
-  const bool narrowing = t.before == unknown_spread || t.last <= t.before / 4 * 3;
+  const std::uint64_t from = t.older != unknown_spread ? t.older : t.before;
+  const bool narrowing = from == unknown_spread || t.last <= from / 4 * 3;
   return pts >= least_points && pts >= cells * cell_points && narrowing;
 }
 

@@ -39,7 +39,6 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
   std::uint64_t width = 0;
   const Verdict v = bound_block(e, b, width);
   if (v != bound_block(e, b)) return "the verdict depends on whether the spread is asked for";
-  std::int64_t dmin = INT64_MAX, dmax = INT64_MIN;  // of left - right, unwrapped
   const std::uint64_t w = static_cast<std::uint64_t>(std::int64_t{b.x1} - b.x0) + 1;
   const std::uint64_t h = static_cast<std::uint64_t>(std::int64_t{b.y1} - b.y0) + 1;
   std::uint64_t nx = w, ny = h;
@@ -80,11 +79,14 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
         }
       if (val[e.prog.lval] != run_side(e.left, x, y) || val[e.prog.rval] != run_side(e.right, x, y))
         return "the program's sides differ from run_side" + where();
-      const std::int64_t d = std::int64_t{val[e.prog.lval]} - val[e.prog.rval];
-      dmin = std::min(dmin, d);
-      dmax = std::max(dmax, d);
-      if (!e.never && e.limit != INT32_MAX && static_cast<std::uint64_t>(dmax - dmin) > width)
-        return "left - right spreads wider than the spread told" + where();
+      // The wrapped difference lies on the arc of the spread's length from
+      // the lowest difference of the sides' arcs.
+      const std::uint32_t from_low =
+          static_cast<std::uint32_t>(val[e.prog.lval]) -
+          static_cast<std::uint32_t>(val[e.prog.rval]) -
+          static_cast<std::uint32_t>(arcs[e.prog.lval].lo - arcs[e.prog.rval].hi);
+      if (!e.never && e.limit != INT32_MAX && from_low > width)
+        return "left - right lies off the arc of the spread told" + where();
       const bool pass = test_point(e, x, y);
       if ((v == Verdict::none && pass) || (v == Verdict::all && !pass))
         return std::string(v == Verdict::none ? "verdict none, but a point passes"
