@@ -4,6 +4,7 @@
 // exact range expected, and the blur verdict against every difference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,71 @@ TEST(BoundsTest, EveryOperatorHoldsEveryPairOfOperands) {
   }
 }
 
+// An arc of operands: a range as above, or one that reaches across the
+// seam between 2^31 - 1 and -2^31, or one that wraps far round the circle.
+Arc gen_arc(Gen& g) {
+  switch (gen_int(g, 0, 3)) {
+    case 0: {
+      const std::int64_t w = gen_int(g, 0, gen_int(g, 0, 1) ? 40 : 1LL << 31);
+      const std::int64_t start = hi - gen_int(g, 0, w);
+      return Arc{start, start + w};
+    }
+    case 1: {
+      const std::int64_t start = gen_coord(g);
+      return Arc{start, start + gen_int(g, 0, (1LL << 32) - 2)};
+    }
+    default: {
+      const Range r = gen_range(g);
+      return Arc{r.lo, r.hi};
+    }
+  }
+}
+
+// The points of an arc an operator is tested at, as points_of.
+std::vector<std::int32_t> points_on(Gen& g, Arc a) {
+  auto at = [&](std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  };
+  std::vector<std::int32_t> out;
+  if (a.hi - a.lo < 48) {
+    for (std::int64_t v = a.lo; v <= a.hi; ++v) out.push_back(at(v));
+    return out;
+  }
+  for (std::int64_t v : {a.lo, a.lo + 1, a.hi - 1, a.hi}) out.push_back(at(v));
+  for (std::int32_t v : {lo, lo + 1, hi - 1, hi, -2, -1, 0, 1, 2, 46341})
+    if (on_arc(a, v)) out.push_back(v);
+  for (int i = 0; i < 40; ++i) out.push_back(at(gen_int(g, a.lo, a.hi)));
+  return out;
+}
+
+TEST(BoundsTest, EveryOperatorKeepsEveryPairOfOperandsOnItsArc) {
+  Gen g(31);
+  for (char op : ops) {
+    SCOPED_TRACE(::testing::Message() << "operator '" << (op ? op : '0') << "'");
+    for (int trial = 0; trial < 3000; ++trial) {
+      const Arc ra = gen_arc(g), rb = gen_arc(g);
+      const Arc both = bound_pair(ra, rb, op, false);
+      const Arc same = bound_pair(ra, ra, op, true);
+      ASSERT_TRUE(INT32_MIN <= both.lo && both.lo <= INT32_MAX && both.lo <= both.hi &&
+                  both.hi - both.lo < (1LL << 32))
+          << "[" << both.lo << ", " << both.hi << "] is no arc";
+      const std::vector<std::int32_t> as = points_on(g, ra), bs = points_on(g, rb);
+      for (std::int32_t a : as) {
+        const std::int32_t s = pair_value(a, a, op);
+        ASSERT_TRUE(on_arc(same, s))
+            << a << " " << op << " itself = " << s << " off [" << same.lo << ", " << same.hi << "]";
+        for (std::int32_t b : bs) {
+          const std::int32_t v = pair_value(a, b, op);
+          ASSERT_TRUE(on_arc(both, v))
+              << a << " " << op << " " << b << " = " << v << " off [" << both.lo << ", " << both.hi
+              << "] for a on [" << ra.lo << ", " << ra.hi << "], b on [" << rb.lo << ", " << rb.hi
+              << "]";
+        }
+      }
+    }
+  }
+}
+
 // Blocks of every shape: single points, thin lines, squares, and some that
 // end at the edges of the 32-bit range.
 Block gen_block(Gen& g) {
@@ -120,7 +186,7 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
       {"(x+1)", {hi - 1, hi, 0, 0}, lo, hi},
       {"(x+1)", {hi - 1, hi - 1, 0, 0}, hi, hi},
       {"(x-1)", {lo, lo + 1, 0, 0}, lo, hi},
-      {"(x-y)", {0, 0, lo, lo}, lo, hi},    // 0 - (-2^31) wraps
+      {"(x-y)", {0, 0, lo, lo}, lo, lo},    // 0 - (-2^31) wraps to -2^31 exactly
       {"(x/y)", {lo, lo, -1, -1}, lo, hi},  // -2^31 / -1 wraps
       {"(x/y)", {lo + 1, lo + 1, -1, -1}, hi, hi},
       {"(x/y)", {5, 9, -1, 1}, -9, 9},    // y = 0 gives x itself
@@ -134,7 +200,7 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
       {"(x%7)", {-19, -15, 0, 0}, -5, -1},
       {"(x%7)", {13, 15, 0, 0}, 0, 6},
       {"(x%y)", {-9, 9, -1, 1}, -9, 9},
-      {"(x^y)", {2, 2, 31, 31}, lo, hi},    // 2^31 wraps
+      {"(x^y)", {2, 2, 31, 31}, lo, lo},    // 2^31 wraps to -2^31 exactly
       {"(x^y)", {-2, -2, 31, 31}, lo, lo},  // (-2)^31 is -2^31 exactly
       {"(x^y)", {2, 3, 0, 0}, 2, 3},        // a zero exponent after x drops "^"
       {"(x^y)", {0, 0, 0, 0}, 1, 1},        // 0^0 is 1
@@ -171,6 +237,115 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
   }
 }
 
+// Arcs where the values wrap: + - * carried round the circle exactly, the
+// other operators on the pieces either side of the seam.
+TEST(BoundsTest, HandPickedArcsRoundTheSeam) {
+  constexpr std::int64_t circle = 1LL << 32;
+  const RangeCase cases[] = {
+      {"(x*x)", {46340, 46341, 0, 0}, 2147395600, 2147488281},  // across the seam
+      {"(x*x)",
+       {300000, 301000, 0, 0},
+       300000LL * 300000 % circle - circle,
+       301000LL * 301000 % circle},
+      {"(x+1)", {hi - 1, hi, 0, 0}, hi, hi + 1LL},
+      {"(x-1)", {lo, lo + 1, 0, 0}, hi, hi + 1LL},
+      {"(x*y)", {hi, hi, -1, 1}, hi, hi + 2LL},  // -hi, and x itself at y = 0 and 1
+      {"(x*3)", {1 << 30, (1 << 30) + 5, 0, 0}, lo + (1LL << 30), lo + (1LL << 30) + 15},
+      {"((x+1)/(2))", {hi - 1, hi, 0, 0}, lo / 2, hi / 2},  // pieces hi and lo halved
+      {"((x*x)%(7))", {46340, 46341, 0, 0}, -6, 6},
+      {"((x*x)/(y))", {46340, 46341, 0, 0}, 2147395600, 2147488281},  // y = 0: itself
+      {"((x+1)^(2))", {hi, hi, 0, 0}, 0, 0},                          // (2^31)^2 wraps to 0
+      {"((x*x)-(40000))", {310000, 310999, 0, 0}, 1610679488, 2231057489},
+      {"(x*x)", {1 << 17, (1 << 17) + 1, 0, 0}, 0, (2LL << 17) + 1},  // 2^34 is 0
+  };
+  for (const RangeCase& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.side << " over x [" << k.b.x0 << ", " << k.b.x1
+                                      << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+    Equation e;
+    ASSERT_EQ(compile_equation(std::string(k.side) + "=(0)", 0.0f, e), Fault::none);
+    Arc r[max_values];
+    bound_values(e.prog, k.b, r);
+    EXPECT_EQ(r[e.prog.lval].lo, k.want_lo);
+    EXPECT_EQ(r[e.prog.lval].hi, k.want_hi);
+    EXPECT_EQ(check_block(e, k.b), "");
+  }
+}
+
+// Which programs pass alike a period apart, and with what period.
+TEST(BoundsTest, PeriodsOfRemainderPrograms) {
+  const struct {
+    const char* text;
+    std::int32_t period;
+  } cases[] = {
+      {"(((x*x)+(y*y))%(97))=(0)", 97},
+      {"(((x%(16))^2)+((y%(16))^2))=(0)", 16},
+      {"((x%(0-16))+(y%(12)))=(5)", 48},  // a common multiple of both divisors
+      {"((x%(7))*(y%(7)))=(1)", 7},
+      {"(((x*y)-(y^3))%(6))=((x%(4))+(1))", 12},
+      {"((x%(5))/((y%(5))+(1)))=(2)", 5},  // any function of remainders
+      {"(x%(16))=(y)", 0},                 // y itself is no remainder
+      {"((x/(2))%(5))=(0)", 0},            // a quotient is no polynomial
+      {"((x+(y%(4)))%(4))=(0)", 0},        // nor a sum with a remainder
+      {"((x%(128))+(y%(3)))=(0)", 0},      // the period would be too long
+      {"((x%(y))+(1))=(0)", 0},
+      {"((x^(0-1))%(3))=(0)", 0},
+      {"((x%(1))+(y%(0)))=(0)", 0},
+      {"(5)=(3)", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, 0.0f, e), Fault::none);
+    EXPECT_EQ(periodic_of(e.prog).period, k.period);
+  }
+}
+
+// Random remainders of random polynomials over blocks at least a period
+// across, some reaching across 0 or wrapping: where periodic_over says the
+// conditions hold, check_block finds points a period apart alike.
+TEST(BoundsTest, PeriodicProgramsPassAlikeAPeriodApart) {
+  Gen g(97);
+  const char* polys[] = {"x",          "y",         "(x*x)",         "(y*y)",
+                         "(x*y)",      "(x*(0-3))", "(y-(7))",       "(x+y)",
+                         "(x^3)",      "((x*x)*y)", "((x*x)+(y*y))", "((x*65536)+(y*40000))",
+                         "(y*(x-(5)))"};
+  const std::int32_t divisors[] = {2, 3, 5, 7, 12, 16, 97, -9};
+  int held = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    auto rem = [&](std::string& out) {
+      out += '(';
+      out += polys[gen_int(g, 0, std::size(polys) - 1)];
+      out += "%(";
+      out += std::to_string(divisors[gen_int(g, 0, std::size(divisors) - 1)]);
+      out += "))";
+    };
+    const char ops2[] = {'+', '-', '*'};
+    std::string text = "(";
+    rem(text);
+    text += ops2[gen_int(g, 0, 2)];
+    rem(text);
+    text += ")=(";
+    text += std::to_string(gen_int(g, -3, 3));
+    text += ')';
+    Equation e;
+    if (compile_equation(text, static_cast<float>(gen_int(g, 0, 2)), e) != Fault::none) continue;
+    const Periodic q = periodic_of(e.prog);
+    if (q.period == 0) continue;
+    SCOPED_TRACE(text);
+    const std::int64_t c = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -3000, 3000);
+    const std::int64_t d = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -3000, 3000);
+    const std::int64_t w = q.period + gen_int(g, 0, 2 * q.period);
+    const std::int64_t h = q.period + gen_int(g, 0, 2 * q.period);
+    const Block b{static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w)),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w) + w),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h)),
+                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h) + h)};
+    held += periodic_over(e.prog, q, b);
+    ASSERT_EQ(check_block(e, b), "");
+  }
+  EXPECT_GT(held, 300) << "the conditions hold over many blocks";
+}
+
 struct VerdictCase {
   const char* text;
   float blur;
@@ -189,11 +364,18 @@ TEST(BoundsTest, VerdictsOfStockFigures) {
       {"(x)=(y)", -1, {0, 0, 0, 0}, Verdict::none},  // a negative blur passes no equal sides
       {"(x)=(y)", -1e10f, {lo, hi, lo, hi}, Verdict::none},  // below -2^31: never
       {"(x)=(y)", 3e9f, {lo, hi, lo, hi}, Verdict::all},     // every difference passes
-      {"(x)=(y)", 0, {hi, hi, -1, -1}, Verdict::some},       // the difference may wrap
-      {"(x)=(0)", 0, {lo, lo, 0, 0}, Verdict::all},          // |-2^31| wraps to itself
+      {"(x)=(y)", 0, {hi, hi, -1, -1}, Verdict::all},        // the difference wraps to -2^31
+      {"(x)=(y)", 0, {hi - 1, hi, -1, -1}, Verdict::some},
+      {"(x)=(0)", 0, {lo, lo, 0, 0}, Verdict::all},  // |-2^31| wraps to itself
       {"(x)=(0)", -5, {lo, lo, 0, 0}, Verdict::all},
       {"(x)=(0)", 5, {lo, lo + 3, 0, 0}, Verdict::some},
       {"(x)=(0)", 5, {lo + 1, lo + 3, 0, 0}, Verdict::none},
+      // Squares that wrap inside the block, whose arcs miss the blur or hold it.
+      {"((x*x)+(y*y))=(40000)", 200, {310000, 310999, 0, 0}, Verdict::some},  // -2^31 on it
+      {"((x*x)+(y*y))=(40000)", 200, {123456, 124455, 0, 0}, Verdict::none},
+      {"((x*x)+(y*y))=(40000)", 200, {250000, 250999, 0, 0}, Verdict::none},
+      {"((x*x)+(y*y))=(40000)", 200, {300000, 300999, 0, 0}, Verdict::some},
+      {"(x*x)=(0)", 0, {65536, 65536, -3, 3}, Verdict::all},  // 2^32 is 0
   };
   for (const VerdictCase& k : cases) {
     SCOPED_TRACE(::testing::Message()

@@ -128,6 +128,11 @@ const Store stores[] = {
       {"((x*x)+(y*y))=(4000000)", 0, 12},
       {"((x*x)+((y*y)*2))=(90000000)", 3000, 6}},
      "CurvesWhoseBoundsStayLooseInsideAPixel"},  // squares and products leave gaps between values
+    {{{"(((x*x)+(y*y))%(97))=(0)", 0, 14},
+      {"((x%(7))*(y%(7)))=(1)", 0, 2},     // the multiples of 7 never pass
+      {"((x%(-16))+(y%(12)))=(5)", 0, 5},  // nor those of 16 and 12, nor of both
+      {"(((x%(16))^2)+((y%(16))^2))=(0)", 0, 3}},
+     "RemaindersWhoseLatticesPassOrNot"},
 };
 
 // The figures of s up to the first that does not compile, compiled.
@@ -219,6 +224,10 @@ TEST(RasterBlocks, HugeWindowsMatchTheLiteralWalkAtSampledPixels) {
       {grown(20), 3},
       {grown(100, 1000, -2000), 3},
       {{-3000000, 1000, 2999999, -999}, 0},  // many points across, few down
+      {grown(10, 50, 70), 4},                // pixels' blocks narrower than the periods
+      {grown(16, 5, -3), 4},                 // a pixel's block as wide as the lattice
+      {grown(100, -777, 555), 4},
+      {grown(1000, 3000000, -5000000), 4},
   };
   for (const Case& k : cases) {
     const Store& st = stores[k.store];

@@ -2,30 +2,84 @@
 // by case: a divisor range is cut at 0 (where the operator is dropped or
 // the pair gives its first operand) into a negative and a positive piece,
 // on which each operator is monotone enough that its corners bound it.
+// +, - and * work on arcs, whose ends may lie past the 32-bit range: the
+// true sums and products of any numbers congruent to the operands are
+// congruent to the wrapped results. /, % and the exponent of ^ work on the
+// signed pieces of their operands' arcs.
 #include "eqn/bounds.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace eq {
 
 namespace {
 
 constexpr std::int64_t lo32 = INT32_MIN, hi32 = INT32_MAX;
+constexpr std::int64_t circle = std::int64_t{1} << 32;
 
-// The range [lo, hi] when it lies within 32 bits; else some values wrapped,
-// and the whole range is the only safe bound.
+// The arc of every value congruent to some w in [lo, hi]; the whole circle
+// when that holds every one of the 2^32 values.
+Arc make_arc(std::int64_t lo, std::int64_t hi) {
+  if (hi - lo >= circle - 1) return full_arc;
+  const std::int64_t base = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo));
+  return Arc{base, base + (hi - lo)};
+}
+
+bool is_full(Arc a) {
+  return a.hi - a.lo >= circle - 1;
+}
+
+// An arc as at most two ranges of signed values, lowest first; returns how many.
+int pieces(Arc a, Range (&out)[2]) {
+  if (is_full(a)) {
+    out[0] = full_range;
+    return 1;
+  }
+  if (a.hi <= hi32) {
+    out[0] = Range{a.lo, a.hi};
+    return 1;
+  }
+  out[0] = Range{lo32, a.hi - circle};
+  out[1] = Range{a.lo, hi32};
+  return 2;
+}
+
+Range signed_hull(Arc a) {
+  return is_full(a) || a.hi > hi32 ? full_range : Range{a.lo, a.hi};
+}
+
+Arc as_arc(Range r) {
+  return Arc{r.lo, r.hi};
+}
+
+// The shorter of the two arcs from one's start around to the end of the other.
+Arc arc_hull(Arc a, Arc b) {
+  if (is_full(a) || is_full(b)) return full_arc;
+  if (b.lo < a.lo) std::swap(a, b);
+  const std::int64_t one = std::max(a.hi, b.hi) - a.lo;             // from a.lo on
+  const std::int64_t other = std::max(b.hi, a.hi + circle) - b.lo;  // from b.lo on
+  return one <= other ? make_arc(a.lo, a.lo + one) : make_arc(b.lo, b.lo + other);
+}
+
+// An arc that gathers others, empty at first.
+struct Gather {
+  Arc arc{};
+  bool any = false;
+  void add(Arc a) {
+    arc = any ? arc_hull(arc, a) : a;
+    any = true;
+  }
+};
+
+bool arc_holds(Arc a, std::int64_t v) {
+  return on_arc(a, static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+}
+
 Range fit(std::int64_t lo, std::int64_t hi) {
   if (lo < lo32 || hi > hi32) return full_range;
   return Range{lo, hi};
-}
-
-Range hull(Range a, Range b) {
-  return Range{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-}
-
-bool holds(Range r, std::int64_t v) {
-  return r.lo <= v && v <= r.hi;
 }
 
 std::int64_t abs64(std::int64_t v) {
@@ -34,6 +88,16 @@ std::int64_t abs64(std::int64_t v) {
 
 Range corners(std::int64_t p, std::int64_t q, std::int64_t r, std::int64_t s) {
   return fit(std::min({p, q, r, s}), std::max({p, q, r, s}));
+}
+
+// The products of every p in [a.lo, a.hi] and q in [b.lo, b.hi] as an arc;
+// the whole circle should a corner leave 64 bits.
+Arc product(Arc a, Arc b) {
+  std::int64_t c[4];
+  if (__builtin_mul_overflow(a.lo, b.lo, &c[0]) || __builtin_mul_overflow(a.lo, b.hi, &c[1]) ||
+      __builtin_mul_overflow(a.hi, b.lo, &c[2]) || __builtin_mul_overflow(a.hi, b.hi, &c[3]))
+    return full_arc;
+  return make_arc(std::min({c[0], c[1], c[2], c[3]}), std::max({c[0], c[1], c[2], c[3]}));
 }
 
 // a % b, b of one sign and never 0: the remainder is a itself while |a| is
@@ -51,90 +115,119 @@ Range rem_piece(Range a, Range b) {
 }
 
 // a^b for b in [p, q], 1 <= p: the powers of a's ends bound every power (for
-// an even exponent, 0 too when a spans it). Only exponents up to 31 can keep
-// a base of 2 or more within 32 bits; -1, 0 and 1 repeat with period 2.
-Range pow_piece(Range a, std::int64_t p, std::int64_t q) {
+// an even exponent, 0 too when a spans it), taken modulo 2^32 like the
+// products they are. A base of 2 or more to an exponent of 32 or more is
+// left to the whole circle; -1, 0 and 1 repeat with period 2.
+Arc pow_piece(Arc a, std::int64_t p, std::int64_t q) {
   const std::int64_t amax = std::max(abs64(a.lo), abs64(a.hi));
-  if (amax >= 2 && q >= 32) return full_range;
+  if (amax >= 2 && q >= 32) return full_arc;
   if (amax <= 1) {
     const std::int64_t first = p % 2 == 1 ? 1 : 2;
     q = q > p ? first + 1 : first;
     p = first;
   }
-  Range out{hi32, lo32};
-  if (holds(a, 0)) out = Range{0, 0};
+  std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+  if (a.lo <= 0 && 0 <= a.hi) lo = hi = 0;
   std::int64_t pl = 1, ph = 1;  // a.lo^e and a.hi^e
   for (std::int64_t e = 1; e <= q; ++e) {
-    pl *= a.lo;
-    ph *= a.hi;
-    if (abs64(pl) > -lo32 || abs64(ph) > -lo32)
-      return full_range;  // the next product would not fit
-    if (e >= p) out = hull(out, Range{std::min(pl, ph), std::max(pl, ph)});
+    if (__builtin_mul_overflow(pl, a.lo, &pl) || __builtin_mul_overflow(ph, a.hi, &ph))
+      return full_arc;
+    if (e >= p) {
+      lo = std::min({lo, pl, ph});
+      hi = std::max({hi, pl, ph});
+    }
   }
-  return fit(out.lo, out.hi);
+  return make_arc(lo, hi);
 }
 
 // calc(a, b, op) for b in a range of one sign that holds no 0.
-Range calc_piece(Range a, Range b, char op) {
+Arc calc_piece(Arc a, Range b, char op) {
   switch (op) {
     case '+':
-      return fit(a.lo + b.lo, a.hi + b.hi);
+      return make_arc(a.lo + b.lo, a.hi + b.hi);
     case '-':
-      return fit(a.lo - b.hi, a.hi - b.lo);
+      return make_arc(a.lo - b.hi, a.hi - b.lo);
     case '*':
-      return corners(a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi);
+      return product(a, as_arc(b));
     case '/':  // truncation is monotone in each operand on one sign of b
-      return corners(a.lo / b.lo, a.lo / b.hi, a.hi / b.lo, a.hi / b.hi);
-    case '%':
-      return rem_piece(a, b);
+    case '%': {
+      Range ap[2];
+      const int n = pieces(a, ap);
+      Gather out;
+      for (int i = 0; i < n; ++i) {
+        const Range x = ap[i];
+        out.add(as_arc(op == '/' ? corners(x.lo / b.lo, x.lo / b.hi, x.hi / b.lo, x.hi / b.hi)
+                                 : rem_piece(x, b)));
+      }
+      return out.arc;
+    }
     case '^':
-      return b.hi <= 0 ? Range{1, 1} : pow_piece(a, b.lo, b.hi);
+      return b.hi <= 0 ? Arc{1, 1} : pow_piece(a, b.lo, b.hi);
     default:  // no operator, b not 0
-      return Range{0, 0};
+      return Arc{0, 0};
   }
 }
 
 // pair_value(a, a, op): one value on both sides.
-Range same_pair(Range a, char op) {
+Arc same_pair(Arc a, char op) {
   switch (op) {
     case '*': {
-      const std::int64_t l = a.lo * a.lo, h = a.hi * a.hi;
-      return fit(holds(a, 0) ? 0 : std::min(l, h), std::max(l, h));
+      std::int64_t l = 0, h = 0;
+      if (__builtin_mul_overflow(a.lo, a.lo, &l) || __builtin_mul_overflow(a.hi, a.hi, &h))
+        return full_arc;
+      return make_arc(a.lo <= 0 && 0 <= a.hi ? 0 : std::min(l, h), std::max(l, h));
     }
     case '+':
-      return fit(2 * a.lo, 2 * a.hi);
+      return make_arc(2 * a.lo, 2 * a.hi);
     case '/':  // 1, or 0 / 0 = 0
-      return Range{holds(a, 0) ? 0 : 1, a.lo == 0 && a.hi == 0 ? 0 : 1};
+      return Arc{arc_holds(a, 0) ? 0 : 1, a.lo == 0 && a.hi == 0 ? 0 : 1};
     case '^':
       return bound_pair(a, a, op, false);
     default:  // a - a, a % a and two operands without an operator are 0
-      return Range{0, 0};
+      return Arc{0, 0};
   }
 }
 
 }  // namespace
 
-Range bound_pair(Range a, Range b, char op, bool same) {
-  if (same) return same_pair(a, op);
-  Range out{hi32, lo32};  // empty
-  if (holds(b, 0)) {
-    // pair_value drops the operator and gives a, except at a = 0, where
-    // calc(0, 0, op) is 0 for every operator but "^" (0^0 is 1).
-    out = a;
-    if (op == '^' && holds(a, 0))
-      out = Range{a.lo == 0 ? 1 : a.lo, std::max<std::int64_t>(a.hi, 1)};
-  }
-  if (b.lo <= -1) out = hull(out, calc_piece(a, Range{b.lo, std::min<std::int64_t>(b.hi, -1)}, op));
-  if (b.hi >= 1) out = hull(out, calc_piece(a, Range{std::max<std::int64_t>(b.lo, 1), b.hi}, op));
-  return out;
+bool on_arc(Arc a, std::int32_t v) {
+  // The distance from lo up to v around the circle.
+  const std::uint32_t d = static_cast<std::uint32_t>(v) - static_cast<std::uint32_t>(a.lo);
+  return std::int64_t{d} <= a.hi - a.lo;
 }
 
-void bound_values(const Program& p, const Block& b, Range* out) {
+Arc bound_pair(Arc a, Arc b, char op, bool same) {
+  if (same) return same_pair(a, op);
+  Gather out;
+  if (arc_holds(b, 0)) {
+    // pair_value drops the operator and gives a, except at a = 0, where
+    // calc(0, 0, op) is 0 for every operator but "^" (0^0 is 1).
+    if (op == '^' && arc_holds(a, 0))
+      out.add(a.lo == 0 && a.hi < circle ? make_arc(1, std::max<std::int64_t>(a.hi, 1))
+                                         : arc_hull(a, Arc{1, 1}));
+    else
+      out.add(a);
+  }
+  Range bp[2];
+  const int n = pieces(b, bp);
+  for (int i = 0; i < n; ++i) {
+    const Range r = bp[i];
+    if (r.lo <= -1) out.add(calc_piece(a, Range{r.lo, std::min<std::int64_t>(r.hi, -1)}, op));
+    if (r.hi >= 1) out.add(calc_piece(a, Range{std::max<std::int64_t>(r.lo, 1), r.hi}, op));
+  }
+  return out.arc;
+}
+
+Range bound_pair(Range a, Range b, char op, bool same) {
+  return signed_hull(bound_pair(as_arc(a), as_arc(b), op, same));
+}
+
+void bound_values(const Program& p, const Block& b, Arc* out) {
   assert(b.x0 <= b.x1 && b.y0 <= b.y1 && "a block holds at least one point");
-  out[0] = Range{b.x0, b.x1};
-  out[1] = Range{b.y0, b.y1};
+  out[0] = Arc{b.x0, b.x1};
+  out[1] = Arc{b.y0, b.y1};
   for (std::uint8_t i = 2; i < p.count; ++i)
-    if (p.dep[i] == Dep::konst) out[i] = Range{p.init[i], p.init[i]};
+    if (p.dep[i] == Dep::konst) out[i] = Arc{p.init[i], p.init[i]};
   // x steps read only x and constants, so they all come before the y steps.
   for (std::uint8_t k = 0; k < p.nx; ++k) {
     const Step& s = p.xsteps[k];
@@ -146,15 +239,16 @@ void bound_values(const Program& p, const Block& b, Range* out) {
   }
 }
 
+void bound_values(const Program& p, const Block& b, Range* out) {
+  Arc a[max_values];
+  bound_values(p, b, a);
+  for (std::uint8_t i = 0; i < p.count; ++i) out[i] = signed_hull(a[i]);
+}
+
 namespace {
 
-Verdict verdict_spread(const Equation& e, Range l, Range r, std::uint64_t& spread) {
-  spread = 0;
-  if (e.never) return Verdict::none;
-  if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
-  const std::int64_t dlo = l.lo - r.hi, dhi = l.hi - r.lo;
-  spread = static_cast<std::uint64_t>(dhi - dlo);
-  if (dlo < lo32 || dhi > hi32) return Verdict::some;  // the difference may wrap
+// The blur test over differences d, lo <= d <= hi, within 32 bits.
+Verdict range_verdict(const Equation& e, std::int64_t dlo, std::int64_t dhi) {
   // Within 32 bits the test is |d| <= limit, except d = -2^31, whose
   // wrapped absolute value is itself and so passes every limit.
   const bool has_min = dlo == lo32;
@@ -167,11 +261,27 @@ Verdict verdict_spread(const Equation& e, Range l, Range r, std::uint64_t& sprea
   return Verdict::some;
 }
 
+Verdict verdict_spread(const Equation& e, Arc l, Arc r, std::uint64_t& spread) {
+  spread = 0;
+  if (e.never) return Verdict::none;
+  if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
+  spread = static_cast<std::uint64_t>((l.hi - l.lo) + (r.hi - r.lo));
+  Range d[2];
+  const int n = pieces(make_arc(l.lo - r.hi, l.hi - r.lo), d);
+  const Verdict first = range_verdict(e, d[0].lo, d[0].hi);
+  if (n == 1 || first == Verdict::some) return first;
+  return range_verdict(e, d[1].lo, d[1].hi) == first ? first : Verdict::some;
+}
+
 }  // namespace
 
-Verdict blur_verdict(const Equation& e, Range l, Range r) {
+Verdict blur_verdict(const Equation& e, Arc l, Arc r) {
   std::uint64_t spread = 0;
   return verdict_spread(e, l, r, spread);
+}
+
+Verdict blur_verdict(const Equation& e, Range l, Range r) {
+  return blur_verdict(e, as_arc(l), as_arc(r));
 }
 
 Verdict bound_block(const Equation& e, const Block& b) {
@@ -182,9 +292,80 @@ Verdict bound_block(const Equation& e, const Block& b) {
 Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread) {
   spread = 0;
   if (e.never) return Verdict::none;
-  Range v[max_values];
+  Arc v[max_values];
   bound_values(e.prog, b, v);
   return verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
+}
+
+namespace {
+
+enum class Kind : std::uint8_t { konst, poly, periodic, other };
+
+std::int64_t gcd64(std::int64_t a, std::int64_t b) {
+  while (b != 0) {
+    const std::int64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+Periodic periodic_of(const Program& p) {
+  Periodic out;
+  Kind kind[max_values];
+  for (std::uint8_t i = 0; i < p.count; ++i) kind[i] = Kind::konst;
+  kind[0] = kind[1] = Kind::poly;
+  std::int64_t period = 1;
+  auto step = [&](const Step& s) {
+    const Kind a = kind[s.a], b = kind[s.b];
+    Kind& r = kind[s.dst];
+    if (a == Kind::other || b == Kind::other) {
+      r = Kind::other;
+    } else if (a != Kind::poly && b != Kind::poly) {
+      r = Kind::periodic;  // a function of remainders and constants
+    } else if (a == Kind::periodic || b == Kind::periodic) {
+      r = Kind::other;
+    } else if (s.op == '+' || s.op == '-') {
+      r = Kind::poly;  // b = 0 drops the operator, which gives a, as a + 0 does
+    } else if (s.op == '*') {
+      r = Kind::poly;
+      if (s.a != s.b && b == Kind::poly) out.checks[out.nchecks++] = {s.b, true};
+    } else if (s.op == '^' && b == Kind::konst && p.init[s.b] >= 1) {
+      r = Kind::poly;
+    } else if (s.op == '%' && b == Kind::konst && a == Kind::poly &&
+               std::abs(std::int64_t{p.init[s.b]}) >= 2) {
+      const std::int64_t d = std::abs(std::int64_t{p.init[s.b]});
+      period = period / gcd64(period, d) * d;
+      if (period > max_period) period = max_period + 1;
+      out.checks[out.nchecks++] = {s.a, false};
+      r = Kind::periodic;
+    } else {
+      r = Kind::other;
+    }
+  };
+  for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
+  for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
+  for (std::uint8_t v : {p.lval, p.rval})
+    if (kind[v] == Kind::poly || kind[v] == Kind::other) return Periodic{};
+  if (period > max_period || period < 2) return Periodic{};
+  out.period = static_cast<std::int32_t>(period);
+  return out;
+}
+
+bool periodic_over(const Program& p, const Periodic& q, const Block& b) {
+  Arc v[max_values];
+  bound_values(p, b, v);
+  for (std::uint8_t i = 0; i < q.nchecks; ++i) {
+    const Arc a = v[q.checks[i].value];
+    if (q.checks[i].factor) {
+      if (arc_holds(a, 0)) return false;
+    } else if (is_full(a) || a.hi > hi32 || (a.lo < 0 && a.hi > 0)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace eq

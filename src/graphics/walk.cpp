@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "eqn/bounds.h"
@@ -22,14 +23,15 @@ constexpr std::uint32_t probe = 32;     // the first rows tested of a tall group
 constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested through
 
 // When a block is bounded before its points are tested. Bounding one block
-// costs about as much as testing a few hundred points, so a block of at
+// costs about as much as testing a thousand points of a small block (whose
+// columns are short tests each), as measured on huge windows, so a block of at
 // least always_points is always bounded; a smaller one only when it holds at
 // least least_points, cell_points a cell on average (never on the default
 // window, one point a cell), and the bounds of the blocks around it have
 // been narrowing (a pattern such as a remainder keeps its bounds wide
 // however small the block, and there bounding only costs).
 constexpr std::uint64_t always_points = 1 << 16;
-constexpr std::uint64_t least_points = 256;
+constexpr std::uint64_t least_points = 1024;
 constexpr std::uint64_t cell_points = 8;
 
 // The first index in [i, n) whose bit is `on` in words w (bit i % B of word
@@ -190,30 +192,201 @@ std::uint64_t points(const Area& a) {
 
 constexpr std::uint64_t unknown_spread = ~std::uint64_t{0};
 
-// The spreads of the bounds of left - right over the two blocks that hold a
-// block, the nearer one last (unknown_spread where nothing was bounded).
+// The spreads of the bounds of left - right over the three blocks that hold
+// a block, the nearest one last (unknown_spread where nothing was bounded).
+// A cut across one side may leave the spread as it was where the other side
+// makes most of it, so narrowing is told over two cuts, one each way.
 struct Trend {
-  std::uint64_t before = unknown_spread, last = unknown_spread;
+  std::uint64_t older = unknown_spread, before = unknown_spread, last = unknown_spread;
 };
 
 Trend then(Trend t, std::uint64_t spread) {
-  return Trend{t.last, spread};
+  return Trend{t.before, t.last, spread};
 }
 
 bool worth_bounding(std::uint64_t pts, std::uint64_t cells, Trend t) {
   if (pts >= always_points) return true;
-  const bool narrowing = t.before == unknown_spread || t.last <= t.before / 4 * 3;
+  const std::uint64_t from = t.older != unknown_spread ? t.older : t.before;
+  const bool narrowing = from == unknown_spread || t.last <= from / 4 * 3;
   return pts >= least_points && pts >= cells * cell_points && narrowing;
+}
+
+// The divisors of the program's remainders by constants, at most
+// max_moduli of them. Where a value is taken modulo m, points whose x and y
+// are both multiples of m often pass (a lattice, or a pattern of remainders
+// of sums of powers), so such a point of a cell is tested first: one test
+// that lights the cell saves the search for its first passing point.
+constexpr int max_moduli = 4;
+struct Moduli {
+  std::int64_t m[max_moduli];
+  int n = 0;
+};
+
+Moduli moduli_of(const Program& p) {
+  Moduli out;
+  auto scan = [&](const Step* steps, std::uint8_t n) {
+    for (std::uint8_t k = 0; k < n; ++k) {
+      const Step& s = steps[k];
+      if (s.op != '%' || s.a == s.b || p.dep[s.b] != Dep::konst) continue;
+      const std::int64_t m = std::abs(std::int64_t{p.init[s.b]});
+      if (m < 2 || out.n == max_moduli || std::find(out.m, out.m + out.n, m) != out.m + out.n)
+        continue;
+      out.m[out.n++] = m;
+    }
+  };
+  scan(p.xsteps, p.nx);
+  scan(p.ysteps, p.ny);
+  return out;
 }
 
 // What walking one figure over the cells of a run reads and changes.
 struct Cells {
   const Grid& w;
   const Equation& e;
+  const Moduli& moduli;
+  const Periodic& periodic;
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
 };
+
+// The smallest d >= 0 with v + d a multiple of m (m > 0).
+std::int64_t up_to_multiple(std::int64_t v, std::int64_t m) {
+  const std::int64_t r = v % m;
+  return r == 0 ? 0 : (r > 0 ? m - r : -r);
+}
+
+// Whether one of the points of a whose x and y are multiples of a modulus
+// (the first of each, from the top left) passes.
+bool lattice_passes(const Cells& k, const Area& a) {
+  for (int i = 0; i < k.moduli.n; ++i) {
+    const std::int64_t m = k.moduli.m[i];
+    // Only where every cell's block holds such points: where few do, the
+    // sums to find them cost more than the tests they save.
+    if (a.c1 - a.c0 < m || a.r1 - a.r0 < m) continue;
+    const std::int64_t c = a.c0 + up_to_multiple(std::int64_t{k.w.startx} + a.c0, m);
+    // A row r is the world row starty - r.
+    const std::int64_t r = a.r0 + up_to_multiple(-(std::int64_t{k.w.starty} - a.r0), m);
+    if (c >= a.c1 || r >= a.r1) continue;
+    if (test_point(k.e, wrap_add(k.w.startx, to_s(static_cast<std::uint32_t>(c))),
+                   wrap_sub(k.w.starty, to_s(static_cast<std::uint32_t>(r)))))
+      return true;
+  }
+  return false;
+}
+
+// Lights the open cells of [ga, gb) x [ja, jb) that lattice_passes says
+// pass; true if every cell is lit then.
+bool light_lattice(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb) {
+  const Groups& cols = *k.w.cols;
+  const Groups& rows = *k.w.rows;
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  bool all = true;
+  for (std::size_t g = ga; g < gb; ++g) {
+    Lit& lit = k.done[g - k.g0];
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
+      const Area c{cols[g].w0, cols[g].w1, rows[k.j0 + j].w0, rows[k.j0 + j].w1};
+      if (lattice_passes(k, c))
+        lit.set(j);
+      else
+        all = false;
+    }
+  }
+  return all;
+}
+
+// The block of world points of a; false when a reaches across the ends of
+// the 32-bit range.
+bool block_of(const Cells& k, const Area& a, Block& b) {
+  b.x0 = wrap_add(k.w.startx, to_s(a.c0));
+  b.x1 = wrap_add(k.w.startx, to_s(a.c1 - 1));
+  b.y1 = wrap_sub(k.w.starty, to_s(a.r0));
+  b.y0 = wrap_sub(k.w.starty, to_s(a.r1 - 1));
+  return b.x0 <= b.x1 && b.y0 <= b.y1;
+}
+
+// A periodic figure (eqn/bounds.h) is decided over a block of at least
+// period_cells cells, when the conditions hold over it, from a table of
+// one period (at most period_points points a cell tested), then every cell
+// looked up in the sums of the table.
+constexpr std::uint64_t period_cells = 32;
+constexpr std::uint64_t period_points = 64;
+
+// x modulo m, from 0 to m - 1.
+std::int64_t residue(std::int64_t x, std::int64_t m) {
+  const std::int64_t r = x % m;
+  return r < 0 ? r + m : r;
+}
+
+bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t ga, std::size_t gb,
+                    std::size_t ja, std::size_t jb) {
+  const std::int64_t m = k.periodic.period;
+  // The table holds the residues of the block's points: those of its first
+  // m columns and rows, or all of them when it is narrower.
+  const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
+  const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
+  const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
+  if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
+  if (!periodic_over(k.e.prog, k.periodic, b)) return false;
+  // table[residue of y][residue of x]: whether the points of that class pass.
+  bool table[max_period][max_period] = {};
+  for (std::int64_t c = 0; c < tw; ++c) {
+    const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
+    // Rows b.y0 .. b.y0 + th - 1, from the top.
+    test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
+                     static_cast<std::uint32_t>(th), k.t.bits);
+    for (std::int64_t i = 0; i < th; ++i) {
+      const std::int64_t y = b.y0 + th - 1 - i;
+      table[residue(y, m)][residue(x, m)] = (k.t.bits[i / 64] >> (i % 64)) & 1;
+    }
+  }
+  // sums[i * side + j]: the passing points among residues of y below i and
+  // of x below j; a cell's residues may wrap round the period, and then
+  // its rectangle is looked up in up to four pieces.
+  const std::size_t side = static_cast<std::size_t>(m + 1);
+  std::uint16_t* sums = k.t.sums;
+  for (std::size_t j = 0; j < side; ++j) sums[j] = 0;
+  for (std::size_t i = 1; i < side; ++i) {
+    sums[i * side] = 0;
+    std::uint16_t row = 0;
+    for (std::size_t j = 1; j < side; ++j) {
+      row = static_cast<std::uint16_t>(row + table[i - 1][j - 1]);
+      sums[i * side + j] = static_cast<std::uint16_t>(sums[(i - 1) * side + j] + row);
+    }
+  }
+  const auto count = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    return sums[i1 * side + j1] - sums[i0 * side + j1] - sums[i1 * side + j0] +
+           sums[i0 * side + j0];
+  };
+  const std::size_t um = static_cast<std::size_t>(m);
+  const auto any_in = [&](std::size_t iy, std::size_t ny, std::size_t jx, std::size_t nx) {
+    const std::size_t i1 = std::min(um, iy + ny), j1 = std::min(um, jx + nx);
+    const std::size_t iw = iy + ny - i1, jw = jx + nx - j1;  // wrapped round
+    return count(iy, i1, jx, j1) + count(0, iw, jx, j1) + count(iy, i1, 0, jw) +
+               count(0, iw, 0, jw) >
+           0;
+  };
+  const Groups& cols = *k.w.cols;
+  const Groups& rows = *k.w.rows;
+  const std::size_t from = ja - k.j0, to = jb - k.j0;
+  for (std::size_t g = ga; g < gb; ++g) {
+    Lit& lit = k.done[g - k.g0];
+    // World columns of the group: x from startx + w0 on, within the block.
+    const std::int64_t x0 = std::int64_t{b.x0} + (cols[g].w0 - a.c0);
+    const std::size_t jx = static_cast<std::size_t>(residue(x0, m));
+    const std::size_t nx =
+        static_cast<std::size_t>(std::min<std::int64_t>(m, cols[g].w1 - cols[g].w0));
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
+      const Group& r = rows[k.j0 + j];
+      // Its world rows run down from starty - w0; the lowest is the last.
+      const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
+      const std::size_t iy = static_cast<std::size_t>(residue(ylow, m));
+      const std::size_t ny = static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0));
+      if (any_in(iy, ny, jx, nx)) lit.set(j);
+    }
+  }
+  return true;
+}
 
 // The verdict of the bounds over the points of a, and their spread; some
 // (of unknown spread) when a reaches across the ends of the 32-bit range,
@@ -289,9 +462,12 @@ void test_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
 // Lights the cells [ga, gb) x [ja, jb) that some point of passes: bounded
 // first where that is worth it, cut in two at a group boundary across its
 // longer side (in points) while the bounds cannot tell; a cell left
-// undecided is cut further within itself.
+// undecided is cut further within itself. The lattice points of the
+// moduli are tested once in each cell of a block of at most lattice_cells
+// the bounds leave undecided (tried says whether a block holding this one was).
+constexpr std::uint64_t lattice_cells = 64;
 void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
-                Trend t) {
+                Trend t, bool tried) {
   const std::size_t from = ja - k.j0, to = jb - k.j0;
   bool open = false;
   for (std::size_t g = ga; g < gb && !open; ++g) open = k.done[g - k.g0].next(from, to, false) < to;
@@ -315,18 +491,26 @@ void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
       break;
   }
   t = then(t, spread);
+  if (k.periodic.period > 0 && cells >= period_cells) {
+    Block b;
+    if (block_of(k, a, b) && light_periodic(k, a, b, ga, gb, ja, jb)) return;
+  }
+  if (!tried && k.moduli.n > 0 && cells <= lattice_cells) {
+    tried = true;
+    if (light_lattice(k, ga, gb, ja, jb)) return;
+  }
   if (cells == 1) {
-    if (cell_passes(k, a, t, true)) k.done[ga - k.g0].set(from);
+    if (!k.done[ga - k.g0].test(from) && cell_passes(k, a, t, true)) k.done[ga - k.g0].set(from);
     return;
   }
   if (gb - ga > 1 && (jb - ja == 1 || a.c1 - a.c0 >= a.r1 - a.r0)) {
     const std::size_t gm = ga + (gb - ga) / 2;
-    walk_cells(k, ga, gm, ja, jb, t);
-    walk_cells(k, gm, gb, ja, jb, t);
+    walk_cells(k, ga, gm, ja, jb, t, tried);
+    walk_cells(k, gm, gb, ja, jb, t, tried);
   } else {
     const std::size_t jm = ja + (jb - ja) / 2;
-    walk_cells(k, ga, gb, ja, jm, t);
-    walk_cells(k, ga, gb, jm, jb, t);
+    walk_cells(k, ga, gb, ja, jm, t, tried);
+    walk_cells(k, ga, gb, jm, jb, t, tried);
   }
 }
 
@@ -353,7 +537,9 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     return painted;
   }
   const RunLit before = done;
-  walk_cells(Cells{w, *f.e, g0, j0, done, t}, g0, g1, j0, j1, Trend{});
+  const Moduli moduli = moduli_of(f.e->prog);
+  const Periodic periodic = periodic_of(f.e->prog);
+  walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.
   bool painted = false;

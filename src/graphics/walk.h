@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "eqn/bounds.h"
 #include "eqn/equation.h"
 #include "graphics/mapping.h"
 #include "graphics/screen.h"
@@ -36,9 +37,12 @@ struct Grid {
   Screen* screen;
 };
 
-// A thread's room for the results of one column test, a bit a row.
+// A thread's room for the results of one column test, a bit a row, and for
+// the table of which points of one period of a periodic figure pass (walk.cpp).
+inline constexpr std::size_t period_side = max_period + 1;
 struct Scratch {
   std::uint64_t bits[chunk / 64];
+  std::uint16_t sums[period_side * period_side];
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 

@@ -2,6 +2,7 @@
 #include "support/bounds_check.h"
 
 #include <sstream>
+#include <utility>
 
 namespace eq {
 
@@ -33,10 +34,11 @@ std::int32_t spread(std::int32_t lo, std::int32_t hi, std::uint64_t n, std::uint
 std::string check_block(const Equation& e, const Block& b, std::uint64_t max_points) {
   Range r[max_values];
   bound_values(e.prog, b, r);
+  Arc arcs[max_values];
+  bound_values(e.prog, b, arcs);
   std::uint64_t width = 0;
   const Verdict v = bound_block(e, b, width);
   if (v != bound_block(e, b)) return "the verdict depends on whether the spread is asked for";
-  std::int64_t dmin = INT64_MAX, dmax = INT64_MIN;  // of left - right, unwrapped
   const std::uint64_t w = static_cast<std::uint64_t>(std::int64_t{b.x1} - b.x0) + 1;
   const std::uint64_t h = static_cast<std::uint64_t>(std::int64_t{b.y1} - b.y0) + 1;
   std::uint64_t nx = w, ny = h;
@@ -68,19 +70,55 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
             << "]" << where();
           return m.str();
         }
+      for (std::uint8_t k = 0; k < e.prog.count; ++k)
+        if (!on_arc(arcs[k], val[k])) {
+          std::ostringstream m;
+          m << "value " << int{k} << " = " << val[k] << " off the arc [" << arcs[k].lo << ", "
+            << arcs[k].hi << "] modulo 2^32" << where();
+          return m.str();
+        }
       if (val[e.prog.lval] != run_side(e.left, x, y) || val[e.prog.rval] != run_side(e.right, x, y))
         return "the program's sides differ from run_side" + where();
-      const std::int64_t d = std::int64_t{val[e.prog.lval]} - val[e.prog.rval];
-      dmin = std::min(dmin, d);
-      dmax = std::max(dmax, d);
-      if (!e.never && e.limit != INT32_MAX && static_cast<std::uint64_t>(dmax - dmin) > width)
-        return "left - right spreads wider than the spread told" + where();
+      // The wrapped difference lies on the arc of the spread's length from
+      // the lowest difference of the sides' arcs.
+      const std::uint32_t from_low =
+          static_cast<std::uint32_t>(val[e.prog.lval]) -
+          static_cast<std::uint32_t>(val[e.prog.rval]) -
+          static_cast<std::uint32_t>(arcs[e.prog.lval].lo - arcs[e.prog.rval].hi);
+      if (!e.never && e.limit != INT32_MAX && from_low > width)
+        return "left - right lies off the arc of the spread told" + where();
       const bool pass = test_point(e, x, y);
       if ((v == Verdict::none && pass) || (v == Verdict::all && !pass))
         return std::string(v == Verdict::none ? "verdict none, but a point passes"
                                               : "verdict all, but a point fails") +
                where();
     }
+  }
+  // A periodic program over a block where its conditions hold: points a
+  // period apart pass alike.
+  const Periodic q = periodic_of(e.prog);
+  if (q.period > 0 && periodic_over(e.prog, q, b)) {
+    const std::int64_t m = q.period;
+    for (std::uint64_t i = 0; i < nx; ++i)
+      for (std::uint64_t j = 0; j < ny; ++j) {
+        const std::int64_t x =
+            nx == w ? b.x0 + static_cast<std::int64_t>(i) : spread(b.x0, b.x1, i, nx);
+        const std::int64_t y =
+            ny == h ? b.y0 + static_cast<std::int64_t>(j) : spread(b.y0, b.y1, j, ny);
+        const bool here = test_point(e, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        for (const auto& [dx, dy] :
+             {std::pair{m, std::int64_t{0}}, std::pair{std::int64_t{0}, m}}) {
+          if (x + dx > b.x1 || y + dy > b.y1) continue;
+          if (test_point(e, static_cast<std::int32_t>(x + dx), static_cast<std::int32_t>(y + dy)) !=
+              here) {
+            std::ostringstream msg;
+            msg << "periodic with period " << m << ", but (" << x << ", " << y << ") and ("
+                << x + dx << ", " << y + dy << ") differ in x [" << b.x0 << ", " << b.x1 << "] y ["
+                << b.y0 << ", " << b.y1 << "]";
+            return msg.str();
+          }
+        }
+      }
   }
   return {};
 }

@@ -14,11 +14,13 @@ namespace eq {
 // Every value of the program at (x, y), out[i] for i < p.count.
 void run_program(const Program& p, std::int32_t x, std::int32_t y, std::int32_t* out);
 
-// Empty when every value at every point of b lies within its bound, the two
-// side values agree with run_side, the verdict holds at every point and the
-// differences of the sides lie within the spread bound_block tells;
-// otherwise what failed first, and where. Points visited: at most max_points,
-// sampled evenly when the block holds more.
+// Empty when every value at every point of b lies within its bound (its
+// range of signed values and its arc), the two side values agree with
+// run_side, the verdict holds at every point, the differences of the sides
+// lie on the arc of the spread bound_block tells, and, for a periodic
+// program over a block where its conditions hold, points a period apart
+// pass alike; otherwise what failed first, and where. Points visited: at
+// most max_points, sampled evenly when the block holds more.
 std::string check_block(const Equation& e, const Block& b, std::uint64_t max_points = 1u << 14);
 
 }  // namespace eq
