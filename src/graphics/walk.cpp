@@ -329,16 +329,20 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
   if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
   if (!periodic_over(k.e.prog, k.periodic, b)) return false;
   // table[residue of y][residue of x]: whether the points of that class pass.
+  // The residues step along with x and y, one a column and one a row, so
+  // that filling the table divides only once each way.
+  const std::size_t um = static_cast<std::size_t>(m);
+  const std::size_t ytop = static_cast<std::size_t>(residue(b.y0 + th - 1, m));
   bool table[max_period][max_period] = {};
-  for (std::int64_t c = 0; c < tw; ++c) {
+  std::size_t rx = static_cast<std::size_t>(residue(b.x0, m));
+  for (std::int64_t c = 0; c < tw; ++c, rx = rx + 1 == um ? 0 : rx + 1) {
     const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
     // Rows b.y0 .. b.y0 + th - 1, from the top.
     test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
                      static_cast<std::uint32_t>(th), k.t.bits);
-    for (std::int64_t i = 0; i < th; ++i) {
-      const std::int64_t y = b.y0 + th - 1 - i;
-      table[residue(y, m)][residue(x, m)] = (k.t.bits[i / 64] >> (i % 64)) & 1;
-    }
+    std::size_t ry = ytop;
+    for (std::int64_t i = 0; i < th; ++i, ry = ry == 0 ? um - 1 : ry - 1)
+      table[ry][rx] = (k.t.bits[i / 64] >> (i % 64)) & 1;
   }
   // sums[i * side + j]: the passing points among residues of y below i and
   // of x below j; a cell's residues may wrap round the period, and then
@@ -358,7 +362,6 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     return sums[i1 * side + j1] - sums[i0 * side + j1] - sums[i1 * side + j0] +
            sums[i0 * side + j0];
   };
-  const std::size_t um = static_cast<std::size_t>(m);
   const auto any_in = [&](std::size_t iy, std::size_t ny, std::size_t jx, std::size_t nx) {
     const std::size_t i1 = std::min(um, iy + ny), j1 = std::min(um, jx + nx);
     const std::size_t iw = iy + ny - i1, jw = jx + nx - j1;  // wrapped round
@@ -369,6 +372,17 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
   const Groups& cols = *k.w.cols;
   const Groups& rows = *k.w.rows;
   const std::size_t from = ja - k.j0, to = jb - k.j0;
+  // The residue of each row group's lowest row and its height (cut to the
+  // period), found once for all the column groups.
+  std::array<std::uint8_t, Screen::height> iys, nys;
+  static_assert(max_period <= 256);
+  for (std::size_t j = from; j < to; ++j) {
+    const Group& r = rows[k.j0 + j];
+    // Its world rows run down from starty - w0; the lowest is the last.
+    const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
+    iys[j] = static_cast<std::uint8_t>(residue(ylow, m));
+    nys[j] = static_cast<std::uint8_t>(std::min<std::int64_t>(m, r.w1 - r.w0) - 1);
+  }
   for (std::size_t g = ga; g < gb; ++g) {
     Lit& lit = k.done[g - k.g0];
     // World columns of the group: x from startx + w0 on, within the block.
@@ -376,14 +390,8 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     const std::size_t jx = static_cast<std::size_t>(residue(x0, m));
     const std::size_t nx =
         static_cast<std::size_t>(std::min<std::int64_t>(m, cols[g].w1 - cols[g].w0));
-    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
-      const Group& r = rows[k.j0 + j];
-      // Its world rows run down from starty - w0; the lowest is the last.
-      const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
-      const std::size_t iy = static_cast<std::size_t>(residue(ylow, m));
-      const std::size_t ny = static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0));
-      if (any_in(iy, ny, jx, nx)) lit.set(j);
-    }
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false))
+      if (any_in(iys[j], std::size_t{nys[j]} + 1, jx, nx)) lit.set(j);
   }
   return true;
 }
