@@ -318,45 +318,88 @@ std::int64_t residue(std::int64_t x, std::int64_t m) {
   return r < 0 ? r + m : r;
 }
 
+// The smallest block that holds a and b.
+Block hull(const Block& a, const Block& b) {
+  return Block{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0),
+               std::max(a.y1, b.y1)};
+}
+
+// The kept table of one whole period of k's figure that holds for block b
+// too, or none.
+const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
+  for (const PeriodTable& p : k.t.tables)
+    if (p.e == &k.e)
+      return periodic_over(k.e.prog, k.periodic, hull(p.b, b)) ? p.sums.data() : nullptr;
+  return nullptr;
+}
+
+// Room to keep the table of one whole period of k's figure, built from b:
+// the figure's own, a free one, or the one given up next.
+std::uint16_t* keep_sums(const Cells& k, const Block& b) {
+  std::vector<PeriodTable>& tables = k.t.tables;
+  PeriodTable* slot = nullptr;
+  for (PeriodTable& p : tables)
+    if (p.e == &k.e) slot = &p;
+  if (slot == nullptr && tables.size() < max_tables) {
+    tables.reserve(max_tables);
+    slot = &tables.emplace_back();
+  }
+  if (slot == nullptr) {
+    slot = &tables[k.t.replace];
+    k.t.replace = (k.t.replace + 1) % max_tables;
+  }
+  slot->e = &k.e;
+  slot->b = b;
+  return slot->sums.data();
+}
+
+// Decides the cells [ga, gb) x [ja, jb) of block a (the world points b)
+// from the sums of a table of one period, kept or built now; false (and
+// nothing lit) when that cannot be done or would cost too much.
 bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t ga, std::size_t gb,
                     std::size_t ja, std::size_t jb) {
   const std::int64_t m = k.periodic.period;
-  // The table holds the residues of the block's points: those of its first
-  // m columns and rows, or all of them when it is narrower.
-  const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
-  const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
-  const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
-  if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
-  if (!periodic_over(k.e.prog, k.periodic, b)) return false;
-  // table[residue of y][residue of x]: whether the points of that class pass.
-  // The residues step along with x and y, one a column and one a row, so
-  // that filling the table divides only once each way.
-  const std::size_t um = static_cast<std::size_t>(m);
-  const std::size_t ytop = static_cast<std::size_t>(residue(b.y0 + th - 1, m));
-  bool table[max_period][max_period] = {};
-  std::size_t rx = static_cast<std::size_t>(residue(b.x0, m));
-  for (std::int64_t c = 0; c < tw; ++c, rx = rx + 1 == um ? 0 : rx + 1) {
-    const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
-    // Rows b.y0 .. b.y0 + th - 1, from the top.
-    test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
-                     static_cast<std::uint32_t>(th), k.t.bits);
-    std::size_t ry = ytop;
-    for (std::int64_t i = 0; i < th; ++i, ry = ry == 0 ? um - 1 : ry - 1)
-      table[ry][rx] = (k.t.bits[i / 64] >> (i % 64)) & 1;
-  }
-  // sums[i * side + j]: the passing points among residues of y below i and
-  // of x below j; a cell's residues may wrap round the period, and then
-  // its rectangle is looked up in up to four pieces.
   const std::size_t side = static_cast<std::size_t>(m + 1);
-  std::uint16_t* sums = k.t.sums;
-  for (std::size_t j = 0; j < side; ++j) sums[j] = 0;
-  for (std::size_t i = 1; i < side; ++i) {
-    sums[i * side] = 0;
-    std::uint16_t row = 0;
-    for (std::size_t j = 1; j < side; ++j) {
-      row = static_cast<std::uint16_t>(row + table[i - 1][j - 1]);
-      sums[i * side + j] = static_cast<std::uint16_t>(sums[(i - 1) * side + j] + row);
+  const std::size_t um = static_cast<std::size_t>(m);
+  const std::uint16_t* sums = kept_sums(k, b);
+  if (sums == nullptr) {
+    // The table holds the residues of the block's points: those of its first
+    // m columns and rows, or all of them when it is narrower.
+    const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
+    const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
+    const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
+    if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
+    if (!periodic_over(k.e.prog, k.periodic, b)) return false;
+    // table[residue of y][residue of x]: whether the points of that class
+    // pass. The residues step along with x and y, one a column and one a
+    // row, so that filling the table divides only once each way.
+    const std::size_t ytop = static_cast<std::size_t>(residue(b.y0 + th - 1, m));
+    bool table[max_period][max_period] = {};
+    std::size_t rx = static_cast<std::size_t>(residue(b.x0, m));
+    for (std::int64_t c = 0; c < tw; ++c, rx = rx + 1 == um ? 0 : rx + 1) {
+      const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
+      // Rows b.y0 .. b.y0 + th - 1, from the top.
+      test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
+                       static_cast<std::uint32_t>(th), k.t.bits);
+      std::size_t ry = ytop;
+      for (std::int64_t i = 0; i < th; ++i, ry = ry == 0 ? um - 1 : ry - 1)
+        table[ry][rx] = (k.t.bits[i / 64] >> (i % 64)) & 1;
     }
+    // sums[i * side + j]: the passing points among residues of y below i and
+    // of x below j; a cell's residues may wrap round the period, and then
+    // its rectangle is looked up in up to four pieces. A whole period is
+    // kept for the blocks after this one.
+    std::uint16_t* out = tw == m && th == m ? keep_sums(k, b) : k.t.sums;
+    for (std::size_t j = 0; j < side; ++j) out[j] = 0;
+    for (std::size_t i = 1; i < side; ++i) {
+      out[i * side] = 0;
+      std::uint16_t row = 0;
+      for (std::size_t j = 1; j < side; ++j) {
+        row = static_cast<std::uint16_t>(row + table[i - 1][j - 1]);
+        out[i * side + j] = static_cast<std::uint16_t>(out[(i - 1) * side + j] + row);
+      }
+    }
+    sums = out;
   }
   const auto count = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
     return sums[i1 * side + j1] - sums[i0 * side + j1] - sums[i1 * side + j0] +

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
@@ -37,12 +38,27 @@ struct Grid {
   Screen* screen;
 };
 
-// A thread's room for the results of one column test, a bit a row, and for
-// the table of which points of one period of a periodic figure pass (walk.cpp).
+// The sums of the table of which points of one whole period of a periodic
+// figure pass (walk.cpp), kept for the thread's later blocks: where the
+// figure's conditions hold over the block it was built from and a later
+// block taken together, the points of both pass alike at equal residues,
+// so the later block reads these sums instead of testing a period again.
 inline constexpr std::size_t period_side = max_period + 1;
+struct PeriodTable {
+  const Equation* e;
+  Block b;  // the points the table was built from
+  std::array<std::uint16_t, period_side * period_side> sums;
+};
+inline constexpr std::size_t max_tables = 4;
+
+// A thread's room for the results of one column test, a bit a row, for the
+// table of one period of a periodic figure, and for the whole periods it
+// keeps over one walk (allocated only once a figure needs one).
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
+  std::vector<PeriodTable> tables;  // at most max_tables, one a figure
+  std::size_t replace = 0;          // the one given up next when all are taken
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 
