@@ -318,6 +318,13 @@ std::int64_t residue(std::int64_t x, std::int64_t m) {
   return r < 0 ? r + m : r;
 }
 
+// The first of m values from lo on, or of the last m up to hi where those
+// would pass the end of the 32-bit range (lo <= hi, m at most 2^31).
+std::int32_t grown_from(std::int32_t lo, std::int32_t hi, std::int64_t m) {
+  if (std::int64_t{lo} + m - 1 <= INT32_MAX) return lo;
+  return static_cast<std::int32_t>(std::int64_t{hi} - m + 1);
+}
+
 // The smallest block that holds a and b.
 Block hull(const Block& a, const Block& b) {
   return Block{std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0),
@@ -328,28 +335,24 @@ Block hull(const Block& a, const Block& b) {
 // too, or none.
 const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
   for (const PeriodTable& p : k.t.tables)
-    if (p.e == &k.e)
-      return periodic_over(k.e.prog, k.periodic, hull(p.b, b)) ? p.sums.data() : nullptr;
+    if (p.e == &k.e && periodic_over(k.e.prog, k.periodic, hull(p.b, b))) return p.sums.data();
   return nullptr;
 }
 
 // Room to keep the table of one whole period of k's figure, built from b:
-// the figure's own, a free one, or the one given up next.
-std::uint16_t* keep_sums(const Cells& k, const Block& b) {
+// a free one, or the one given up next.
+std::uint16_t* keep_sums(const Cells& k, const Block& b, std::size_t side) {
   std::vector<PeriodTable>& tables = k.t.tables;
   PeriodTable* slot = nullptr;
-  for (PeriodTable& p : tables)
-    if (p.e == &k.e) slot = &p;
-  if (slot == nullptr && tables.size() < max_tables) {
-    tables.reserve(max_tables);
+  if (tables.size() < max_tables) {
     slot = &tables.emplace_back();
-  }
-  if (slot == nullptr) {
+  } else {
     slot = &tables[k.t.replace];
     k.t.replace = (k.t.replace + 1) % max_tables;
   }
   slot->e = &k.e;
   slot->b = b;
+  slot->sums.resize(side * side);
   return slot->sums.data();
 }
 
@@ -365,21 +368,32 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
   if (sums == nullptr) {
     // The table holds the residues of the block's points: those of its first
     // m columns and rows, or all of them when it is narrower.
-    const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
-    const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
+    const std::int64_t bw = std::min<std::int64_t>(m, std::int64_t{b.x1} - b.x0 + 1);
+    const std::int64_t bh = std::min<std::int64_t>(m, std::int64_t{b.y1} - b.y0 + 1);
     const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
-    if (static_cast<std::uint64_t>(tw * th) > cells * period_points) return false;
+    if (static_cast<std::uint64_t>(bw * bh) > cells * period_points) return false;
     if (!periodic_over(k.e.prog, k.periodic, b)) return false;
+    // A block narrower than the period is widened to a whole one where the
+    // conditions hold over that too, so that the table can be kept.
+    Block src = b;
+    if (bw < m || bh < m) {
+      const std::int32_t wx = grown_from(b.x0, b.x1, m), wy = grown_from(b.y0, b.y1, m);
+      const Block wide{wx, static_cast<std::int32_t>(wx + m - 1), wy,
+                       static_cast<std::int32_t>(wy + m - 1)};
+      if (periodic_over(k.e.prog, k.periodic, hull(b, wide))) src = hull(b, wide);
+    }
+    const std::int64_t tw = std::min<std::int64_t>(m, std::int64_t{src.x1} - src.x0 + 1);
+    const std::int64_t th = std::min<std::int64_t>(m, std::int64_t{src.y1} - src.y0 + 1);
     // table[residue of y][residue of x]: whether the points of that class
     // pass. The residues step along with x and y, one a column and one a
     // row, so that filling the table divides only once each way.
-    const std::size_t ytop = static_cast<std::size_t>(residue(b.y0 + th - 1, m));
+    const std::size_t ytop = static_cast<std::size_t>(residue(src.y0 + th - 1, m));
     bool table[max_period][max_period] = {};
-    std::size_t rx = static_cast<std::size_t>(residue(b.x0, m));
+    std::size_t rx = static_cast<std::size_t>(residue(src.x0, m));
     for (std::int64_t c = 0; c < tw; ++c, rx = rx + 1 == um ? 0 : rx + 1) {
-      const std::int32_t x = static_cast<std::int32_t>(b.x0 + c);
-      // Rows b.y0 .. b.y0 + th - 1, from the top.
-      test_column_bits(k.e, x, static_cast<std::int32_t>(b.y0 + th - 1),
+      const std::int32_t x = static_cast<std::int32_t>(src.x0 + c);
+      // Rows src.y0 .. src.y0 + th - 1, from the top.
+      test_column_bits(k.e, x, static_cast<std::int32_t>(src.y0 + th - 1),
                        static_cast<std::uint32_t>(th), k.t.bits);
       std::size_t ry = ytop;
       for (std::int64_t i = 0; i < th; ++i, ry = ry == 0 ? um - 1 : ry - 1)
@@ -389,7 +403,7 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     // of x below j; a cell's residues may wrap round the period, and then
     // its rectangle is looked up in up to four pieces. A whole period is
     // kept for the blocks after this one.
-    std::uint16_t* out = tw == m && th == m ? keep_sums(k, b) : k.t.sums;
+    std::uint16_t* out = tw == m && th == m ? keep_sums(k, src, side) : k.t.sums;
     for (std::size_t j = 0; j < side; ++j) out[j] = 0;
     for (std::size_t i = 1; i < side; ++i) {
       out[i * side] = 0;

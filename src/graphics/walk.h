@@ -46,10 +46,13 @@ struct Grid {
 inline constexpr std::size_t period_side = max_period + 1;
 struct PeriodTable {
   const Equation* e;
-  Block b;  // the points the table was built from
-  std::array<std::uint16_t, period_side * period_side> sums;
+  Block b;                          // the points the table was built from
+  std::vector<std::uint16_t> sums;  // (period + 1) squared
 };
-inline constexpr std::size_t max_tables = 4;
+// Several a figure: where a polynomial changes sign or a factor is 0 (at an
+// axis) the figure passes differently on either side, and a thread's runs
+// cross such a line again and again.
+inline constexpr std::size_t max_tables = 8;
 
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
@@ -57,7 +60,7 @@ inline constexpr std::size_t max_tables = 4;
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
-  std::vector<PeriodTable> tables;  // at most max_tables, one a figure
+  std::vector<PeriodTable> tables;  // at most max_tables
   std::size_t replace = 0;          // the one given up next when all are taken
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
