@@ -401,7 +401,7 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     }
     // sums[i * side + j]: the passing points among residues of y below i and
     // of x below j; a cell's residues may wrap round the period, and then
-    // its rectangle is looked up in up to four pieces. A whole period is
+    // its rectangle is summed in up to four pieces. A whole period is
     // kept for the blocks after this one.
     std::uint16_t* out = tw == m && th == m ? keep_sums(k, src, side) : k.t.sums;
     for (std::size_t j = 0; j < side; ++j) out[j] = 0;
@@ -415,17 +415,6 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     }
     sums = out;
   }
-  const auto count = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
-    return sums[i1 * side + j1] - sums[i0 * side + j1] - sums[i1 * side + j0] +
-           sums[i0 * side + j0];
-  };
-  const auto any_in = [&](std::size_t iy, std::size_t ny, std::size_t jx, std::size_t nx) {
-    const std::size_t i1 = std::min(um, iy + ny), j1 = std::min(um, jx + nx);
-    const std::size_t iw = iy + ny - i1, jw = jx + nx - j1;  // wrapped round
-    return count(iy, i1, jx, j1) + count(0, iw, jx, j1) + count(iy, i1, 0, jw) +
-               count(0, iw, 0, jw) >
-           0;
-  };
   const Groups& cols = *k.w.cols;
   const Groups& rows = *k.w.rows;
   const std::size_t from = ja - k.j0, to = jb - k.j0;
@@ -447,8 +436,19 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
     const std::size_t jx = static_cast<std::size_t>(residue(x0, m));
     const std::size_t nx =
         static_cast<std::size_t>(std::min<std::int64_t>(m, cols[g].w1 - cols[g].w0));
-    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false))
-      if (any_in(iys[j], std::size_t{nys[j]} + 1, jx, nx)) lit.set(j);
+    // below[i]: the passing points among residues of y below i and the
+    // group's residues of x, which may wrap round the period.
+    const std::size_t j1 = std::min(um, jx + nx), jw = jx + nx - j1;
+    std::array<std::uint32_t, period_side> below;
+    for (std::size_t i = 0; i < side; ++i) {
+      const std::uint16_t* row = sums + i * side;
+      below[i] = static_cast<std::uint32_t>(row[j1] - row[jx] + row[jw]);
+    }
+    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
+      const std::size_t iy = iys[j], ny = std::size_t{nys[j]} + 1;
+      const std::size_t i1 = std::min(um, iy + ny), iw = iy + ny - i1;
+      if (below[i1] - below[iy] + below[iw] > 0) lit.set(j);
+    }
   }
   return true;
 }
