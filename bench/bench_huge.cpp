@@ -22,60 +22,36 @@
 #include "support/ref_raster.h"
 #include "support/run_program.h"
 #include "support/store_files.h"
+#include "walks.h"
 
 namespace eq {
 namespace {
 
 using stock::figures;
 
-double literal_walk() {
-  Screen s;
-  const stock::Window w = stock::default_window;
-  const auto t0 = std::chrono::steady_clock::now();
-  clear_screen(s);
-  for (const Figure& f : figures)
-    ref_main1(s, w.sx, w.sy, w.ex, w.ey, ref_holds(f.eqn, f.blur), f.color);
-  benchmark::DoNotOptimize(s.px.data());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Seconds of the literal walk of the default window, timed once per run.
-double literal_seconds() {
-  static const double secs = literal_walk();
-  return secs;
-}
-
+// The literal walk itself, timed afresh each time.
 void BM_literal(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(literal_walk());
+  Screen s;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    stock::literal_redraw(s, stock::default_window);
+    benchmark::DoNotOptimize(s.px.data());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
 }
 BENCHMARK(BM_literal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void set_ratio(benchmark::State& state) {
-  state.counters["x_literal"] = benchmark::Counter(
-      literal_seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// A redraw of figs over w as the view draws it, on a pool of `threads`.
-void redraw_loop(benchmark::State& state, const stock::Window& w, std::span<const Figure> figs,
-                 unsigned threads) {
-  ScriptPlatform p;
-  Ctx c{p};
-  Pool pool{threads};
-  c.pool = &pool;
-  RasterCache raster;
-  c.raster = &raster;
-  initgraph(c);
-  literal_seconds();
-  for (auto _ : state) {
-    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figs, true);
-    benchmark::DoNotOptimize(c.screen.px.data());
-  }
-  set_ratio(state);
+  state.counters["x_literal"] =
+      benchmark::Counter(stock::literal_seconds() * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_window(benchmark::State& state) {
-  redraw_loop(state, stock::scaled_window(static_cast<std::int32_t>(state.range(0))), figures,
-              static_cast<unsigned>(state.range(1)));
+  stock::redraw_loop(state, stock::scaled_window(static_cast<std::int32_t>(state.range(0))),
+                     figures, static_cast<unsigned>(state.range(1)));
+  set_ratio(state);
 }
 
 // The threads of "all threads": the CPUs this process may use, at most 8 so
@@ -126,7 +102,8 @@ void BM_many(benchmark::State& state) {
   for (std::size_t i = 0; i < texts.size(); ++i)
     figs.push_back(
         {texts[i].c_str(), static_cast<float>(i % 5 * 20), static_cast<std::int16_t>(i % 15 + 1)});
-  redraw_loop(state, stock::default_window, figs, static_cast<unsigned>(state.range(1)));
+  stock::redraw_loop(state, stock::default_window, figs, static_cast<unsigned>(state.range(1)));
+  set_ratio(state);
 }
 void many_cases(benchmark::internal::Benchmark* b) {
   for (long n : {64L, 512L})

@@ -15,6 +15,7 @@
 #include "platform/script/script.h"
 #include "stock_figures.h"
 #include "support/ref_raster.h"
+#include "walks.h"
 
 namespace eq {
 namespace {
@@ -28,54 +29,27 @@ const Window windows[] = {
 };
 const char* window_names[] = {"default", "ten_times", "blocks16"};
 
-void ref_redraw(Screen& s, const Window& w) {
-  clear_screen(s);
-  for (const Figure& f : figures)
-    ref_main1(s, w.sx, w.sy, w.ex, w.ey, ref_holds(f.eqn, f.blur), f.color);
-}
-
-// Seconds of one literal redraw of the default window, timed once per run.
-double ref_seconds() {
-  static const double secs = [] {
-    Screen s;
-    auto t0 = std::chrono::steady_clock::now();
-    ref_redraw(s, windows[0]);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }();
-  return secs;
-}
-
 void BM_reference(benchmark::State& state) {
   const Window& w = windows[state.range(0)];
   Screen s;
   for (auto _ : state) {
-    ref_redraw(s, w);
+    stock::literal_redraw(s, w);
     benchmark::DoNotOptimize(s.px.data());
   }
   state.SetLabel(window_names[state.range(0)]);
-  state.counters["x_ref"] = benchmark::Counter(
-      ref_seconds() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_ref"] =
+      benchmark::Counter(stock::literal_seconds() * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_redraw(benchmark::State& state) {
   const Window& w = windows[state.range(0)];
   const auto threads = static_cast<unsigned>(state.range(1));
-  ScriptPlatform p;
-  Ctx c{p};
-  Pool pool{threads};
-  c.pool = &pool;
-  RasterCache raster;
-  c.raster = &raster;
-  initgraph(c);
-  const double ref = ref_seconds();
-  for (auto _ : state) {
-    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figures,
-                 true);  // what one redraw does
-    benchmark::DoNotOptimize(c.screen.px.data());
-  }
+  stock::redraw_loop(state, w, figures, threads);
   state.SetLabel(window_names[state.range(0)]);
-  state.counters["x_ref"] = benchmark::Counter(ref * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["x_ref"] =
+      benchmark::Counter(stock::literal_seconds() * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void thread_counts(benchmark::internal::Benchmark* b) {

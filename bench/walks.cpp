@@ -1,0 +1,46 @@
+// See walks.h.
+#include "walks.h"
+
+#include <chrono>
+
+#include "console/graphics.h"
+#include "graphics/pool.h"
+#include "platform/script/script.h"
+#include "support/ref_raster.h"
+
+namespace eq::stock {
+
+void literal_redraw(Screen& s, const Window& w) {
+  clear_screen(s);
+  for (const Figure& f : figures)
+    ref_main1(s, w.sx, w.sy, w.ex, w.ey, ref_holds(f.eqn, f.blur), f.color);
+}
+
+double literal_seconds() {
+  static const double secs = [] {
+    Screen s;
+    const auto t0 = std::chrono::steady_clock::now();
+    literal_redraw(s, default_window);
+    benchmark::DoNotOptimize(s.px.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }();
+  return secs;
+}
+
+void redraw_loop(benchmark::State& state, const Window& w, std::span<const Figure> figs,
+                 unsigned threads) {
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{threads};
+  c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
+  initgraph(c);
+  literal_seconds();  // timed before the loop, never inside it
+  for (auto _ : state) {
+    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figs, true);
+    benchmark::DoNotOptimize(c.screen.px.data());
+  }
+}
+
+}  // namespace eq::stock
