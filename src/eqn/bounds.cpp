@@ -65,7 +65,7 @@ Arc arc_hull(Arc a, Arc b) {
 
 // An arc that gathers others, empty at first.
 struct Gather {
-  Arc arc{};
+  Arc arc{0, 0};
   bool any = false;
   void add(Arc a) {
     arc = any ? arc_hull(arc, a) : a;

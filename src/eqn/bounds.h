@@ -16,9 +16,10 @@
 
 namespace eq {
 
-// Every 32-bit value v with lo <= v <= hi.
+// Every 32-bit value v with lo <= v <= hi. Plain data, left unset when
+// declared: the bounds fill arrays of them for every block they bound.
 struct Range {
-  std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+  std::int64_t lo, hi;
 };
 constexpr Range full_range{INT32_MIN, INT32_MAX};
 
@@ -26,7 +27,7 @@ constexpr Range full_range{INT32_MIN, INT32_MAX};
 // lo is a 32-bit value and hi - lo < 2^32 - 1, or the arc is full_arc, the
 // whole circle. A Range is an arc that does not reach across the seam.
 struct Arc {
-  std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+  std::int64_t lo, hi;
 };
 constexpr Arc full_arc{INT32_MIN, INT32_MAX};
 

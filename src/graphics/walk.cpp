@@ -132,54 +132,6 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
   return newly;
 }
 
-// Column group c of one world column over the row groups [j0, j1) of one
-// world row each: its passing rows that done does not hold are painted and
-// added to done. One test takes the whole column unless stretches of it are
-// done. True if it painted.
-bool unit_column(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, const Group& c,
-                 std::size_t j0, std::size_t j1, Lit& done, Scratch& t) {
-  const Groups& rows = *w.rows;
-  const std::size_t all = j1 - j0;  // at most Screen::height
-  const std::size_t words = (all + 63) / 64;
-  const std::int32_t x = wrap_add(w.startx, to_s(c.w0));
-  const std::uint32_t top = rows[j0].w0;
-  std::size_t a = done.next(0, all, false);
-  if (a == all) return false;
-  if (a == 0 && done.next(0, all, true) == all) {
-    if (!test_column_bits(*f.e, x, wrap_sub(w.starty, to_s(top)), static_cast<std::uint32_t>(all),
-                          t.bits))
-      return false;
-  } else {
-    // Each stretch is tested from the start of its first word: a test writes
-    // whole words, and the rows it tests twice come out the same, so a later
-    // stretch's test leaves an earlier one's results as they were. The words
-    // no test writes hold done rows only, which the mask takes out.
-    while (a < all) {
-      std::size_t b = done.next(a, all, true);
-      while (b < all) {
-        const std::size_t k = done.next(b, all, false);
-        if (k == all || k - b >= skip_len) break;
-        b = done.next(k, all, true);
-      }
-      const std::size_t from = a / 64 * 64;
-      test_column_bits(*f.e, x, wrap_sub(w.starty, to_s(top + static_cast<std::uint32_t>(from))),
-                       static_cast<std::uint32_t>(b - from), t.bits + from / 64);
-      a = done.next(b, all, false);
-    }
-    for (std::size_t k = 0; k < words; ++k) t.bits[k] &= ~done.bits[k];
-    if (all % 64 != 0) t.bits[words - 1] &= (std::uint64_t{1} << (all % 64)) - 1;
-  }
-  bool painted = false;
-  for (std::size_t i = next_bit(t.bits, 0, all, true); i < all;) {
-    const std::size_t k = next_bit(t.bits, i + 1, all, false);
-    fill(w, f.code, x0, x1, c.p0, c.p1, rows[j0 + i].p0, rows[j0 + k - 1].p1);
-    painted = true;
-    i = next_bit(t.bits, k, all, true);
-  }
-  for (std::size_t k = 0; k < words; ++k) done.bits[k] |= t.bits[k];
-  return painted;
-}
-
 // World column offsets [c0, c1) by world row offsets [r0, r1) from the
 // window's top left corner.
 struct Area {
@@ -209,6 +161,130 @@ bool worth_bounding(std::uint64_t pts, std::uint64_t cells, Trend t) {
   const std::uint64_t from = t.older != unknown_spread ? t.older : t.before;
   const bool narrowing = from == unknown_spread || t.last <= from / 4 * 3;
   return pts >= least_points && pts >= cells * cell_points && narrowing;
+}
+
+// The verdict of the bounds of e over the points of a, and their spread;
+// some (of unknown spread) when a reaches across the ends of the 32-bit
+// range, where its points are no one block of the plane.
+Verdict bound_points(const Grid& w, const Equation& e, const Area& a, std::uint64_t& spread) {
+  const std::int32_t xl = wrap_add(w.startx, to_s(a.c0));
+  const std::int32_t xr = wrap_add(w.startx, to_s(a.c1 - 1));
+  const std::int32_t yt = wrap_sub(w.starty, to_s(a.r0));
+  const std::int32_t yb = wrap_sub(w.starty, to_s(a.r1 - 1));
+  spread = unknown_spread;
+  if (xl > xr || yb > yt) return Verdict::some;
+  return bound_block(e, Block{xl, xr, yb, yt}, spread);
+}
+
+// The walk of one figure over a run whose column groups are one world column
+// each and whose row groups one world row each (the default window and any
+// closer one), where a cell is one point and a column's passing rows are its
+// stretches of lit pixels.
+struct Unit {
+  const Grid& w;
+  const Drawable& f;
+  std::int32_t x0, x1;  // the stripe's pixel columns
+  std::size_t g0, j0;   // the run's first column group, the stripe's first row group
+  std::size_t all, words;
+  std::uint64_t last;  // the bits of the last word that stand for row groups
+  RunLit& done;
+  Scratch& t;
+};
+
+// A run of at least this many points is bounded before it is tested. One
+// bound costs about as much as testing a whole column, so only whole runs are
+// bounded: smaller blocks, measured, cost more than their bounds save.
+constexpr std::uint64_t unit_bound_points = 2048;
+
+// The rows of word k of column group g that done does not hold.
+std::uint64_t open_word(const Unit& u, std::size_t g, std::size_t k) {
+  return ~u.done[g - u.g0].bits[k] & (k + 1 == u.words ? u.last : ~std::uint64_t{0});
+}
+
+// Lights the rows of words [ka, kb) of column group g that bits holds and
+// done does not: adds them to done and paints their stretches, found from
+// the edges where a row differs from the one above. True if it painted.
+bool light_unit(const Unit& u, std::size_t g, std::size_t ka, std::size_t kb,
+                const std::uint64_t* bits) {
+  const Group& c = (*u.w.cols)[g];
+  const Groups& rows = *u.w.rows;
+  Lit& done = u.done[g - u.g0];
+  bool painted = false;
+  std::uint64_t above = 0;  // whether the last row of the word before passed
+  std::size_t start = 0;
+  for (std::size_t k = ka; k < kb; ++k) {
+    const std::uint64_t v = bits[k] & open_word(u, g, k);
+    done.bits[k] |= v;
+    for (std::uint64_t edges = v ^ ((v << 1) | above); edges != 0; edges &= edges - 1) {
+      const std::size_t i = k * 64 + static_cast<std::size_t>(std::countr_zero(edges));
+      if ((v >> (i % 64)) & 1) {
+        start = i;
+      } else {
+        fill(u.w, u.f.code, u.x0, u.x1, c.p0, c.p1, rows[u.j0 + start].p0, rows[u.j0 + i - 1].p1);
+        painted = true;
+      }
+    }
+    above = v >> 63;
+  }
+  if (above != 0) {
+    const std::size_t end = std::min(u.all, kb * 64);
+    fill(u.w, u.f.code, u.x0, u.x1, c.p0, c.p1, rows[u.j0 + start].p0, rows[u.j0 + end - 1].p1);
+    painted = true;
+  }
+  return painted;
+}
+
+// Tests the rows of words [ka, kb) of column group g that done does not
+// hold, in stretches of words leaving out those done holds whole, and
+// lights those that pass. True if it painted.
+bool test_unit(const Unit& u, std::size_t g, std::size_t ka, std::size_t kb) {
+  const std::int32_t x = wrap_add(u.w.startx, to_s((*u.w.cols)[g].w0));
+  const std::uint32_t top = (*u.w.rows)[u.j0].w0;
+  bool any = false;
+  for (std::size_t k = ka; k < kb;) {
+    if (open_word(u, g, k) == 0) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k + 1;
+    while (e < kb && open_word(u, g, e) != 0) ++e;
+    const std::size_t from = k * 64, to = std::min(u.all, e * 64);
+    any |= test_column_bits(*u.f.e, x,
+                            wrap_sub(u.w.starty, to_s(top + static_cast<std::uint32_t>(from))),
+                            static_cast<std::uint32_t>(to - from), u.t.bits + k);
+    k = e;
+  }
+  return any && light_unit(u, g, ka, kb, u.t.bits);
+}
+
+// Walks the run: bounded first when it holds enough points, then tested a
+// column at a time unless the bounds decide it.
+bool walk_unit(const Unit& u, std::size_t ga, std::size_t gb) {
+  bool open = false;
+  for (std::size_t g = ga; g < gb && !open; ++g)
+    for (std::size_t k = 0; k < u.words && !open; ++k) open = open_word(u, g, k) != 0;
+  if (!open) return false;
+  const Groups& cols = *u.w.cols;
+  const Groups& rows = *u.w.rows;
+  const Area a{cols[ga].w0, cols[gb - 1].w1, rows[u.j0].w0, rows[u.j0 + u.all - 1].w1};
+  bool painted = false;
+  if (points(a) >= unit_bound_points) {
+    std::uint64_t spread = 0;
+    switch (bound_points(u.w, *u.f.e, a, spread)) {
+      case Verdict::none:
+        return false;
+      case Verdict::all: {
+        static constexpr std::uint64_t ones[Lit{}.bits.size()] = {~0ull, ~0ull, ~0ull, ~0ull,
+                                                                  ~0ull, ~0ull, ~0ull, ~0ull};
+        for (std::size_t g = ga; g < gb; ++g) painted |= light_unit(u, g, 0, u.words, ones);
+        return painted;
+      }
+      case Verdict::some:
+        break;
+    }
+  }
+  for (std::size_t g = ga; g < gb; ++g) painted |= test_unit(u, g, 0, u.words);
+  return painted;
 }
 
 // The divisors of the program's remainders by constants, at most
@@ -453,17 +529,9 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
   return true;
 }
 
-// The verdict of the bounds over the points of a, and their spread; some
-// (of unknown spread) when a reaches across the ends of the 32-bit range,
-// where its points are no one block of the plane.
+// The verdict of the bounds over the points of a, and their spread.
 Verdict bound_area(const Cells& k, const Area& a, std::uint64_t& spread) {
-  const std::int32_t xl = wrap_add(k.w.startx, to_s(a.c0));
-  const std::int32_t xr = wrap_add(k.w.startx, to_s(a.c1 - 1));
-  const std::int32_t yt = wrap_sub(k.w.starty, to_s(a.r0));
-  const std::int32_t yb = wrap_sub(k.w.starty, to_s(a.r1 - 1));
-  spread = unknown_spread;
-  if (xl > xr || yb > yt) return Verdict::some;
-  return bound_block(k.e, Block{xl, xr, yb, yt}, spread);
+  return bound_points(k.w, k.e, a, spread);
 }
 
 // Whether some point of a passes, tested column by column from the left,
@@ -596,10 +664,10 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
   bool unit = w.ratioy >= 1;
   for (std::size_t g = g0; g < g1 && unit; ++g) unit = cols[g].w1 - cols[g].w0 == 1;
   if (unit) {
-    bool painted = false;
-    for (std::size_t g = g0; g < g1; ++g)
-      painted |= unit_column(w, f, x0, x1, cols[g], j0, j1, done[g - g0], t);
-    return painted;
+    const std::size_t words = (all + 63) / 64;
+    const std::uint64_t last =
+        all % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (all % 64)) - 1;
+    return walk_unit(Unit{w, f, x0, x1, g0, j0, all, words, last, done, t}, g0, g1);
   }
   const RunLit before = done;
   const Moduli moduli = moduli_of(f.e->prog);
