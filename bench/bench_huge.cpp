@@ -54,10 +54,10 @@ void BM_window(benchmark::State& state) {
   set_ratio(state);
 }
 
-// The threads of "all threads": the CPUs this process may use, at most 8 so
-// that a shared machine keeps room for others.
+// The threads of "all threads": the CPUs this process may use, as eqplot's
+// own pool has.
 long all_threads() {
-  return static_cast<long>(std::min(8u, usable_cpus()));
+  return static_cast<long>(usable_cpus());
 }
 
 void window_cases(benchmark::internal::Benchmark* b) {

@@ -1,7 +1,9 @@
 // See walks.h.
 #include "walks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "console/graphics.h"
 #include "graphics/pool.h"
@@ -17,12 +19,19 @@ void literal_redraw(Screen& s, const Window& w) {
 }
 
 double literal_seconds() {
+  // The median of three walks: the machine's speed drifts, and one walk
+  // taken alone may fall on a slow or a fast moment.
   static const double secs = [] {
     Screen s;
-    const auto t0 = std::chrono::steady_clock::now();
-    literal_redraw(s, default_window);
-    benchmark::DoNotOptimize(s.px.data());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double t[3];
+    for (double& one : t) {
+      const auto t0 = std::chrono::steady_clock::now();
+      literal_redraw(s, default_window);
+      benchmark::DoNotOptimize(s.px.data());
+      one = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::sort(std::begin(t), std::end(t));
+    return t[1];
   }();
   return secs;
 }

@@ -17,7 +17,8 @@ namespace eq::stock {
 void literal_redraw(Screen& s, const Window& w);
 
 // Seconds of one literal redraw of the default window, timed once per
-// process, so that every ratio of a run is to the same walk.
+// process (the median of three), so that every ratio of a run is to the
+// same walk.
 double literal_seconds();
 
 // Redraws figs over w on a pool of `threads`, once per iteration of state.

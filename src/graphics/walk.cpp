@@ -59,6 +59,32 @@ void set_range(Lit& l, std::size_t lo, std::size_t hi) {
   }
 }
 
+// Calls f(a, b) for every stretch [a, b) of bits of words w that are `on`,
+// within [from, n), in order. The stretches are found from the edges where a
+// bit differs from the one before, a few instructions each, however many
+// there are. f may change bits before b.
+template <typename F>
+void stretches(const std::uint64_t* w, std::size_t from, std::size_t n, bool on, F&& f) {
+  if (from >= n) return;
+  const std::size_t k0 = from / 64, k1 = (n + 63) / 64;
+  std::uint64_t above = 0;  // whether the last bit of the word before is in a stretch
+  std::size_t start = from;
+  for (std::size_t k = k0; k < k1; ++k) {
+    std::uint64_t v = on ? w[k] : ~w[k];
+    if (k == k0) v &= ~std::uint64_t{0} << (from % 64);
+    if (k + 1 == k1 && n % 64 != 0) v &= (std::uint64_t{1} << (n % 64)) - 1;
+    for (std::uint64_t edges = v ^ ((v << 1) | above); edges != 0; edges &= edges - 1) {
+      const std::size_t i = k * 64 + static_cast<std::size_t>(std::countr_zero(edges));
+      if ((v >> (i % 64)) & 1)
+        start = i;
+      else
+        f(start, i);
+    }
+    above = v >> 63;
+  }
+  if (above != 0) f(start, n);
+}
+
 // Lights pixels [c0, c1) x [r0, r1) in colour code, cut to the stripe's
 // columns [x0, x1).
 void fill(const Grid& w, std::uint8_t code, std::int32_t x0, std::int32_t x1, std::int32_t c0,
@@ -93,15 +119,8 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
   const Groups& rows = *w.rows;
   const std::size_t from = ja - base, all = jb - base;
   std::uint32_t newly = 0;
-  for (std::size_t a = none_lit ? from : lit.next(from, all, false); a < all;) {
-    // One test range: from this unlit group on, through unlit groups and lit
-    // stretches too short to be worth a separate call.
-    std::size_t b = none_lit ? all : lit.next(a, all, true);
-    while (b < all) {
-      const std::size_t c = lit.next(b, all, false);
-      if (c == all || rows[base + c].w0 - rows[base + b].w0 >= skip_len) break;
-      b = lit.next(c, all, true);
-    }
+  // Tests the rows of groups [a, b) and lights the groups that pass.
+  auto test_range = [&](std::size_t a, std::size_t b) {
     std::uint32_t cs = rows[base + a].w0;
     const std::uint32_t end = rows[base + b - 1].w1;
     while (cs < end) {
@@ -127,8 +146,25 @@ std::uint32_t walk_column(const Grid& w, const Equation& e, std::int32_t x, std:
         if (lit.test(g - base)) cs = rows[g].w1;
       }
     }
-    a = lit.next(b, all, false);
+  };
+  if (none_lit) {
+    test_range(from, all);
+    return newly;
   }
+  // One test range: unlit groups, through lit stretches too short to be worth
+  // a separate call. A range's tests light only groups within it.
+  constexpr std::size_t none = ~std::size_t{0};
+  std::size_t ra = none, rb = 0;
+  stretches(lit.bits.data(), from, all, false, [&](std::size_t a, std::size_t b) {
+    if (ra != none && rows[base + a].w0 - rows[base + rb].w0 < skip_len) {
+      rb = b;
+      return;
+    }
+    if (ra != none) test_range(ra, rb);
+    ra = a;
+    rb = b;
+  });
+  if (ra != none) test_range(ra, rb);
   return newly;
 }
 
@@ -520,11 +556,13 @@ bool light_periodic(const Cells& k, const Area& a, const Block& b, std::size_t g
       const std::uint16_t* row = sums + i * side;
       below[i] = static_cast<std::uint32_t>(row[j1] - row[jx] + row[jw]);
     }
-    for (std::size_t j = lit.next(from, to, false); j < to; j = lit.next(j + 1, to, false)) {
-      const std::size_t iy = iys[j], ny = std::size_t{nys[j]} + 1;
-      const std::size_t i1 = std::min(um, iy + ny), iw = iy + ny - i1;
-      if (below[i1] - below[iy] + below[iw] > 0) lit.set(j);
-    }
+    stretches(lit.bits.data(), from, to, false, [&](std::size_t ja0, std::size_t jb0) {
+      for (std::size_t j = ja0; j < jb0; ++j) {
+        const std::size_t iy = iys[j], ny = std::size_t{nys[j]} + 1;
+        const std::size_t i1 = std::min(um, iy + ny), iw = iy + ny - i1;
+        if (below[i1] - below[iy] + below[iw] > 0) lit.set(j);
+      }
+    });
   }
   return true;
 }
@@ -681,12 +719,10 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     for (std::size_t i = 0; i < fresh.bits.size(); ++i)
       fresh.bits[i] = done[g - g0].bits[i] & ~before[g - g0].bits[i];
     const Group& c = cols[g];
-    for (std::size_t j = fresh.next(0, all, true); j < all;) {
-      const std::size_t k = fresh.next(j, all, false);
+    stretches(fresh.bits.data(), 0, all, true, [&](std::size_t j, std::size_t k) {
       fill(w, f.code, x0, x1, c.p0, c.p1, rows[j0 + j].p0, rows[j0 + k - 1].p1);
       painted = true;
-      j = fresh.next(k, all, true);
-    }
+    });
   }
   return painted;
 }
