@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "eqn/equation.h"
+#include "eqn/wrap.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/gen_eqn.h"
 #include "support/ref_eval.h"
 
 namespace eq {
@@ -210,6 +212,62 @@ void expect_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::ui
   }
   for (std::uint32_t w = words; w < words + 2; ++w)
     ASSERT_EQ(bits[w], 0xA5A5A5A5A5A5A5A5u) << "word written past the column";
+}
+
+// Explicit figures: where one side is y moved by values free of y and the
+// other side is free of y, explicit_centre(x) gives the rows that pass
+// without a test. Checked against the point test next to the centre, at
+// the far side of the circle (where the difference is -2^31, which passes
+// every blur) and anywhere, for blurs that pass nothing, one row, several
+// and every row; and near misses, which must not be taken as explicit.
+TEST(ExplicitFigures, TheCentreGivesExactlyThePassingRows) {
+  const struct {
+    const char* text;
+    int sign;
+  } cases[] = {
+      {"(y)=(0)", 1},
+      {"(0)=(y)", -1},
+      {"(y)=((x*2)+(10))", 1},
+      {"(y)=(((x*x)*x)/(900))", 1},
+      {"((x*x)-(y))=(7)", -1},
+      {"((y+(x*3))-(5))=(x%(7))", 1},
+      {"((y*(0-1))+(x))=(3)", -1},
+      {"((y/(0-1))-(x))=(x^3)", -1},
+      {"((y*0)+(x))=(1)", 1},  // y * 0 drops the operator: it is y
+      {"((y/(1))%(0))=(x/(0))", 1},
+      {"((y^1)-(x))=(x)", 1},
+      {"(x)=((5)-((y)-(x)))", 1},
+      {"(y*y)=(4)", 0},
+      {"(y)=(y)", 0},
+      {"(x*y)=(5)", 0},
+      {"(y^0)=(1)", 0},  // 0 ^ 0 is 1: not y
+      {"(y%(3))=(1)", 0},
+      {"(y*2)=(x)", 0},
+      {"(y*x)=(x)", 0},
+      {"((y)+(y))=(x)", 0},
+  };
+  const float blurs[] = {0, 3, 200, 0.5f, -1, below_min, 3e9f, nan, 2147483520.0f};
+  Gen g{20261225};
+  for (const auto& k : cases) {
+    for (const float blur : blurs) {
+      SCOPED_TRACE(::testing::Message() << k.text << " blur " << blur);
+      Equation e;
+      ASSERT_EQ(compile_equation(k.text, blur, e), Fault::none);
+      ASSERT_EQ(e.prog.ysign, k.sign);
+      if (k.sign == 0) continue;
+      for (int t = 0; t < 200; ++t) {
+        const std::int32_t x =
+            t < 100 ? static_cast<std::int32_t>(gen_int(g, -3000, 3000)) : gen_coord(g);
+        const std::int32_t c = explicit_centre(e, x);
+        std::vector<std::int32_t> ys{gen_coord(g), wrap_add(c, lo), wrap_add(c, lo + 1),
+                                     wrap_sub(c, lo + 1)};
+        for (std::int32_t d = -205; d <= 205; d += t % 2 == 0 ? 1 : 41)
+          ys.push_back(wrap_add(c, d));
+        for (const std::int32_t y : ys)
+          ASSERT_EQ(test_point(e, x, y), passes(e, y, c)) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
 }
 
 TEST(ColumnTest, MatchesPointTestOnBothKernels) {

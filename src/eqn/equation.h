@@ -42,6 +42,11 @@ struct Program {
   std::uint8_t lval = 0, rval = 0;    // the values of the two sides
   std::uint8_t row[max_values] = {};  // for y-dependent values: their row of the block
   std::uint8_t rows = 0;              // y-dependent values, y itself included
+  // +1 or -1 when left - right is ysign * y plus a value that does not
+  // depend on y, for every x and y (one side is y moved by sums and
+  // differences of values that do not depend on y, the other side does not
+  // depend on y: the explicit figures, such as (y)=(f(x))); else 0.
+  std::int8_t ysign = 0;
 };
 
 enum class Kernel : std::uint8_t { portable, avx2 };
@@ -85,5 +90,10 @@ void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint
 // any row passes.
 bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                       std::uint64_t* out);
+
+// For an explicit figure (prog.ysign is not 0): the value c at column x
+// such that (x, y) passes exactly when passes(e, y, c), for every y; so the
+// rows that pass a column are found without testing any.
+std::int32_t explicit_centre(const Equation& e, std::int32_t x);
 
 }  // namespace eq

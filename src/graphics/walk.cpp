@@ -49,14 +49,17 @@ std::size_t next_bit(const Word* w, std::size_t i, std::size_t n, bool on) {
 }
 
 // Sets the bits [lo, hi) of l.
-void set_range(Lit& l, std::size_t lo, std::size_t hi) {
+void set_range(std::uint64_t* w, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi;) {
     const std::size_t end = std::min(hi, (i / 64 + 1) * 64);
     const std::size_t n = end - i;
     const std::uint64_t ones = n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1);
-    l.bits[i / 64] |= ones << (i % 64);
+    w[i / 64] |= ones << (i % 64);
     i = end;
   }
+}
+void set_range(Lit& l, std::size_t lo, std::size_t hi) {
+  set_range(l.bits.data(), lo, hi);
 }
 
 // Calls f(a, b) for every stretch [a, b) of bits of words w that are `on`,
@@ -109,6 +112,42 @@ std::size_t group_of(const Grid& w, std::uint32_t row) {
   const Group& first = (*w.rows)[0];
   if (w.ratioy > 1) return row - first.w0;
   return static_cast<std::size_t>(map_offset(row, w.ratioy) - first.p0);
+}
+
+// The world row offsets of [a, b) that pass at a column of an explicit
+// figure whose centre there is c (explicit_centre): those of y = c + d for
+// every difference d the blur test passes, |d| <= limit and d = -2^31, at
+// most three stretches of offsets, since an offset o is the world row
+// starty - o and the differences wrap round the 32-bit circle.
+struct Offsets {
+  std::uint32_t lo[3], hi[3];
+  int n = 0;
+};
+Offsets passing_offsets(const Grid& w, const Equation& e, std::int32_t c, std::uint32_t a,
+                        std::uint32_t b) {
+  Offsets out;
+  if (e.never) return out;
+  constexpr std::uint64_t circle = std::uint64_t{1} << 32;
+  auto clip = [&](std::uint64_t lo, std::uint64_t hi) {
+    lo = std::max<std::uint64_t>(lo, a);
+    hi = std::min<std::uint64_t>(hi, b);
+    if (lo >= hi) return;
+    out.lo[out.n] = static_cast<std::uint32_t>(lo);
+    out.hi[out.n] = static_cast<std::uint32_t>(hi);
+    ++out.n;
+  };
+  // The offsets first, first + 1, ... (len of them), round the circle.
+  auto arc = [&](std::uint32_t first, std::uint64_t len) {
+    if (len >= circle) return clip(0, circle);
+    const std::uint64_t end = std::uint64_t{first} + len;
+    clip(first, std::min(end, circle));
+    if (end > circle) clip(0, end - circle);
+  };
+  // Offset of y = c + d: starty - c - d.
+  const std::uint32_t at_c = to_u(w.starty) - to_u(c);
+  if (e.limit >= 0) arc(at_c - to_u(e.limit), 2 * std::uint64_t{to_u(e.limit)} + 1);
+  arc(at_c + 0x80000000u, 1);
+  return out;
 }
 
 // Tests world column x over the row groups [ja, jb) not lit yet and lights
@@ -277,6 +316,16 @@ bool test_unit(const Unit& u, std::size_t g, std::size_t ka, std::size_t kb) {
   const std::int32_t x = wrap_add(u.w.startx, to_s((*u.w.cols)[g].w0));
   const std::uint32_t top = (*u.w.rows)[u.j0].w0;
   bool any = false;
+  if (u.f.e->prog.ysign != 0) {
+    // Row i of the stripe is offset top + i.
+    for (std::size_t k = ka; k < kb; ++k) u.t.bits[k] = 0;
+    const std::size_t end = std::min(u.all, kb * 64);
+    const Offsets o = passing_offsets(u.w, *u.f.e, explicit_centre(*u.f.e, x),
+                                      top + static_cast<std::uint32_t>(ka * 64),
+                                      top + static_cast<std::uint32_t>(end));
+    for (int i = 0; i < o.n; ++i) set_range(u.t.bits, o.lo[i] - top, o.hi[i] - top);
+    return o.n > 0 && light_unit(u, g, ka, kb, u.t.bits);
+  }
   for (std::size_t k = ka; k < kb;) {
     if (open_word(u, g, k) == 0) {
       ++k;
@@ -685,6 +734,43 @@ void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
   }
 }
 
+// Lights the cells of an explicit figure over the column groups [g0, g1)
+// and the row groups [j0, j1): the rows that pass each world column follow
+// from its centre, and the groups of those rows are lit, with no point
+// tested. A run the bounds prove apart from the figure is skipped whole;
+// a figure free of x passes the same rows in every column.
+void walk_explicit(const Grid& w, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,
+                   std::size_t j1, RunLit& done) {
+  const Groups& cols = *w.cols;
+  const Groups& rows = *w.rows;
+  const std::size_t all = j1 - j0;
+  const std::uint32_t top = rows[j0].w0, bottom = rows[j1 - 1].w1;
+  std::uint64_t spread = 0;
+  if (bound_points(w, e, Area{cols[g0].w0, cols[g1 - 1].w1, top, bottom}, spread) == Verdict::none)
+    return;
+  auto light = [&](Lit& lit, std::int32_t x) {
+    const Offsets o = passing_offsets(w, e, explicit_centre(e, x), top, bottom);
+    for (int i = 0; i < o.n; ++i)
+      set_range(lit, group_of(w, o.lo[i]) - j0, group_of(w, o.hi[i] - 1) - j0 + 1);
+  };
+  const Program& p = e.prog;
+  bool xfree = p.nx == 0;
+  for (std::uint8_t k = 0; k < p.ny && xfree; ++k) xfree = p.ysteps[k].a != 0 && p.ysteps[k].b != 0;
+  if (xfree) {
+    Lit rows_lit;
+    light(rows_lit, w.startx);
+    for (std::size_t g = g0; g < g1; ++g)
+      for (std::size_t i = 0; i < rows_lit.bits.size(); ++i)
+        done[g - g0].bits[i] |= rows_lit.bits[i];
+    return;
+  }
+  for (std::size_t g = g0; g < g1; ++g) {
+    Lit& lit = done[g - g0];
+    for (std::uint32_t dx = cols[g].w0; dx < cols[g].w1 && lit.next(0, all, false) < all; ++dx)
+      light(lit, wrap_add(w.startx, to_s(dx)));
+  }
+}
+
 }  // namespace
 
 std::size_t Lit::next(std::size_t i, std::size_t n, bool on) const {
@@ -708,9 +794,13 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     return walk_unit(Unit{w, f, x0, x1, g0, j0, all, words, last, done, t}, g0, g1);
   }
   const RunLit before = done;
-  const Moduli moduli = moduli_of(f.e->prog);
-  const Periodic periodic = periodic_of(f.e->prog);
-  walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
+  if (f.e->prog.ysign != 0) {
+    walk_explicit(w, *f.e, g0, g1, j0, j1, done);
+  } else {
+    const Moduli moduli = moduli_of(f.e->prog);
+    const Periodic periodic = periodic_of(f.e->prog);
+    walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
+  }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.
   bool painted = false;
