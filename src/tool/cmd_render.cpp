@@ -13,6 +13,7 @@
 
 #include "eqn/equation.h"
 #include "graphics/png.h"
+#include "graphics/screen.h"
 #include "graphics/pool.h"
 #include "menu/store.h"
 #include "menu/view.h"
@@ -123,12 +124,33 @@ std::string first_fault(Store& st) {
   return "a syntax error";
 }
 
+// A window of up to this many points a pixel is drawn on the calling thread
+// alone unless EQPLOT_THREADS says otherwise: one thread walks it in a few
+// milliseconds, less than a process that draws one picture would spend
+// starting the others (about a tenth of a millisecond each).
+constexpr std::uint64_t one_thread_points = 100;
+
+unsigned render_threads(const Camera& cam) {
+  const char* v = std::getenv("EQPLOT_THREADS");
+  if (v != nullptr && *v != '\0') return pool_threads();
+  // The window's sides as the walk takes them: wrapping, and 2^32 for 0.
+  const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(cam.endx) -
+                                        static_cast<std::uint32_t>(cam.startx)} + 1;
+  const std::uint64_t h = std::uint64_t{static_cast<std::uint32_t>(cam.starty) -
+                                        static_cast<std::uint32_t>(cam.endy)} + 1;
+  const std::uint64_t pixels = std::uint64_t{Screen::width} * Screen::height;
+  if (w <= pixels * one_thread_points && h <= pixels * one_thread_points &&
+      w * h <= pixels * one_thread_points)
+    return 1;
+  return pool_threads();
+}
+
 }  // namespace
 
 int tool_render(const std::string& file, const Args& args) {
   RenderArgs r;
   if (std::string why; !parse(args, r, why)) return usage_error(why, render_usage);
-  const unsigned threads = pool_threads();
+  const unsigned threads = render_threads(r.cam);
   if (threads == 0) {
     std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
     return 2;
