@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a point, a blur and a text, compared
 // between the literal reference and every fast path (the compiled side, the
-// point test, the column test on both kernels). Any difference aborts.
+// point test, the column test on every kernel). Any difference aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

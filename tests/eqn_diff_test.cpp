@@ -1,11 +1,10 @@
 // The differential test: random regular and broken texts at random points,
 // every fast path (the compiled side, fn, evaluateeqn, test_point and the
-// column test on both kernels) against the literal reference. Fixed seeds;
+// column test on every kernel) against the literal reference. Fixed seeds;
 // about a million comparisons in all.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "eqn/equation.h"
 #include "support/gen_eqn.h"

@@ -1,6 +1,6 @@
 // The equation test: the split at the first "=", the exact comparison with
 // the blur, the order of the two sides' faults, and the column test against
-// the point test on both kernels, across the wrap of y and block edges.
+// the point test on every kernel, across the wrap of y and block edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
