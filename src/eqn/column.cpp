@@ -17,8 +17,8 @@
 #else
 #include <immintrin.h>
 #endif
-#define EQ_HAVE_X86_KERNELS \
-  1  // the AVX2 and AVX-512 kernels are built; the CPU is asked at run time
+// The AVX2 and AVX-512 kernels are built; the CPU is asked at run time.
+#define EQ_HAVE_X86_KERNELS 1
 #endif
 
 #include "eqn/equation.h"
