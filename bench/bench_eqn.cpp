@@ -95,10 +95,28 @@ std::string name_of(int f, int path) {
   return std::string("eqn/") + paths[path] + "/" + std::to_string(f);
 }
 
+// The name of the kernel the column test runs, and the width of its vectors
+// (the portable kernel's are what the baseline instruction set has: SSE2).
+struct KernelName {
+  const char* name;
+  int bits;
+};
+KernelName name_of(eq::Kernel k) {
+  switch (k) {
+    case eq::Kernel::avx512:
+      return {"AVX-512", 512};
+    case eq::Kernel::avx2:
+      return {"AVX2", 256};
+    case eq::Kernel::portable:
+      break;
+  }
+  return {"portable", 128};
+}
+
 void print_table(const TableReporter& rep) {
+  const KernelName kern = name_of(eq::best_kernel());
   std::printf("\nEquation test, default window 640 x 480, one core, %s kernel (%d-bit lanes)\n",
-              eq::best_kernel() == eq::Kernel::avx2 ? "AVX2" : "portable",
-              eq::best_kernel() == eq::Kernel::avx2 ? 256 : 128);
+              kern.name, kern.bits);
   std::printf("%-34s %8s %12s %12s %12s %9s %9s\n", "equation", "blur", "ref Mpt/s", "scalar Mpt/s",
               "vector Mpt/s", "scalar x", "vector x");
   double logsum_s = 0, logsum_v = 0;

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a point, a blur and a text, compared
 // between the literal reference and every fast path (the compiled side, the
-// point test, the column test on both kernels). Any difference aborts.
+// point test, the column test on every kernel). Any difference aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr std::uint32_t n = 11;
   std::uint8_t out[n];
-  for (eq::Kernel k : {eq::Kernel::portable, eq::best_kernel()}) {
+  for (eq::Kernel k : eq::usable_kernels()) {
     e.kernel = k;
     eq::test_column(e, x, y, n, out);
     std::uint64_t col_bits = 0;

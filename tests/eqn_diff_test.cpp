@@ -1,11 +1,10 @@
 // The differential test: random regular and broken texts at random points,
 // every fast path (the compiled side, fn, evaluateeqn, test_point and the
-// column test on both kernels) against the literal reference. Fixed seeds;
+// column test on every kernel) against the literal reference. Fixed seeds;
 // about a million comparisons in all.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "eqn/equation.h"
 #include "support/gen_eqn.h"
@@ -44,8 +43,6 @@ TEST_F(Diff, SidesMatchTheReference) {
 }
 
 TEST_F(Diff, EquationsAndColumnsMatchTheReference) {
-  std::vector<Kernel> kernels{Kernel::portable};
-  if (best_kernel() != Kernel::portable) kernels.push_back(best_kernel());
   std::uint8_t out[64];
   int usable = 0;
   for (int t = 0; t < 25000; ++t) {
@@ -81,7 +78,7 @@ TEST_F(Diff, EquationsAndColumnsMatchTheReference) {
       const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(ytop) - i);
       want[i] = ref_evaluateeqn(text.c_str(), x, y, blur, &rf);
     }
-    for (Kernel kern : kernels) {
+    for (Kernel kern : usable_kernels()) {
       e.kernel = kern;
       test_column(e, x, ytop, n, out);
       std::uint64_t bits[1];

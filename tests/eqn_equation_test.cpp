@@ -1,6 +1,6 @@
 // The equation test: the split at the first "=", the exact comparison with
 // the blur, the order of the two sides' faults, and the column test against
-// the point test on both kernels, across the wrap of y and block edges.
+// the point test on every kernel, across the wrap of y and block edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,7 +270,7 @@ TEST(ExplicitFigures, TheCentreGivesExactlyThePassingRows) {
   }
 }
 
-TEST(ColumnTest, MatchesPointTestOnBothKernels) {
+TEST(ColumnTest, MatchesPointTestOnEveryKernel) {
   const char* texts[] = {
       "((x*x)+(y*y))=(40000)",
       "(y)=((x*2)+(10))",
@@ -304,8 +304,10 @@ TEST(ColumnTest, MatchesPointTestOnBothKernels) {
     std::int32_t ytop;
     std::uint32_t n;
   };
-  const Span spans[] = {{240, 480}, {lo + 5, 13}, {hi, 1}, {3, 0}, {100, 1000}, {0, 257}};
-  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+  // Rows that end a block, a word or half a word anywhere, and y that wraps.
+  const Span spans[] = {{240, 480},  {lo + 5, 13}, {hi, 1},       {3, 0},
+                        {100, 1000}, {0, 257},     {lo + 20, 65}, {hi, 511}};
+  for (const Kernel kern : usable_kernels()) {
     for (const char* t : texts) {
       for (float b : blurs) {
         SCOPED_TRACE(::testing::Message()
@@ -325,7 +327,7 @@ TEST(ColumnTest, ExactQuotientsOfLargeDivisors) {
   // exactly: a multiply by its reciprocal may fall just short of the quotient.
   const char* texts[] = {"(y/x)=(0)", "(y%x)=(0)", "(y/x)=(1)", "(y/x)=(0-1)", "(y/x)=(0-2)"};
   const std::int32_t xs[] = {-2126614684, -581993106, 846967536, 1891031859, 1778577348, 3, -7};
-  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+  for (const Kernel kern : usable_kernels()) {
     for (const char* t : texts) {
       Equation e;
       ASSERT_EQ(compile_equation(t, 0.0f, e), Fault::none);
@@ -360,7 +362,7 @@ TEST(ColumnTest, DivisionByAColumnValueIsExact) {
                                         hi, lo + 1, -2, -3, -16, -97, -(1 << 30), 6700417};
   for (int i = 0; i < 300; ++i) divisors.push_back(static_cast<std::int32_t>(rng()));
   for (int i = 0; i < 100; ++i) divisors.push_back(static_cast<std::int32_t>(rng() % 2001) - 1000);
-  for (const Kernel kern : {Kernel::portable, best_kernel()}) {
+  for (const Kernel kern : usable_kernels()) {
     for (std::int32_t d : divisors) {
       const std::int32_t tops[] = {
           lo + 3,

@@ -1,20 +1,32 @@
 // The column test: one world column, many rows at once. The values that
 // depend on x only are computed once per column; the rest of the program runs
-// over blocks of rows in 8 lanes of 32 bits. The same lane code is built
-// twice, for AVX2 and for the baseline instruction set, and the compiled
-// Equation says which one this machine runs.
+// over blocks of rows in vector lanes of 32 bits. The same lane code is built
+// three times: for AVX-512 in 16 lanes, for AVX2 in 8, and for the baseline
+// instruction set in 8; the compiled Equation says which one this machine runs.
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12's AVX-512 intrinsics make their "undefined" operands by
+// initialising a variable with itself, which its own uninitialised-use
+// warning then reports wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
-#define EQ_HAVE_AVX2 1  // the AVX2 kernel is built; the CPU is asked at run time
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+// The AVX2 and AVX-512 kernels are built; the CPU is asked at run time.
+#define EQ_HAVE_X86_KERNELS 1
 #endif
 
 #include "eqn/equation.h"
 #include "eqn/wrap.h"
 
-// The lane helpers pass 256-bit vectors by value; they are all inlined and
-// local to this file, so the ABI warning for them without AVX does not apply.
+// The lane helpers pass 256- and 512-bit vectors by value; they are all
+// inlined and local to this file, so the ABI warning for them without AVX
+// does not apply.
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wpsabi"
 #else
@@ -25,16 +37,10 @@ namespace eq {
 
 namespace {
 
-using VU = std::uint32_t __attribute__((vector_size(32)));
-using VI = std::int32_t __attribute__((vector_size(32)));
-using VI4 = std::int32_t __attribute__((vector_size(16)));
-using VD4 = double __attribute__((vector_size(32)));  // half a row of lanes, in doubles
-
-constexpr std::uint32_t lanes = 8;
-constexpr std::uint32_t block = 256;  // rows per pass over the program
-constexpr std::uint32_t block_vecs = block / lanes;
-constexpr std::uint32_t group = 32;  // rows whose results are packed together
-constexpr std::uint32_t group_vecs = group / lanes;
+// Sizes that every kernel shares; each kernel's namespace adds its own lane
+// count and vector types, and lanes_math.inc the sizes that follow from them.
+constexpr std::uint32_t block = 256;         // rows per pass over the program
+constexpr std::uint32_t group_vecs = 4;      // vectors whose results are packed together
 constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 
 #define EQ_INLINE [[gnu::always_inline]] inline
@@ -46,10 +52,38 @@ constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 #define EQ_GROUP_LOOP
 #endif
 
-#ifdef EQ_HAVE_AVX2
+#ifdef EQ_HAVE_X86_KERNELS
 // GCC lowers generic vectors in each function for that function's own
-// target, so the helpers themselves must carry the AVX2 target, not only the
-// function they are inlined into.
+// target, so the helpers themselves must carry the kernel's target, not only
+// the function they are inlined into.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl")
+#endif
+namespace avx512 {
+using VU = std::uint32_t __attribute__((vector_size(64)));
+using VI = std::int32_t __attribute__((vector_size(64)));
+using VIH = std::int32_t __attribute__((vector_size(32)));  // half a row of lanes
+using VDH = double __attribute__((vector_size(64)));        // half a row of lanes, in doubles
+constexpr std::uint32_t lanes = 16;
+#define EQ_LANES_AVX512
+// In this order: each part uses the ones before it.
+#include "eqn/lanes_math.inc"
+
+#include "eqn/lanes_flow.inc"
+
+#include "eqn/lanes_run.inc"
+#undef EQ_LANES_AVX512
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -57,6 +91,11 @@ constexpr int max_rows = 2 * max_pairs + 1;  // y and every pair of both sides
 #pragma GCC target("avx2")
 #endif
 namespace avx2 {
+using VU = std::uint32_t __attribute__((vector_size(32)));
+using VI = std::int32_t __attribute__((vector_size(32)));
+using VIH = std::int32_t __attribute__((vector_size(16)));  // half a row of lanes
+using VDH = double __attribute__((vector_size(32)));        // half a row of lanes, in doubles
+constexpr std::uint32_t lanes = 8;
 #define EQ_LANES_AVX2
 // In this order: each part uses the ones before it.
 #include "eqn/lanes_math.inc"
@@ -71,9 +110,16 @@ namespace avx2 {
 #else
 #pragma GCC pop_options
 #endif
-#endif  // EQ_HAVE_AVX2
+#endif  // EQ_HAVE_X86_KERNELS
 
+// The same shapes as the AVX2 kernel, left to the compiler to split into
+// what the baseline instruction set has.
 namespace portable {
+using VU = std::uint32_t __attribute__((vector_size(32)));
+using VI = std::int32_t __attribute__((vector_size(32)));
+using VIH = std::int32_t __attribute__((vector_size(16)));  // half a row of lanes
+using VDH = double __attribute__((vector_size(32)));        // half a row of lanes, in doubles
+constexpr std::uint32_t lanes = 8;
 // In this order: each part uses the ones before it.
 #include "eqn/lanes_math.inc"
 
@@ -85,15 +131,28 @@ namespace portable {
 }  // namespace
 
 Kernel best_kernel() {
-#ifdef EQ_HAVE_AVX2
+#ifdef EQ_HAVE_X86_KERNELS
+  // Every extension the AVX-512 kernel is built for, not only the two whose
+  // instructions it names: the compiler may choose any of them.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    return Kernel::avx512;
   if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
 #endif
   return Kernel::portable;
 }
 
+// Each kernel's instruction set holds the one before it (every AVX-512 CPU
+// has AVX2), so the kernels a machine runs are the ones up to its best.
+std::span<const Kernel> usable_kernels() {
+  static constexpr Kernel all[] = {Kernel::portable, Kernel::avx2, Kernel::avx512};
+  return std::span<const Kernel>(all, static_cast<std::size_t>(best_kernel()) + 1);
+}
+
 void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                  std::uint8_t* out) {
-#ifdef EQ_HAVE_AVX2
+#ifdef EQ_HAVE_X86_KERNELS
+  if (e.kernel == Kernel::avx512) return avx512::column_body(e, x, ytop, n, avx512::ByteOut{out});
   if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, avx2::ByteOut{out});
 #endif
   portable::column_body(e, x, ytop, n, portable::ByteOut{out});
@@ -102,7 +161,11 @@ void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint
 bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                       std::uint64_t* out) {
   std::uint64_t any = 0;
-#ifdef EQ_HAVE_AVX2
+#ifdef EQ_HAVE_X86_KERNELS
+  if (e.kernel == Kernel::avx512) {
+    avx512::column_body(e, x, ytop, n, avx512::BitOut{out, &any});
+    return any != 0;
+  }
   if (e.kernel == Kernel::avx2) {
     avx2::column_body(e, x, ytop, n, avx2::BitOut{out, &any});
     return any != 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "eqn/eval.h"
@@ -49,7 +50,9 @@ struct Program {
   std::int8_t ysign = 0;
 };
 
-enum class Kernel : std::uint8_t { portable, avx2 };
+// The builds of the column test's lane code, each instruction set holding the
+// ones before it: the baseline in 8 lanes, AVX2 in 8 and AVX-512 in 16.
+enum class Kernel : std::uint8_t { portable, avx2, avx512 };
 
 struct Equation {
   Side left, right;
@@ -75,6 +78,8 @@ Fault compile_equation(std::string_view text, float blur, Equation& out);
 
 // The kernel test_column uses on this machine.
 Kernel best_kernel();
+// Every kernel this machine can run, from Kernel::portable up to best_kernel().
+std::span<const Kernel> usable_kernels();
 
 // Whether sides of values l and r are close enough.
 bool passes(const Equation& e, std::int32_t l, std::int32_t r);
