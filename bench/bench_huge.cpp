@@ -145,11 +145,3 @@ BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 }  // namespace eq
-namespace eq { namespace {
-void BM_tmp_one(benchmark::State& state) {
-  std::vector<Figure> figs{figures[static_cast<std::size_t>(state.range(0))]};
-  stock::redraw_loop(state, stock::scaled_window(static_cast<std::int32_t>(state.range(1))), figs, 1);
-  state.SetLabel(figs[0].eqn);
-}
-BENCHMARK(BM_tmp_one)->ArgsProduct({{0,1,2,3,4,5,6,7,8,9},{1,10,100}})->UseRealTime()->Unit(benchmark::kMicrosecond);
-}}

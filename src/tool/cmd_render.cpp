@@ -13,8 +13,8 @@
 
 #include "eqn/equation.h"
 #include "graphics/png.h"
-#include "graphics/screen.h"
 #include "graphics/pool.h"
+#include "graphics/screen.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "os/files.h"
@@ -134,10 +134,12 @@ unsigned render_threads(const Camera& cam) {
   const char* v = std::getenv("EQPLOT_THREADS");
   if (v != nullptr && *v != '\0') return pool_threads();
   // The window's sides as the walk takes them: wrapping, and 2^32 for 0.
-  const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(cam.endx) -
-                                        static_cast<std::uint32_t>(cam.startx)} + 1;
-  const std::uint64_t h = std::uint64_t{static_cast<std::uint32_t>(cam.starty) -
-                                        static_cast<std::uint32_t>(cam.endy)} + 1;
+  const std::uint64_t w =
+      std::uint64_t{static_cast<std::uint32_t>(cam.endx) - static_cast<std::uint32_t>(cam.startx)} +
+      1;
+  const std::uint64_t h =
+      std::uint64_t{static_cast<std::uint32_t>(cam.starty) - static_cast<std::uint32_t>(cam.endy)} +
+      1;
   const std::uint64_t pixels = std::uint64_t{Screen::width} * Screen::height;
   if (w <= pixels * one_thread_points && h <= pixels * one_thread_points &&
       w * h <= pixels * one_thread_points)
