@@ -70,12 +70,7 @@ using VIH = std::int32_t __attribute__((vector_size(32)));  // half a row of lan
 using VDH = double __attribute__((vector_size(64)));        // half a row of lanes, in doubles
 constexpr std::uint32_t lanes = 16;
 #define EQ_LANES_AVX512
-// In this order: each part uses the ones before it.
-#include "eqn/lanes_math.inc"
-
-#include "eqn/lanes_flow.inc"
-
-#include "eqn/lanes_run.inc"
+#include "eqn/lanes.inc"
 #undef EQ_LANES_AVX512
 }  // namespace avx512
 #if defined(__clang__)
@@ -97,12 +92,7 @@ using VIH = std::int32_t __attribute__((vector_size(16)));  // half a row of lan
 using VDH = double __attribute__((vector_size(32)));        // half a row of lanes, in doubles
 constexpr std::uint32_t lanes = 8;
 #define EQ_LANES_AVX2
-// In this order: each part uses the ones before it.
-#include "eqn/lanes_math.inc"
-
-#include "eqn/lanes_flow.inc"
-
-#include "eqn/lanes_run.inc"
+#include "eqn/lanes.inc"
 #undef EQ_LANES_AVX2
 }  // namespace avx2
 #if defined(__clang__)
@@ -120,12 +110,7 @@ using VI = std::int32_t __attribute__((vector_size(32)));
 using VIH = std::int32_t __attribute__((vector_size(16)));  // half a row of lanes
 using VDH = double __attribute__((vector_size(32)));        // half a row of lanes, in doubles
 constexpr std::uint32_t lanes = 8;
-// In this order: each part uses the ones before it.
-#include "eqn/lanes_math.inc"
-
-#include "eqn/lanes_flow.inc"
-
-#include "eqn/lanes_run.inc"
+#include "eqn/lanes.inc"
 }  // namespace portable
 
 }  // namespace
