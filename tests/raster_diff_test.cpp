@@ -329,6 +329,13 @@ TEST(RasterBatch, CompiledFiguresAreReusedOnlyForTheSameTextAndBlur) {
     redraws.push_back(batch);
   }
   redraws.push_back(redraws[0]);
+  // A list longer than the cache keeps beyond it, drawn twice: compiled once,
+  // the second redraw from the cache.
+  std::vector<eq::Figure> all;
+  for (std::size_t k = 0; k < many.size(); ++k)
+    all.push_back({many[k].c_str(), static_cast<float>(k % 3), static_cast<std::int16_t>(k)});
+  redraws.push_back(all);
+  redraws.push_back(all);
 
   Session cached;
   for (std::size_t r = 0; r < redraws.size(); ++r) {

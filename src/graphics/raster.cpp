@@ -16,7 +16,10 @@ namespace eq {
 
 namespace {
 
-constexpr std::size_t max_compiled = 256;  // figures the cache keeps, about 300 KB
+// Figures the cache keeps beyond those of the list being drawn (about 300 KB):
+// texts edited away or drawn once are given up then, while a list of any
+// length is compiled only once.
+constexpr std::size_t max_compiled = 256;
 
 // endx - startx + 1 (or starty - endy + 1), wrapping modulo 2^32.
 std::int32_t wrap_width(std::int32_t lo, std::int32_t hi) {
@@ -96,7 +99,7 @@ Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, st
   // Compiled up to the first figure that does not compile: the ones before it
   // are drawn together, and its fault is what stops the list.
   std::vector<RasterCache::Compiled> local(k.cache ? 0 : figs.size());
-  if (k.cache && k.cache->figs.size() > max_compiled) k.cache->figs.clear();
+  if (k.cache && k.cache->figs.size() > max_compiled + figs.size()) k.cache->figs.clear();
   std::vector<Drawable> ready;
   ready.reserve(figs.size());
   Fault fault = Fault::none;
