@@ -92,13 +92,20 @@ bool walk_run(const Walk& w, const Stripe& s, std::size_t g, std::size_t g1, Scr
 }
 
 // Claims runs of s's column groups and walks them until none is left.
+// A run is run_groups column groups while many are left, and fewer towards
+// the stripe's end, so that the last runs, which other threads wait on, are
+// short ones.
 bool drain(const Walk& w, Stripe& s, Scratch& t) {
   bool painted = false;
+  const std::uint32_t total = s.g1 - s.g0;
+  std::uint32_t at = s.next.load(std::memory_order_relaxed);
   for (;;) {
-    const std::uint32_t g = s.g0 + s.next.fetch_add(run_groups, std::memory_order_relaxed);
-    if (g >= s.g1) return painted;
-    painted |= walk_run(w, s, g, std::min(g + run_groups, s.g1), t);
+    if (at >= total) return painted;
+    const std::uint32_t size = std::clamp((total - at) / 4, 1u, run_groups);
+    if (!s.next.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) continue;
+    painted |= walk_run(w, s, s.g0 + at, s.g0 + at + size, t);
     tell_progress(w);
+    at = s.next.load(std::memory_order_relaxed);
   }
 }
 
