@@ -51,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(eq::compile_equation(text, blur, e) == rf);
   if (rf != eq::Fault::none) return 0;
   check(eq::test_point(e, x, y) == (want == 1));
+  // An explicit figure's rows follow from its centre: at this point, and at
+  // the centre itself and its far side round the circle.
+  if (e.prog.ysign != 0) {
+    const std::int32_t c = eq::explicit_centre(e, x);
+    check(eq::passes(e, y, c) == (want == 1));
+    for (const std::uint32_t d : {0u, 1u, 0x80000000u})
+      for (const std::int32_t yc : {static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + d),
+                                    static_cast<std::int32_t>(static_cast<std::uint32_t>(c) - d)})
+        check(eq::passes(e, yc, c) == (eq::ref_evaluateeqn(cstr.c_str(), x, yc, blur, &rf) == 1));
+  }
 
   constexpr std::uint32_t n = 11;
   std::uint8_t out[n];
