@@ -277,35 +277,23 @@ std::uint64_t open_word(const Unit& u, std::size_t g, std::size_t k) {
 }
 
 // Lights the rows of words [ka, kb) of column group g that bits holds and
-// done does not: adds them to done and paints their stretches, found from
-// the edges where a row differs from the one above. True if it painted.
+// done does not: adds them to done and paints their stretches. True if it
+// painted.
 bool light_unit(const Unit& u, std::size_t g, std::size_t ka, std::size_t kb,
                 const std::uint64_t* bits) {
   const Group& c = (*u.w.cols)[g];
   const Groups& rows = *u.w.rows;
   Lit& done = u.done[g - u.g0];
-  bool painted = false;
-  std::uint64_t above = 0;  // whether the last row of the word before passed
-  std::size_t start = 0;
+  std::uint64_t fresh[Lit{}.bits.size()];
   for (std::size_t k = ka; k < kb; ++k) {
-    const std::uint64_t v = bits[k] & open_word(u, g, k);
-    done.bits[k] |= v;
-    for (std::uint64_t edges = v ^ ((v << 1) | above); edges != 0; edges &= edges - 1) {
-      const std::size_t i = k * 64 + static_cast<std::size_t>(std::countr_zero(edges));
-      if ((v >> (i % 64)) & 1) {
-        start = i;
-      } else {
-        fill(u.w, u.f.code, u.x0, u.x1, c.p0, c.p1, rows[u.j0 + start].p0, rows[u.j0 + i - 1].p1);
-        painted = true;
-      }
-    }
-    above = v >> 63;
+    fresh[k] = bits[k] & open_word(u, g, k);
+    done.bits[k] |= fresh[k];
   }
-  if (above != 0) {
-    const std::size_t end = std::min(u.all, kb * 64);
-    fill(u.w, u.f.code, u.x0, u.x1, c.p0, c.p1, rows[u.j0 + start].p0, rows[u.j0 + end - 1].p1);
+  bool painted = false;
+  stretches(fresh, ka * 64, std::min(u.all, kb * 64), true, [&](std::size_t i, std::size_t e) {
+    fill(u.w, u.f.code, u.x0, u.x1, c.p0, c.p1, rows[u.j0 + i].p0, rows[u.j0 + e - 1].p1);
     painted = true;
-  }
+  });
   return painted;
 }
 
