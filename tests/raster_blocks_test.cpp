@@ -17,6 +17,7 @@
 #include "graphics/raster.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/raster_session.h"
 #include "support/ref_raster.h"
 
 namespace eq {
@@ -145,16 +146,8 @@ void compile_store(const Store& s, std::vector<Equation>& eqs, std::vector<std::
   }
 }
 
-struct Session {
-  ScriptPlatform p;
-  Ctx c{p};
-  Pool pool{4};
-  RasterCache raster;
-  Session() {
-    c.pool = &pool;
-    c.raster = &raster;
-    initgraph(c);
-  }
+struct Session : RasterSession {
+  Session() : RasterSession(4) {}
 };
 
 // Draws figs as the view does, and checks that the list stopped at its

@@ -16,6 +16,7 @@
 #include "graphics/raster.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/raster_session.h"
 #include "support/ref_raster.h"
 
 namespace eq {
@@ -210,16 +211,8 @@ bool ends_program(F&& f) {
 }
 
 // A session's graphics screen and what its platform recorded.
-struct Session {
-  ScriptPlatform p;
-  Ctx c{p};
-  Pool pool{5};
-  RasterCache raster;
-  Session() {
-    c.pool = &pool;
-    c.raster = &raster;
-    initgraph(c);
-  }
+struct Session : RasterSession {
+  Session() : RasterSession(5) {}
 };
 
 void expect_same(const Session& a, const Session& b, const std::string& what) {
