@@ -20,11 +20,16 @@ constexpr std::int64_t lo32 = INT32_MIN, hi32 = INT32_MAX;
 constexpr std::int64_t circle = std::int64_t{1} << 32;
 
 // The arc of every value congruent to some w in [lo, hi]; the whole circle
-// when that holds every one of the 2^32 values.
+// when that holds every one of the 2^32 values. The ends may be any 64-bit
+// values (the corners of a product or a power): their distance is taken in
+// unsigned arithmetic, where it cannot overflow, since it may not fit a
+// signed 64-bit value ((-500)^7 to 500^7 does not).
 Arc make_arc(std::int64_t lo, std::int64_t hi) {
-  if (hi - lo >= circle - 1) return full_arc;
+  assert(lo <= hi && "an arc runs upwards from its start");
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+  if (span >= static_cast<std::uint64_t>(circle - 1)) return full_arc;
   const std::int64_t base = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo));
-  return Arc{base, base + (hi - lo)};
+  return Arc{base, base + static_cast<std::int64_t>(span)};
 }
 
 bool is_full(Arc a) {
@@ -354,16 +359,32 @@ Periodic periodic_of(const Program& p) {
   return out;
 }
 
+// Why the conditions suffice. Over a block, every value the bounds carry as
+// an arc [lo, hi] that is not the whole circle is, at each point, the
+// wrapped value of r(x, y), where r is one polynomial with integer
+// coefficients whose values all lie in [lo, hi]: the rules for +, - and *
+// (and powers by constants) add and multiply such representatives and then
+// shift the result by one multiple of 2^32 for the whole block. So:
+// - a remainder's dividend whose arc stays within the signed values (not
+//   across the seam) is r itself, the shift being the same at every point;
+//   with one sign, r % d depends only on r modulo d, and r(x + d, y) = r(x, y)
+//   modulo d for integer coefficients: residues of x and y modulo the period
+//   decide the remainder;
+// - a product follows pair_value's rule only where its second factor is not
+//   0 (a factor of 0 drops the operator and gives the first); a factor arc
+//   that does not hold 0 is not 0 at any point. The factor must also lie on
+//   one side of the seam: not needed for the argument above, but it keeps
+//   the factor a representative r itself, so that nothing here rests on how
+//   an arc across the seam wraps.
+// A check that fails gives up the shortcut for that block; the walk then
+// tests its points.
 bool periodic_over(const Program& p, const Periodic& q, const Block& b) {
   Arc v[max_values];
   bound_values(p, b, v);
   for (std::uint8_t i = 0; i < q.nchecks; ++i) {
     const Arc a = v[q.checks[i].value];
-    if (q.checks[i].factor) {
-      if (arc_holds(a, 0)) return false;
-    } else if (is_full(a) || a.hi > hi32 || (a.lo < 0 && a.hi > 0)) {
-      return false;
-    }
+    if (is_full(a) || a.hi > hi32) return false;  // across the seam, or the whole circle
+    if (q.checks[i].factor ? arc_holds(a, 0) : a.lo < 0 && a.hi > 0) return false;
   }
   return true;
 }

@@ -72,7 +72,8 @@ Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread);
 // constants): over a block where each such polynomial keeps one sign and
 // its arc does not reach across the seam (so that its values are those of
 // one polynomial with integer coefficients), and where no factor of a
-// product that follows x or y is 0 (which would drop the operator), whether
+// product that follows x or y is 0 (which would drop the operator) or
+// reaches across the seam, whether
 // a point passes depends only on x and y modulo the period, a common
 // multiple of the divisors.
 inline constexpr std::int32_t max_period = 128;
@@ -80,7 +81,7 @@ struct Periodic {
   std::int32_t period = 0;  // 0: the program is not of this kind
   struct Check {
     std::uint8_t value;
-    bool factor;  // not 0 anywhere; else of one sign without reaching across the seam
+    bool factor;  // not 0 anywhere; else of one sign (both: not across the seam)
   };
   Check checks[2 * max_pairs];
   std::uint8_t nchecks = 0;

@@ -19,6 +19,7 @@ constexpr int max_values = 64;  // x, y, every literal operand, every pair of bo
 struct Step {
   char op = 0;
   std::uint8_t a = 0, b = 0, dst = 0;
+  bool operator==(const Step&) const = default;
 };
 
 enum class Dep : std::uint8_t { konst, x, y };  // what a value depends on, at most
@@ -28,6 +29,7 @@ enum class Dep : std::uint8_t { konst, x, y };  // what a value depends on, at m
 struct Magic {
   std::int32_t m = 0;
   int s = 0;
+  bool operator==(const Magic&) const = default;
 };
 Magic signed_magic(std::int32_t d);
 
@@ -48,6 +50,7 @@ struct Program {
   // differences of values that do not depend on y, the other side does not
   // depend on y: the explicit figures, such as (y)=(f(x))); else 0.
   std::int8_t ysign = 0;
+  bool operator==(const Program&) const = default;
 };
 
 // The builds of the column test's lane code, each instruction set holding the

@@ -397,6 +397,7 @@ struct Cells {
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
+  bool xfree = false;  // the figure passes alike in every column: one column tells
 };
 
 // The smallest d >= 0 with v + d a multiple of m (m > 0).
@@ -484,7 +485,9 @@ Block hull(const Block& a, const Block& b) {
 // too, or none.
 const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
   for (const PeriodTable& p : k.t.tables)
-    if (p.e == &k.e && periodic_over(k.e.prog, k.periodic, hull(p.b, b))) return p.sums.data();
+    if (p.limit == k.e.limit && p.never == k.e.never && p.prog == k.e.prog &&
+        periodic_over(k.e.prog, k.periodic, hull(p.b, b)))
+      return p.sums.data();
   return nullptr;
 }
 
@@ -499,7 +502,9 @@ std::uint16_t* keep_sums(const Cells& k, const Block& b, std::size_t side) {
     slot = &tables[k.t.replace];
     k.t.replace = (k.t.replace + 1) % max_tables;
   }
-  slot->e = &k.e;
+  slot->prog = k.e.prog;
+  slot->limit = k.e.limit;
+  slot->never = k.e.never;
   slot->b = b;
   slot->sums.resize(side * side);
   return slot->sums.data();
@@ -613,7 +618,8 @@ Verdict bound_area(const Cells& k, const Area& a, std::uint64_t& spread) {
 // each from the top, a few rows first and more while none passes.
 bool area_passes(const Cells& k, const Area& a) {
   std::uint32_t step = probe;
-  for (std::uint32_t c = a.c0; c < a.c1; ++c) {
+  const std::uint32_t c1 = k.xfree ? a.c0 + 1 : a.c1;
+  for (std::uint32_t c = a.c0; c < c1; ++c) {
     const std::int32_t x = wrap_add(k.w.startx, to_s(c));
     for (std::uint32_t r = a.r0; r < a.r1;) {
       const std::uint32_t n = std::min(step, a.r1 - r);
@@ -660,7 +666,8 @@ void test_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
     Lit& lit = k.done[g - k.g0];
     const Group& c = cols[g];
     bool none_lit = lit.next(from, to, true) == to;
-    for (std::uint32_t dx = c.w0; dx < c.w1 && lit.next(from, to, false) < to; ++dx) {
+    const std::uint32_t w1 = k.xfree ? c.w0 + 1 : c.w1;
+    for (std::uint32_t dx = c.w0; dx < w1 && lit.next(from, to, false) < to; ++dx) {
       walk_column(k.w, k.e, wrap_add(k.w.startx, to_s(dx)), k.j0, ja, jb, lit, none_lit, k.t);
       none_lit = false;
     }
@@ -722,6 +729,19 @@ void walk_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
   }
 }
 
+// Whether no value of the program depends on x: it has no step of x alone,
+// and no step of y reads x itself.
+bool free_of_x(const Program& p) {
+  bool free = p.nx == 0;
+  for (std::uint8_t k = 0; k < p.ny && free; ++k) free = p.ysteps[k].a != 0 && p.ysteps[k].b != 0;
+  return free;
+}
+
+// Whether neither side's value depends on y.
+bool free_of_y(const Program& p) {
+  return p.dep[p.lval] != Dep::y && p.dep[p.rval] != Dep::y;
+}
+
 // Lights the cells of an explicit figure over the column groups [g0, g1)
 // and the row groups [j0, j1): the rows that pass each world column follow
 // from its centre, and the groups of those rows are lit, with no point
@@ -741,10 +761,7 @@ void walk_explicit(const Grid& w, const Equation& e, std::size_t g0, std::size_t
     for (int i = 0; i < o.n; ++i)
       set_range(lit, group_of(w, o.lo[i]) - j0, group_of(w, o.hi[i] - 1) - j0 + 1);
   };
-  const Program& p = e.prog;
-  bool xfree = p.nx == 0;
-  for (std::uint8_t k = 0; k < p.ny && xfree; ++k) xfree = p.ysteps[k].a != 0 && p.ysteps[k].b != 0;
-  if (xfree) {
+  if (free_of_x(e.prog)) {
     Lit rows_lit;
     light(rows_lit, w.startx);
     for (std::size_t g = g0; g < g1; ++g)
@@ -782,11 +799,40 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     return walk_unit(Unit{w, f, x0, x1, g0, j0, all, words, last, done, t}, g0, g1);
   }
   const RunLit before = done;
-  if (f.e->prog.ysign != 0) {
+  const Program& p = f.e->prog;
+  if (p.ysign != 0) {
     walk_explicit(w, *f.e, g0, g1, j0, j1, done);
+  } else if (free_of_x(p)) {
+    // Every column passes the same rows, so the cells of one column group
+    // tell those of all: a row group is lit in every column group where some
+    // row of it passes in one world column. Those lit in all of them already
+    // need no test.
+    const Moduli moduli = moduli_of(p);
+    const Periodic periodic = periodic_of(p);
+    RunLit one{};
+    one[0] = done[0];
+    for (std::size_t g = g0 + 1; g < g1; ++g)
+      for (std::size_t i = 0; i < one[0].bits.size(); ++i) one[0].bits[i] &= done[g - g0].bits[i];
+    Cells k{w, *f.e, moduli, periodic, g0, j0, one, t, true};
+    walk_cells(k, g0, g0 + 1, j0, j1, Trend{}, false);
+    for (std::size_t g = g0; g < g1; ++g)
+      for (std::size_t i = 0; i < one[0].bits.size(); ++i) done[g - g0].bits[i] |= one[0].bits[i];
+  } else if (free_of_y(p)) {
+    // Every row passes the same columns: a column group is lit whole where
+    // some world column of it passes in one world row.
+    const Moduli moduli = moduli_of(p);
+    const Periodic periodic = periodic_of(p);
+    const Cells k{w, *f.e, moduli, periodic, g0, j0, done, t};
+    for (std::size_t g = g0; g < g1; ++g) {
+      Lit& lit = done[g - g0];
+      if (lit.next(0, all, false) == all) continue;
+      const std::uint32_t r = rows[j0].w0;
+      if (cell_passes(k, Area{cols[g].w0, cols[g].w1, r, r + 1}, Trend{}, false))
+        set_range(lit, 0, all);
+    }
   } else {
-    const Moduli moduli = moduli_of(f.e->prog);
-    const Periodic periodic = periodic_of(f.e->prog);
+    const Moduli moduli = moduli_of(p);
+    const Periodic periodic = periodic_of(p);
     walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of

@@ -43,9 +43,14 @@ struct Grid {
 // figure's conditions hold over the block it was built from and a later
 // block taken together, the points of both pass alike at equal residues,
 // so the later block reads these sums instead of testing a period again.
+// A table is known by the figure's program and blur, not by where its
+// Equation lies: a compiled figure may be freed and another made at the same
+// address between two walks, and a table must never pass to it.
 inline constexpr std::size_t period_side = max_period + 1;
 struct PeriodTable {
-  const Equation* e;
+  Program prog;            // of the figure it was built for
+  std::int32_t limit = 0;  // and its blur test
+  bool never = false;
   Block b;                          // the points the table was built from
   std::vector<std::uint16_t> sums;  // (period + 1) squared
 };

@@ -1,0 +1,69 @@
+// Whole pictures of the rasteriser against the literal walk: the cases the
+// differential fuzzer (fuzz/picture_fuzz.cpp) once found wrong, and a sweep
+// of random ones made the way the fuzzer makes them, on one thread and on
+// several.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/picture_check.h"
+
+namespace eq {
+namespace {
+
+// The axes first, as every redraw draws them.
+std::vector<PictureFigure> with_axes(std::vector<PictureFigure> figs) {
+  figs.insert(figs.begin(), {{"(y)=(0)", 0, 15}, {"(x)=(0)", 0, 15}});
+  return figs;
+}
+
+struct Found {
+  const char* why;
+  PictureCase c;
+};
+
+// Each case as it was found; each is drawn on one thread and on six.
+const Found found[] = {
+    // A power's corners, (-500)^7 and 500^7, each within 64 bits but 2^64
+    // apart: their distance overflowed, the arc was not taken as the whole
+    // circle, and every block was judged to pass. y^7 is never 80 modulo
+    // 2^32 (an even y gives a multiple of 128, an odd one an odd value).
+    {"power of 7 over y across 0", {with_axes({{"(80)=(y^7)", 0, 1}}), -1280, 500, 1279, -500}},
+    {"power of 5", {with_axes({{"(80)=(y^5)", 0, 1}}), -12800, 5500, 12799, -5500}},
+    {"power of 3", {with_axes({{"(80)=(y^3)", 0, 1}}), -2560000, 1900000, 2559999, -1900000}},
+};
+
+TEST(RasterPicture, CasesTheFuzzerFoundMatchTheLiteralWalk) {
+  for (const Found& f : found) {
+    for (unsigned threads : {1u, 6u}) {
+      PictureCase c = f.c;
+      c.threads = threads;
+      PictureStats st;
+      EXPECT_EQ(check_picture(c, 4000000, 1, &st), "") << f.why;
+      EXPECT_GE(st.pixels, 5u) << f.why;  // at least the corners
+    }
+  }
+}
+
+// Random cases as the fuzzer makes them, from fixed seeds: windows small
+// enough to walk whole and larger ones checked at sampled pixels.
+TEST(RasterPicture, RandomCasesMatchTheLiteralWalk) {
+  std::mt19937_64 g(20261226);
+  int whole = 0, sampled = 0;
+  for (int i = 0; i < 64; ++i) {
+    std::vector<std::uint8_t> bytes(512);
+    for (auto& v : bytes) v = static_cast<std::uint8_t>(g());
+    const PictureCase c = gen_picture(bytes.data(), bytes.size(), 20000000);
+    PictureStats st;
+    ASSERT_EQ(check_picture(c, 1000000, i, &st), "") << "case " << i;
+    (st.whole ? whole : sampled) += 1;
+  }
+  // Both ways of checking are taken often enough to matter.
+  EXPECT_GT(whole, 8);
+  EXPECT_GT(sampled, 8);
+}
+
+}  // namespace
+}  // namespace eq

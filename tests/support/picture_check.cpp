@@ -1,0 +1,459 @@
+// The picture check; see picture_check.h. The sampled pixels are decided as
+// the literal walk decides them: a world offset k lights the positions from
+// its own, trunc(k x ratio), up to where the next offset's begin when the
+// ratio is above 1 (its block), else its own alone; a pixel takes the colour
+// of the last figure that holds at any point lighting it.
+#include "support/picture_check.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <random>
+#include <string_view>
+
+#include "eqn/equation.h"
+#include "graphics/pool.h"
+#include "graphics/raster.h"
+#include "graphics/screen.h"
+#include "support/gen_eqn.h"
+#include "support/ref_eval.h"
+#include "support/ref_raster.h"
+
+namespace eq {
+
+namespace {
+
+// One direction of the window: n offsets onto scr positions by ratio.
+struct Axis {
+  std::uint32_t n;
+  float ratio;
+  // Where offset k begins, exactly: long double holds every such product.
+  std::int64_t at(std::uint64_t k) const {
+    return static_cast<std::int64_t>(static_cast<long double>(k) * static_cast<long double>(ratio));
+  }
+  std::int64_t end(std::uint64_t k) const { return ratio > 1 ? at(k + 1) : at(k) + 1; }
+  // The offsets [first, last) that light position p (both maps only grow).
+  std::pair<std::uint64_t, std::uint64_t> lighting(std::int64_t p) const {
+    std::uint64_t lo = 0, hi = n;  // the first k whose end passes p
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (end(mid) > p)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    std::uint64_t first = lo, last = n;  // the first k that begins past p
+    lo = first;
+    hi = n;
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (at(mid) > p)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    last = lo;
+    return {first, std::max(first, last)};
+  }
+  // The most offsets any one position stands for.
+  std::uint64_t most() const {
+    if (ratio >= 1) return 1;
+    return static_cast<std::uint64_t>(1.0L / static_cast<long double>(ratio)) + 1;
+  }
+};
+
+std::uint32_t span_of(std::int32_t from, std::int32_t to) {
+  return static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from) + 1u;
+}
+
+// The picture the screen held before, when the case draws over one.
+void fill_before(Screen& s, std::uint64_t seed) {
+  std::mt19937_64 g(seed ^ 0x9e3779b97f4a7c15u);
+  for (auto& px : s.px) px = static_cast<std::uint8_t>(g() % 3 == 0 ? g() % 16 : 0);
+}
+
+// A pixel of at most this many points is decided with the literal evaluator.
+constexpr std::uint64_t literal_points = 4096;
+
+std::int32_t world_x(const PictureCase& c, std::uint64_t k) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(c.sx) +
+                                   static_cast<std::uint32_t>(k));
+}
+std::int32_t world_y(const PictureCase& c, std::uint64_t l) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(c.sy) -
+                                   static_cast<std::uint32_t>(l));
+}
+
+// Whether the figure holds at a point of the offsets [k0, k1) x [l0, l1),
+// each tested by the literal evaluator; spent counts the tests.
+bool holds_at_points(const RefHolds& holds, const PictureCase& c, std::uint64_t k0,
+                     std::uint64_t k1, std::uint64_t l0, std::uint64_t l1, std::uint64_t& spent) {
+  for (std::uint64_t k = k0; k < k1; ++k)
+    for (std::uint64_t l = l0; l < l1; ++l) {
+      ++spent;
+      if (holds(world_x(c, k), world_y(c, l))) return true;
+    }
+  return false;
+}
+
+// The same with the compiled column test, a world column at a time.
+bool holds_in_columns(const Equation& e, const PictureCase& c, std::uint64_t k0, std::uint64_t k1,
+                      std::uint64_t l0, std::uint64_t l1, std::uint64_t& spent) {
+  constexpr std::uint32_t rows = 4096;
+  std::uint64_t bits[rows / 64];
+  for (std::uint64_t k = k0; k < k1; ++k)
+    for (std::uint64_t l = l0; l < l1; l += rows) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, l1 - l));
+      spent += n;
+      if (test_column_bits(e, world_x(c, k), world_y(c, l), n, bits)) return true;
+    }
+  return false;
+}
+
+std::string where(const PictureCase& c, int x, int y, int got, int want) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "pixel (%d,%d) is %d, the literal walk gives %d; ", x, y, got,
+                want);
+  return buf + describe(c);
+}
+
+}  // namespace
+
+std::string describe(const PictureCase& c) {
+  std::string s = "window " + std::to_string(c.sx) + " " + std::to_string(c.sy) + " " +
+                  std::to_string(c.ex) + " " + std::to_string(c.ey) + ", " +
+                  std::to_string(c.threads) + " threads, " +
+                  (c.clear ? "cleared" : "over a picture");
+  for (const PictureFigure& f : c.figs) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f.blur, sizeof bits);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\" blur %.9g (0x%08" PRIx32 ") colour %d", f.blur, bits,
+                  f.color);
+    s += "; \"" + f.eqn + buf;
+  }
+  return s;
+}
+
+std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint64_t seed,
+                          PictureStats* stats) {
+  PictureStats local;
+  PictureStats& st = stats ? *stats : local;
+  st = PictureStats{};
+  std::vector<Figure> figs;
+  for (const PictureFigure& f : c.figs) {
+    Equation e;
+    if (f.eqn.size() > max_text || compile_equation(f.eqn, f.blur, e) != Fault::none)
+      return "a figure does not compile: " + describe(c);
+    figs.push_back(Figure{f.eqn.c_str(), f.blur, f.color});
+  }
+
+  Screen before;
+  if (!c.clear) fill_before(before, seed);
+  Screen got = before;
+  {
+    Pool pool(c.threads);
+    RasterCache cache;
+    draw_figures(Canvas{got, &pool, &cache}, c.sx, c.sy, c.ex, c.ey, figs, c.clear);
+  }
+  Screen want = before;
+  if (c.clear) want.px.fill(0);
+
+  const std::uint32_t w = span_of(c.sx, c.ex), h = span_of(c.ey, c.sy);
+  const float fx = static_cast<float>(static_cast<std::int32_t>(w));
+  const float fy = static_cast<float>(static_cast<std::int32_t>(h));
+  const bool drawn = fx != 0 && fy != 0 && fx > 0 && fy > 0;
+  const Axis ax{w, drawn ? Screen::width / fx : 0}, ay{h, drawn ? Screen::height / fy : 0};
+  st.per_px = drawn ? ax.most() * ay.most() : 0;
+  const std::uint64_t points = std::uint64_t{w} * h;
+
+  if (!drawn || points * figs.size() <= budget) {
+    st.whole = true;
+    st.pixels = want.px.size();
+    if (drawn) {
+      for (const PictureFigure& f : c.figs) {
+        const RefHolds holds = ref_holds(f.eqn.c_str(), f.blur);
+        ref_main1(want, c.sx, c.sy, c.ex, c.ey, holds, f.color);
+      }
+      st.points = points * figs.size();
+    }
+    for (int y = 0; y < Screen::height; ++y)
+      for (int x = 0; x < Screen::width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * Screen::width + x;
+        if (got.px[i] != want.px[i]) return where(c, x, y, got.px[i], want.px[i]);
+      }
+    return "";
+  }
+
+  // Sampled pixels: the corners, those of the first row and column never
+  // lit, then pixels the rasteriser lit and pixels anywhere, half and half.
+  const int right = Screen::width - 1, bottom = Screen::height - 1;
+  std::vector<std::pair<int, int>> sample = {
+      {0, 0}, {right, 0}, {0, bottom}, {1, 1}, {right, bottom}};
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 1; y < Screen::height; ++y)
+    for (int x = 1; x < Screen::width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * Screen::width + x;
+      if (got.px[i] != want.px[i]) lit.emplace_back(x, y);
+    }
+  std::mt19937_64 g(seed);
+  std::vector<RefHolds> holds;
+  std::vector<Equation> compiled(figs.size());
+  for (std::size_t f = 0; f < figs.size(); ++f) {
+    holds.push_back(ref_holds(c.figs[f].eqn.c_str(), c.figs[f].blur));
+    compile_equation(c.figs[f].eqn, c.figs[f].blur, compiled[f]);
+  }
+  // Where a pixel stands for more points than the literal evaluator gets
+  // through in good time, its points are tested with the compiled column
+  // test, which the evaluator's own differential tests hold to the literal
+  // one; the walk over them stays the literal walk's.
+  const bool by_columns = st.per_px > literal_points;
+  std::uint64_t spent = 0;
+  for (std::size_t n = 0; spent < budget || n < sample.size(); ++n) {
+    if (n >= sample.size()) {
+      if (!lit.empty() && g() % 2 == 0)
+        sample.push_back(lit[g() % lit.size()]);
+      else
+        sample.emplace_back(1 + static_cast<int>(g() % (Screen::width - 1)),
+                            1 + static_cast<int>(g() % (Screen::height - 1)));
+    }
+    const auto [x, y] = sample[n];
+    const std::size_t i = static_cast<std::size_t>(y) * Screen::width + x;
+    std::uint8_t expect = want.px[i];
+    if (x > 0 && y > 0) {
+      const auto [k0, k1] = ax.lighting(x);
+      const auto [l0, l1] = ay.lighting(y);
+      // The last figure that holds anywhere here paints the pixel.
+      for (std::size_t f = figs.size(); f-- > 0;) {
+        const bool any = by_columns ? holds_in_columns(compiled[f], c, k0, k1, l0, l1, spent)
+                                    : holds_at_points(holds[f], c, k0, k1, l0, l1, spent);
+        if (any) {
+          expect = static_cast<std::uint8_t>(figs[f].color & 15);
+          break;
+        }
+      }
+    }
+    ++st.pixels;
+    if (got.px[i] != expect) return where(c, x, y, got.px[i], expect);
+  }
+  st.points = spent;
+  return "";
+}
+
+}  // namespace eq
+
+namespace eq {
+
+namespace {
+
+// The input's bytes, one or four at a time; 0 past its end.
+struct Bytes {
+  const std::uint8_t* p;
+  std::size_t n, i = 0;
+  std::uint8_t u8() { return i < n ? p[i++] : 0; }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= std::uint32_t{u8()} << (8 * k);
+    return v;
+  }
+  std::uint64_t u64() { return u32() | std::uint64_t{u32()} << 32; }
+  // A whole number in [lo, hi], spread over its length's powers of two.
+  std::uint64_t scaled(std::uint64_t lo, std::uint64_t hi) {
+    const int bits = 64 - std::countl_zero(hi - lo);
+    const int k = bits == 0 ? 0 : u8() % (bits + 1);
+    const std::uint64_t top = k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+    return lo + std::min(hi - lo, u64() & top);
+  }
+};
+
+std::string num(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+// The parts one after another. Every part is worked out in a statement of
+// its own before, so that the bytes are taken in one order on every compiler.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
+// A polynomial in x and y of a few terms, bracketed pair by pair.
+std::string poly(Bytes& b, int terms) {
+  const char* atoms[] = {"x", "y", "(x*x)", "(y*y)", "(x*y)", "(x^3)", "(y^3)", "(x*(y*y))"};
+  std::string s = atoms[b.u8() % 8];
+  for (int t = 1; t < terms; ++t) {
+    std::string a = atoms[b.u8() % 8];
+    if (b.u8() % 2) {
+      const std::string k = num(b.scaled(2, 1000));
+      a = cat({"(", k, "*", a, ")"});
+    }
+    const char* op = b.u8() % 2 ? "+" : "-";
+    s = cat({"(", s, op, a, ")"});
+  }
+  return s;
+}
+
+// One side of the kinds the rasteriser treats apart, with random numbers.
+std::string shaped(Bytes& b) {
+  const std::string c = num(b.scaled(0, 4000000000u));
+  const std::uint8_t kind = b.u8() % 10;
+  const std::string p = poly(b, 1 + b.u8() % 3), q = poly(b, 1);
+  const std::string m = num(b.scaled(2, 300)), n = num(b.scaled(2, 200)), r = num(b.scaled(0, 9));
+  const std::string e = num(b.scaled(1, 70)), d = num(b.scaled(1, 100000));
+  const char* sign = b.u8() % 2 ? "+" : "-";
+  const char* v = b.u8() % 2 ? "y" : "x";
+  switch (kind) {
+    case 0:  // explicit in y, and its mirror in x
+      return cat({"(y)=(", p, ")"});
+    case 1:
+      return cat({"(", p, ")=(x)"});
+    case 2:  // a conic
+      return cat({"(((x*x)", sign, "(y*y))+(", r, "*(x*y)))=(", c, ")"});
+    case 3:  // remainders of polynomials: periodic
+      return cat({"((", p, ")%(", m, "))=(", r, ")"});
+    case 4:
+      return cat({"((x%(", m, "))+(y%(", n, ")))=(", r, ")"});
+    case 5:  // powers, whose corners leave 64 bits
+      return cat({"(", c, ")=(", v, "^", e, ")"});
+    case 6:
+      return cat({"((", q, ")^(", e, "))=(", c, ")"});
+    case 7:  // divisions
+      return cat({"(y)=((", p, ")/(", d, "))"});
+    case 8:
+      return cat({"((", p, ")/(", q, "))=(", r, ")"});
+    default:
+      return cat({"(", p, ")=(", c, ")"});
+  }
+}
+
+std::string text_of(Bytes& b) {
+  for (int tries = 0; tries < 8; ++tries) {
+    std::string s;
+    switch (b.u8() % 4) {
+      case 0:
+      case 1: {  // a random tree of the whole grammar, often damaged
+        Gen g(b.u64());
+        s = gen_equation(g);
+        break;
+      }
+      case 2:
+        s = shaped(b);
+        break;
+      default: {  // the input's own bytes through the characters that matter
+        constexpr char alphabet[] = "((()))xyXY0123456789+-*/%^= .(x)(y)1";
+        const std::size_t len = 4 + b.u8() % 60;
+        for (std::size_t k = 0; k < len; ++k) s += alphabet[b.u8() % (sizeof alphabet - 1)];
+        break;
+      }
+    }
+    if (s.size() > max_text) s.resize(max_text);
+    if (s.find('\0') != std::string::npos) s.resize(s.find('\0'));
+    Equation e;
+    if (compile_equation(s, 0, e) == Fault::none) return s;
+  }
+  return "(y)=(x)";
+}
+
+float blur_of(Bytes& b) {
+  switch (b.u8() % 8) {
+    case 0:
+    case 1:
+      return 0;
+    case 2:
+      return static_cast<float>(b.scaled(0, 1000)) / 8;  // fractions
+    case 3:
+      return static_cast<float>(b.scaled(0, 1u << 31));  // up to huge
+    case 4:
+      return -static_cast<float>(b.scaled(0, 1u << 31));  // negative
+    case 5: {
+      Gen g(b.u64());
+      return gen_blur(g);  // the values where the comparison turns, NaN among them
+    }
+    default:
+      return static_cast<float>(b.scaled(0, 300));
+  }
+}
+
+std::int32_t s32(std::uint64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+// A left or top edge: near the origin, anywhere, or near an end of the range.
+std::int32_t edge_of(Bytes& b) {
+  switch (b.u8() % 4) {
+    case 0:
+      return s32(b.scaled(0, 4000)) - 2000;
+    case 1:
+      return s32(b.u32());
+    case 2:
+      return s32(std::uint64_t{INT32_MAX} - b.scaled(0, 1u << 20));
+    default:
+      return s32(std::uint64_t{1u << 31} + b.scaled(0, 1u << 20));  // from -2^31 on
+  }
+}
+
+}  // namespace
+
+PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points) {
+  Bytes b{data, size};
+  PictureCase c;
+  c.threads = 1 + b.u8() % 8;
+  c.clear = b.u8() % 4 != 0;
+  const std::size_t nfigs = 1 + b.u8() % 8;
+  for (std::size_t i = 0; i < nfigs; ++i) {
+    PictureFigure f;
+    f.eqn = text_of(b);
+    f.blur = blur_of(b);
+    f.color = static_cast<std::int16_t>(b.u8() % 16);
+    c.figs.push_back(f);
+  }
+  // The window: its size first, within the bound on points.
+  const std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
+  std::uint64_t w = 0, h = 0;
+  const std::uint8_t shape = b.u8() % 8;
+  switch (shape) {
+    case 0:  // blocks: fewer points than pixels
+      w = b.scaled(1, 640);
+      h = b.scaled(1, 480);
+      break;
+    case 1:  // wide strips, up to a million points a pixel
+      w = b.scaled(1, 640000000u);
+      h = b.scaled(1, 480);
+      break;
+    case 2:  // tall strips
+      w = b.scaled(1, 640);
+      h = b.scaled(1, 480000000u);
+      break;
+    default:  // many points a pixel both ways
+      w = b.scaled(1, INT32_MAX);
+      h = b.scaled(1, INT32_MAX);
+      break;
+  }
+  while (w * h > limit) {  // shrink the larger side until the bound holds
+    if (w >= h)
+      w = std::max<std::uint64_t>(1, w / 2);
+    else
+      h = std::max<std::uint64_t>(1, h / 2);
+  }
+  c.sx = edge_of(b);
+  c.sy = edge_of(b);
+  if (b.u8() % 4 == 0) {  // across an end of the range: the window wraps
+    c.sx = s32(std::uint64_t{INT32_MAX} - (w > 1 ? b.scaled(0, w - 2) : 0));
+    c.sy = s32(std::uint64_t{1u << 31} + (h > 1 ? b.scaled(0, h - 2) : 0));
+  }
+  c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
+  c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+  if (b.u8() % 16 == 0) {  // a window that cannot be drawn
+    if (b.u8() % 2)
+      c.ex = s32(static_cast<std::uint32_t>(c.sx) - 1 - b.scaled(0, 3));
+    else
+      c.ey = s32(static_cast<std::uint32_t>(c.sy) + 1 + b.scaled(0, 3));
+  }
+  return c;
+}
+
+}  // namespace eq

@@ -1,0 +1,57 @@
+// The whole picture of a list of figures over one window, drawn by the
+// rasteriser (every shortcut it takes, on a pool of the given size) and
+// checked against the literal walk with the literal evaluator: every pixel
+// of a window small enough to walk point by point, else a sample of pixels,
+// each decided from all of its own world points. Shared by the differential
+// fuzz target and the table of cases it once found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eq {
+
+struct PictureFigure {
+  std::string eqn;  // must compile: no syntax error in either side
+  float blur;
+  std::int16_t color;
+};
+
+struct PictureCase {
+  std::vector<PictureFigure> figs;
+  std::int32_t sx, sy, ex, ey;  // the window's corners, as the camera holds them
+  unsigned threads = 1;         // the pool's size
+  bool clear = true;            // cleardevice first; else over a picture already there
+};
+
+// What one check looked at.
+struct PictureStats {
+  bool whole = false;        // every pixel walked; else a sample
+  std::uint64_t pixels = 0;  // pixels compared
+  std::uint64_t points = 0;  // equation tests made by the reference
+  std::uint64_t per_px = 0;  // world points a pixel stands for, at most
+};
+
+// Empty when the rasteriser's picture is the literal one; else the first
+// pixel that differs, with the case. budget bounds the reference's tests
+// (a window of more points is checked at sampled pixels); seed picks them.
+std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint64_t seed,
+                          PictureStats* stats = nullptr);
+
+// The case as one line, for a failure message or a table of cases.
+std::string describe(const PictureCase& c);
+
+// A case made from bytes (a fuzzer's input, or random ones): 1 to 8 figures
+// of the whole grammar (random trees, damaged texts, and the kinds the
+// rasteriser has shortcuts for: explicit, periodic, powers, conics), blurs
+// from 0 and fractions to huge, negative and NaN, any colour, a window from
+// a single point to many points a pixel anywhere in the plane and across
+// its ends, now and then one that cannot be drawn, and 1 to 8 threads.
+// max_points bounds the window's points times its figures (the rasteriser
+// tests every point where no shortcut decides a block). Bytes past the
+// input read as 0.
+PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points);
+
+}  // namespace eq
