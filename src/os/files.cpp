@@ -232,13 +232,13 @@ std::string dangling_target(const std::string& path) {
     const ssize_t n = readlink(at.c_str(), to.data(), to.size());
     if (n < 0) break;
     to.resize(static_cast<std::size_t>(n));
-    at = to.starts_with('/') ? to : at.substr(0, name_at(at)) + to;
+    at = !to.empty() && to[0] == '/' ? to : at.substr(0, name_at(at)) + to;
   }
   return at;
 }
 
 std::string error_text(int error) {
-  return std::strerror(error);
+  return error == 0 ? "cannot be opened" : std::strerror(error);
 }
 
 LockResult lock_file(std::FILE* f, double wait, bool* waited) {

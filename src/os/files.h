@@ -72,7 +72,8 @@ std::string link_target(const std::string& path);
 // of a chain, at which nothing stands (relative to path's folder when the
 // link holds a relative name).
 std::string dangling_target(const std::string& path);
-// The system's text for an error number: "Permission denied".
+// The system's text for an error number: "Permission denied" ("cannot be
+// opened" for 0, when the system gave none).
 std::string error_text(int error);
 
 // Takes an exclusive advisory lock on the file behind f. It is held until f
