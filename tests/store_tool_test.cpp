@@ -156,4 +156,32 @@ TEST_F(StoreTool, ParallelWaitingAddsAreAllStored) {
   EXPECT_EQ(got, want);
 }
 
+// Waiting writers that replace the store (each remove renames a new file
+// over it) while others wait for its lock: a waiter that wins the lock of a
+// file replaced meanwhile tries the new one, so every change is made.
+TEST_F(StoreTool, ParallelWaitingRemovesAndAddsAllHappen) {
+  constexpr int each = 20;
+  std::set<std::string> known;
+  std::string b;
+  for (int i = 0; i < each; ++i) {
+    b += record_bytes("(y)=(" + std::to_string(i) + ")", 1, 0.0f);
+    known.insert(record_bytes("(y)=(" + std::to_string(i) + ")", 1, 0.0f));
+    known.insert(record_bytes("(x)=(" + std::to_string(i) + ")", 1, 0.0f));
+  }
+  write_bytes(path, b);
+  std::vector<eqtest::Ran> ran(2 * each);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < each; ++i) {
+    threads.push_back(tool_on_thread(path, {"--wait", "remove", "1"}, ran[2 * i]));
+    threads.push_back(tool_on_thread(
+        path, {"--wait=60", "add", "(x)=(" + std::to_string(i) + ")", "0", "1"}, ran[2 * i + 1]));
+  }
+  for (std::thread& t : threads) t.join();
+  for (const eqtest::Ran& r : ran) EXPECT_EQ(r.status, 0) << r.err;
+  b = read_bytes(path);
+  ASSERT_EQ(b.size(), each * eq::record_size);
+  for (std::size_t at = 0; at < b.size(); at += eq::record_size)
+    EXPECT_TRUE(known.contains(b.substr(at, eq::record_size))) << at;
+}
+
 }  // namespace
