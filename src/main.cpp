@@ -11,6 +11,7 @@
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "os/files.h"
 #include "os/threads.h"
 #include "platform/term/term.h"
 
@@ -105,6 +106,9 @@ int screen_choice(int argc, char** argv, eq::ScreenChoice& choice, const char*& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Set before the terminal's handlers are, which leave an ignored signal
+  // ignored.
+  eq::ignore_size_limit_signal();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(help, stdout);
     return 0;

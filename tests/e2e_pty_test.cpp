@@ -93,7 +93,36 @@ TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   t.send("\x1b");
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(read_bytes(dir.file("eqns.dat")), record_bytes("(y)=(1)", 15, 0.0f));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("tempfile.dat")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no work file is left
+    EXPECT_EQ(e.path().filename(), "eqns.dat");
+}
+
+// Under a file size limit of 1024 bytes (the shell's ulimit counts blocks of
+// 512), an Add that would pass it fails as on a full disk: the menu says so
+// and goes on, and the store is as it was, with no half record at its end.
+TEST(E2ePty, AnAddPastTheFileSizeLimitFailsAndLeavesTheStoreAsItWas) {
+  eqtest::TempDir dir;
+  std::string before;
+  for (int i = 0; i < 4; ++i) before += record_bytes("(y)=(" + std::to_string(i) + ")", 1, 0.0f);
+  eqtest::write_bytes(dir.file("eqns.dat"), before);
+  Pty t({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\"", EQPLOT_BIN},
+        eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(choice));
+  t.send("1");
+  ASSERT_TRUE(t.wait_for("Enter Eqn : "));
+  t.send("(x)=(y)\r");
+  ASSERT_TRUE(t.wait_for("Difference in this EQN ) : "));
+  t.send("0.5\r");
+  ASSERT_TRUE(t.wait_for("( Enter Code ) ? "));
+  t.send("4\r");
+  ASSERT_TRUE(t.wait_for("The Eqn could not be written to the Data File: not added"));
+  t.send(" ");
+  ASSERT_TRUE(t.wait_for(choice));
+  EXPECT_EQ(read_bytes(dir.file("eqns.dat")), before);
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(read_bytes(dir.file("eqns.dat")), before);
 }
 
 // The camera's corners, in the order startx, starty, endx, endy.

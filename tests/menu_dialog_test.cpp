@@ -266,7 +266,8 @@ TEST_P(MenuRemove, ShowsRemovesAndEndsAsTheKeysSay) {
   std::string b;
   for (const std::string& t : k.left) b += record_bytes(t, 1, 0.0f);
   EXPECT_EQ(read_bytes(path), b);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("tempfile.dat")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no work file is left
+    EXPECT_EQ(e.path().filename(), "eqns.dat");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,10 +292,10 @@ TEST_F(MenuTest, RemoveOnAnEmptyStoreEndsAtOnce) {
                           "\nListed All EQNs" + pass(esc));
 }
 
-TEST_F(MenuTest, RemoveWithoutATempfileKeepsTheRecordAndSaysSo) {
+// A store so deep in folders that no longer name fits beside it.
+TEST_F(MenuTest, RemoveWithoutAWorkFileKeepsTheRecordAndSaysSo) {
+  path = eqtest::deep_name(dir, "eqns.dat", 4);
   store({record_bytes("A", 1, 0.0f), record_bytes("B", 1, 0.0f)});
-  std::filesystem::create_directory(dir.file("tempfile.dat"));  // a folder that is not empty
-  write_bytes(dir.file("tempfile.dat/keep"), "x");              // cannot be removed
   plat.keys("3");
   plat.ext(83);
   plat.keys(" k");
@@ -302,7 +303,7 @@ TEST_F(MenuTest, RemoveWithoutATempfileKeepsTheRecordAndSaysSo) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(plat.out, pass("3") + "\nViewing all EQNs one by one & DELETE as wished ..." +
                           shown_record("A") + nul + "\n\t\tDeleting ..." +
-                          "\t\tNot deleted: " + dir.file("tempfile.dat") + " cannot be created" +
+                          "\t\tNot deleted: " + eq::work_file(path) + " cannot be created" +
                           shown_record("B") + " " + "\nListed All EQNs" + pass(esc));
   EXPECT_EQ(read_bytes(path), record_bytes("A", 1, 0.0f) + record_bytes("B", 1, 0.0f));
 }

@@ -1,9 +1,10 @@
 // The equation store on real files: the record's bytes, Open, Append, Read in
-// order, Remove one through "tempfile.dat", Remove all, and the lock.
+// order, Remove one through a new work file, Remove all, and the lock.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,15 @@ class StoreFile : public ::testing::Test {
  protected:
   eqtest::TempDir dir;
   std::string path = dir.file("eqns.dat");
-  std::string temp = dir.file("tempfile.dat");
   Store st;
+
+  // The names in the store's folder: no work file stays behind a remove.
+  std::set<std::string> names() const {
+    std::set<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      n.insert(e.path().filename().string());
+    return n;
+  }
 
   void open() { ASSERT_EQ(eq::open_store(st, path), eq::OpenResult::ok); }
   // A store of the given texts, colour 1, blur 0.
@@ -119,8 +127,10 @@ TEST_F(StoreFile, OpenCreatesAnEmptyFileAndLeavesAnExistingOneAlone) {
   EXPECT_EQ(read_bytes(path), odd);
 }
 
-TEST_F(StoreFile, OpenFailsInAFolderThatIsNotThere) {
+TEST_F(StoreFile, OpenFailsInAFolderThatIsNotThereAndSaysWhy) {
   EXPECT_EQ(eq::open_store(st, dir.file("no/such/eqns.dat")), eq::OpenResult::failed);
+  EXPECT_EQ(st.why, "No such file or directory");
+  EXPECT_EQ(st.link_to, "");
 }
 
 TEST_F(StoreFile, AppendWritesTheRecordToDiskAtTheEnd) {
@@ -174,7 +184,7 @@ TEST_P(StoreRemove, LeavesTheOthersInOrderAndReadsOnAfterTheGap) {
   ASSERT_EQ(eq::remove_one(st, e), eq::RemoveResult::ok);
   EXPECT_EQ(read_rest(st), k.next);
   EXPECT_EQ(read_all(st), k.left);
-  EXPECT_FALSE(std::filesystem::exists(temp));
+  EXPECT_EQ(names(), std::set<std::string>{"eqns.dat"});
   std::string want;
   for (const std::string& t : k.left) want += record_bytes(t, 1, 0.0f);
   EXPECT_EQ(read_bytes(path), want);
@@ -206,9 +216,10 @@ TEST_F(StoreFile, RemoveOneTakesOnlyTheCopyAtThePosition) {
 }
 
 // The rewritten file holds whole records only: the piece moves to a file of
-// its own, and a leftover work file is replaced, not reused.
-TEST_F(StoreFile, RemoveOneKeepsATrailingPieceApartAndReplacesALeftoverTempfile) {
-  write_bytes(temp, std::string(1000, 'L'));
+// its own, and files left under old or new work files' names stay as they were.
+TEST_F(StoreFile, RemoveOneKeepsATrailingPieceApartAndLeavesLeftoversAlone) {
+  const std::string leftovers[] = {"tempfile.dat", "eqns.dat.tmp", ".eqns.dat.000000"};
+  for (const std::string& n : leftovers) write_bytes(dir.file(n), n + std::string(1000, 'L'));
   write_bytes(path, record_bytes("A", 1, 0.0f) + record_bytes("B", 1, 0.0f) + "short");
   open();
   eq::rewind_store(st);
@@ -216,7 +227,10 @@ TEST_F(StoreFile, RemoveOneKeepsATrailingPieceApartAndReplacesALeftoverTempfile)
   ASSERT_TRUE(eq::read_record(st, e));
   ASSERT_EQ(eq::remove_one(st, e), eq::RemoveResult::ok);
   EXPECT_EQ(read_bytes(path), record_bytes("B", 1, 0.0f));
-  EXPECT_FALSE(std::filesystem::exists(temp));
+  for (const std::string& n : leftovers)
+    EXPECT_EQ(read_bytes(dir.file(n)), n + std::string(1000, 'L'));
+  EXPECT_EQ(names(), (std::set<std::string>{"eqns.dat", "eqns.dat.piece", "tempfile.dat",
+                                            "eqns.dat.tmp", ".eqns.dat.000000"}));
   EXPECT_EQ(read_bytes(path + ".piece"), "short");
   EXPECT_EQ(st.piece.bytes, 5);
   EXPECT_TRUE(st.piece.kept);
@@ -234,15 +248,16 @@ TEST_F(StoreFile, TheRewrittenFileKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(StoreFile, NoTempfileMeansNothingIsRemoved) {
+// A store so deep in folders that no name longer than its own fits beside it.
+TEST_F(StoreFile, NoWorkFileMeansNothingIsRemoved) {
+  path = eqtest::deep_name(dir, "eqns.dat", 4);
   fill({"A", "B"});
   std::string before = read_bytes(path);
-  std::filesystem::create_directory(temp);  // a folder that is not empty cannot be removed,
-  write_bytes(temp + "/keep", "x");         // so "tempfile.dat" cannot be made
   eq::rewind_store(st);
   eqns e{};
   ASSERT_TRUE(eq::read_record(st, e));
   EXPECT_EQ(eq::remove_one(st, e), eq::RemoveResult::no_temp);
+  EXPECT_EQ(st.temp_path, eq::work_file(path));  // the names it could not make
   EXPECT_EQ(read_bytes(path), before);
   EXPECT_EQ(read_rest(st), (std::vector<std::string>{"B"}));  // the listing can go on
 }

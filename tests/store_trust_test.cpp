@@ -1,6 +1,7 @@
 // What the store does with names it did not make: two stores in one folder,
-// whatever is planted at a work file's name, a store that is a link or no
-// regular file at all, a trailing piece of a record, readers beside a writer,
+// whatever stands beside a store under a name a work file had or has the form
+// of, a store that is a link (a dangling one too) or no regular file at all,
+// a trailing piece of a record, a file size limit, readers beside a writer,
 // and descriptors that must not outlive the program in its children.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ Ran tool(std::vector<std::string> args, const std::string& file) {
   return eqtest::run_program(args, "", "", 5000);
 }
 
+// The same under a file size limit of 1024 bytes: the shell's ulimit counts
+// blocks of 512 bytes.
+Ran limited_tool(std::vector<std::string> args, const std::string& file) {
+  args.insert(args.begin(), {"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" \"$@\"", EQTOOL_BIN});
+  args.push_back("--file");
+  args.push_back(file);
+  return eqtest::run_program(args, "", "", 5000);
+}
+
 unsigned mode_of(const std::string& path) {
   struct stat s {};
   if (lstat(path.c_str(), &s) != 0) return 0;
@@ -63,21 +73,98 @@ std::set<std::string> names_in(const fs::path& dir) {
   return n;
 }
 
-TEST(WorkFile, IsNamedAfterItsStoreInTheStoresFolder) {
+TEST(WorkFile, IsANewNameOfItsStoresInTheStoresFolder) {
   struct Case {
-    const char* store;
-    const char* work;
+    std::string store;
+    std::string work;
   };
   const Case cases[] = {
-      {"eqns.dat", "tempfile.dat"},
-      {"d/eqns.dat", "d/tempfile.dat"},
-      {"a.dat", "a.dat.tmp"},
-      {"/x/y/b", "/x/y/b.tmp"},
-      {"tempfile.dat", "tempfile.dat.tmp"},  // the default's work file as a store of its own
-      {"eqns.dat.old", "eqns.dat.old.tmp"},
-      {"old.eqns.dat", "old.eqns.dat.tmp"},
+      {"eqns.dat", ".eqns.dat.XXXXXX"},
+      {"d/eqns.dat", "d/.eqns.dat.XXXXXX"},
+      {"a.dat", ".a.dat.XXXXXX"},
+      {"/x/y/b", "/x/y/.b.XXXXXX"},
+      {".hidden", "..hidden.XXXXXX"},
+      // Cut to fit one name's 255 bytes; the random part keeps it unique.
+      {"d/" + std::string(255, 'n'), "d/." + std::string(247, 'n') + ".XXXXXX"},
   };
   for (const Case& k : cases) EXPECT_EQ(eq::work_file(k.store), k.work) << k.store;
+}
+
+// Each remove makes its work file under a name of its own.
+TEST(WorkFile, IsNeverTheSameNameTwice) {
+  eqtest::TempDir dir;
+  const std::string path = dir.file("eqns.dat");
+  write_bytes(path, records(std::vector<std::string>(50, "A")));
+  eq::Store st;
+  ASSERT_EQ(eq::open_store(st, path), eq::OpenResult::ok);
+  std::set<std::string> used;
+  for (int i = 0; i < 50; ++i) {
+    eq::eqns e{};
+    eq::rewind_store(st);
+    ASSERT_TRUE(eq::read_record(st, e));
+    ASSERT_EQ(eq::remove_one(st, e), eq::RemoveResult::ok);
+    ASSERT_EQ(st.temp_path.size(), eq::work_file(path).size());
+    EXPECT_EQ(st.temp_path.substr(0, st.temp_path.size() - 6),
+              eq::work_file(path).substr(0, st.temp_path.size() - 6));
+    used.insert(st.temp_path);
+  }
+  EXPECT_EQ(used.size(), 50u);
+  EXPECT_EQ(names_in(dir.path), std::set<std::string>{"eqns.dat"});
+}
+
+// A store so deep in folders that no longer name fits beside it: the remove
+// is refused, names the work files it could not make, and changes nothing.
+TEST(WorkFile, ThatCannotBeMadeRefusesTheRemove) {
+  eqtest::TempDir dir;
+  const std::string path = eqtest::deep_name(dir, "eqns.dat", 4);
+  write_bytes(path, records({"A", "B"}));
+  Ran r = tool({"remove", "1"}, path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "eqtool: " + eq::work_file(path) + " cannot be created: nothing removed\n");
+  EXPECT_EQ(read_bytes(path), records({"A", "B"}));
+  EXPECT_EQ(names_in(fs::path(path).parent_path()), std::set<std::string>{"eqns.dat"});
+}
+
+// Two stores side by side, the second named as the first one's work file
+// was named once or as one is named now, or the other way round: every
+// change of the one leaves the other as it was. A store of that name used to
+// be deleted by a remove.
+TEST(StoresSideBySide, AChangeOfOneNeverTouchesTheOther) {
+  struct Pair {
+    const char* store;
+    const char* beside;
+  };
+  const Pair pairs[] = {
+      {"eqns.dat", "tempfile.dat"},  // the old work file of the default store
+      {"tempfile.dat", "eqns.dat"},
+      {"tempfile.dat", "tempfile.dat.tmp"},
+      {"a", "a.tmp"},  // of any other store
+      {"a.tmp", "a"},
+      {"a.dat", "a.dat.tmp"},
+      {"eqns.dat", "eqns.dat.tmp"},
+      {"eqns.dat", "eqns.dat.part"},  // files made beside a name to be renamed over it
+      {"a", "a.part"},
+      {"a", ".a.000000"},  // names of the form work files have now
+      {".a.000000", "a"},
+      {"eqns.dat", ".eqns.dat.XXXXXX"},
+      {"a", "a.piece"},  // a kept piece, too
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"remove", "1"}, {"add", "(x)=(y)", "0.5", "4"}, {"clear"}};
+  for (const Pair& k : pairs) {
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(std::string(k.store) + " beside " + k.beside + ": " + args[0]);
+      eqtest::TempDir dir;
+      write_bytes(dir.file(k.store), records({"A", "B", "C"}));
+      write_bytes(dir.file(k.beside), records({"X", "Y"}));
+      Ran r = tool(args, dir.file(k.store));
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(read_bytes(dir.file(k.store)), records({"A", "B", "C"}));
+      EXPECT_EQ(read_bytes(dir.file(k.beside)), records({"X", "Y"}));
+      EXPECT_EQ(names_in(dir.path), (std::set<std::string>{k.store, k.beside}));
+    }
+  }
 }
 
 // Two stores in one folder, each losing its first record to an eqtool of
@@ -116,90 +203,90 @@ INSTANTIATE_TEST_SUITE_P(InOneFolder, ParallelRemove,
                                                                   : "TwoOthers");
                          });
 
-// Whatever stands at the work file's name before a remove. Beside the store
-// lies other/victim, a file someone else cares about.
+// Whatever stands beside a store under the name its work file had once, or
+// under one of the form its work files have now, before a remove: it stays as
+// it was, never followed, written through or removed. Beside the store lies
+// other/victim, a file someone else cares about.
 struct Planted {
   const char* name;
-  std::function<void(const std::string& work, const std::string& other)> plant;
-  bool removes;  // false: the remove is refused and nothing changes
+  std::function<void(const std::string& at, const std::string& other)> plant;
 };
 
 const std::string victim_bytes = "precious bytes of someone else\n";
 
-class PlantedAtTheWorkFile : public ::testing::TestWithParam<Planted> {};
+// What stands at a name: its kind and what it holds or where it leads.
+std::string what_is_at(const std::string& at) {
+  const fs::file_status s = fs::symlink_status(at);
+  std::string d = std::to_string(static_cast<int>(s.type()));
+  if (fs::is_symlink(s)) return d + " to " + fs::read_symlink(at).string();
+  if (fs::is_regular_file(s)) return d + " holding " + read_bytes(at);
+  if (fs::is_directory(s))
+    for (const std::string& n : names_in(at)) d += " " + n;
+  return d;
+}
 
-TEST_P(PlantedAtTheWorkFile, IsNeverFollowedNorWrittenThrough) {
+class PlantedBesideTheStore : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedBesideTheStore, StaysAsItWas) {
   const Planted& k = GetParam();
-  for (const char* store : {"eqns.dat", "s.dat"}) {
-    SCOPED_TRACE(store);
-    eqtest::TempDir dir;
-    const std::string path = dir.file(store);
-    const std::string work = eq::work_file(path);
-    const std::string other = dir.file("other");
-    const std::string victim = other + "/victim";
-    fs::create_directory(other);
-    write_bytes(victim, victim_bytes);
-    chmod(victim.c_str(), 0600);
-    write_bytes(path, records({"A", "B", "C"}));
-    chmod(path.c_str(), 0644);
-    k.plant(work, other);
+  for (const std::string store : {"eqns.dat", "s.dat"}) {
+    const std::string old_work = store == "eqns.dat" ? "tempfile.dat" : store + ".tmp";
+    for (const std::string& name : {old_work, "." + store + ".000000", store + ".part"}) {
+      SCOPED_TRACE(store + " beside " + name);
+      eqtest::TempDir dir;
+      const std::string path = dir.file(store);
+      const std::string at = dir.file(name);
+      const std::string other = dir.file("other");
+      const std::string victim = other + "/victim";
+      fs::create_directory(other);
+      write_bytes(victim, victim_bytes);
+      chmod(victim.c_str(), 0600);
+      write_bytes(path, records({"A", "B", "C"}));
+      chmod(path.c_str(), 0644);
+      k.plant(at, other);
+      const std::string planted = what_is_at(at);
+      const std::set<std::string> before = names_in(dir.path);
 
-    Ran r = tool({"remove", "1"}, path);
-    EXPECT_FALSE(r.timed_out);
-    if (k.removes) {
+      Ran r = tool({"remove", "1"}, path);
+      EXPECT_FALSE(r.timed_out);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(read_bytes(path), records({"B", "C"}));
-      EXPECT_FALSE(fs::exists(fs::symlink_status(work)));
-    } else {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "eqtool: " + work + " cannot be created: nothing removed\n");
-      EXPECT_EQ(read_bytes(path), records({"A", "B", "C"}));
+      EXPECT_EQ(what_is_at(at), planted);
+      EXPECT_EQ(names_in(dir.path), before);
+      EXPECT_FALSE(fs::is_symlink(path));
+      EXPECT_EQ(mode_of(path), 0644u);
+      EXPECT_EQ(read_bytes(victim), victim_bytes);
+      EXPECT_EQ(mode_of(victim), 0600u);
+      EXPECT_EQ(names_in(other), std::set<std::string>{"victim"});
     }
-    EXPECT_FALSE(fs::is_symlink(path));
-    EXPECT_EQ(mode_of(path), 0644u);
-    EXPECT_EQ(read_bytes(victim), victim_bytes);
-    EXPECT_EQ(mode_of(victim), 0600u);
-    EXPECT_EQ(names_in(other), std::set<std::string>{"victim"});
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, PlantedAtTheWorkFile,
+    Names, PlantedBesideTheStore,
     ::testing::Values(
-        Planted{"LinkToAFile",
-                [](const std::string& w, const std::string& o) {
-                  fs::create_symlink(o + "/victim", w);
-                },
-                true},
+        Planted{"LinkToAFile", [](const std::string& w,
+                                  const std::string& o) { fs::create_symlink(o + "/victim", w); }},
         Planted{"HardLinkToAFile",  // a leftover that is someone's file under a second name
                 [](const std::string& w, const std::string& o) {
                   fs::create_hard_link(o + "/victim", w);
-                },
-                true},
-        Planted{"LeftoverFile",
-                [](const std::string& w, const std::string&) {
-                  write_bytes(w, std::string(1000, 'L'));
-                },
-                true},
+                }},
+        Planted{"LeftoverFile", [](const std::string& w,
+                                   const std::string&) { write_bytes(w, std::string(1000, 'L')); }},
         Planted{
             "DanglingLink",  // must not create the file it points to
-            [](const std::string& w, const std::string& o) { fs::create_symlink(o + "/made", w); },
-            true},
-        Planted{
-            "LinkToAFolder",
-            [](const std::string& w, const std::string& o) { fs::create_directory_symlink(o, w); },
-            true},
-        Planted{"Fifo", [](const std::string& w, const std::string&) { mkfifo(w.c_str(), 0600); },
-                true},
+            [](const std::string& w, const std::string& o) { fs::create_symlink(o + "/made", w); }},
+        Planted{"LinkToAFolder", [](const std::string& w,
+                                    const std::string& o) { fs::create_directory_symlink(o, w); }},
+        Planted{"Fifo", [](const std::string& w, const std::string&) { mkfifo(w.c_str(), 0600); }},
         Planted{"EmptyFolder",
-                [](const std::string& w, const std::string&) { fs::create_directory(w); }, true},
+                [](const std::string& w, const std::string&) { fs::create_directory(w); }},
         Planted{"FolderWithAFile",
                 [](const std::string& w, const std::string& o) {
                   fs::create_directory(w);
                   fs::create_hard_link(o + "/victim", w + "/kept");
-                },
-                false}),
+                }}),
     [](const ::testing::TestParamInfo<Planted>& i) { return std::string(i.param.name); });
 
 // A store that is a symbolic link: the file it leads to holds the result, the
@@ -279,6 +366,129 @@ TEST(StoreIsALinkInTheMenu, DelRewritesTheFileItLeadsTo) {
   EXPECT_EQ(names_in(m.dir.file("data")), std::set<std::string>{"eqns.dat"});
 }
 
+// A store that is a symbolic link to nothing: readers see an empty store;
+// writers refuse it, naming the link and where it leads, and never make the
+// file it points to.
+struct DanglingLayout {
+  const char* name;
+  const char* store;
+  std::vector<std::pair<const char*, const char*>> links;  // name -> what it holds
+  const char* missing;                                     // where the links lead
+};
+
+class DanglingStoreLink : public ::testing::TestWithParam<DanglingLayout> {
+ protected:
+  eqtest::TempDir dir;
+  void SetUp() override {
+    fs::create_directory(dir.file("data"));
+    for (const auto& [name, to] : GetParam().links) fs::create_symlink(to, dir.file(name));
+  }
+  // The folders and links as SetUp left them.
+  void unchanged() {
+    std::set<std::string> top{"data"};
+    for (const auto& [name, to] : GetParam().links) {
+      top.insert(name);
+      ASSERT_TRUE(fs::is_symlink(dir.file(name))) << name;
+      EXPECT_EQ(fs::read_symlink(dir.file(name)).string(), to);
+    }
+    EXPECT_EQ(names_in(dir.path), top);
+    EXPECT_EQ(names_in(dir.file("data")), std::set<std::string>{});
+  }
+};
+
+TEST_P(DanglingStoreLink, IsRefusedByEveryWriter) {
+  const DanglingLayout& k = GetParam();
+  const std::string path = dir.file(k.store);
+  const std::vector<std::vector<std::string>> writers = {
+      {"add", "(x)=(y)", "0.5", "4"}, {"remove", "1"}, {"clear"}};
+  for (const std::vector<std::string>& args : writers) {
+    SCOPED_TRACE(args[0]);
+    Ran r = tool(args, path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "eqtool: " + path + " is a symbolic link to " + dir.file(k.missing) +
+                         ", which does not exist\n");
+    unchanged();
+  }
+  eq::Store st;  // the reason as eqplot can tell it
+  EXPECT_EQ(eq::open_store(st, path), eq::OpenResult::failed);
+  EXPECT_EQ(st.link_to, dir.file(k.missing));
+  EXPECT_EQ(st.why, "a symbolic link to " + dir.file(k.missing) + ", which does not exist");
+  unchanged();
+}
+
+TEST_P(DanglingStoreLink, ReadsAsAnEmptyStore) {
+  const std::string path = dir.file(GetParam().store);
+  Ran l = tool({"list"}, path);
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.out + l.err, "");
+  eqtest::TempDir pics;
+  Ran r = tool({"render", "-o", pics.file("p.png")}, path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  unchanged();
+}
+
+TEST_P(DanglingStoreLink, EndsTheMenuProgramAsAStoreThatCannotBeMade) {
+  eqtest::MenuRun m;
+  m.path = dir.file(GetParam().store);
+  m.plat.keys("1");
+  EXPECT_EQ(m.run(), 0);
+  EXPECT_EQ(m.plat.out, "\nData File creation Error");
+  unchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DanglingStoreLink,
+    ::testing::Values(
+        DanglingLayout{"IntoAnotherFolder", "s.dat", {{"s.dat", "data/real.dat"}}, "data/real.dat"},
+        DanglingLayout{
+            "IntoAMissingFolder", "s.dat", {{"s.dat", "data/none/real.dat"}}, "data/none/real.dat"},
+        DanglingLayout{"Chain",
+                       "s.dat",
+                       {{"s.dat", "mid.dat"}, {"mid.dat", "data/real.dat"}},
+                       "data/real.dat"},
+        DanglingLayout{
+            "DefaultName", "eqns.dat", {{"eqns.dat", "data/eqns.dat"}}, "data/eqns.dat"}),
+    [](const ::testing::TestParamInfo<DanglingLayout>& i) { return std::string(i.param.name); });
+
+TEST(DanglingStoreLinkForEqplot, EndsItWithTheCreationErrorAndMakesNothing) {
+  eqtest::TempDir dir;
+  fs::create_directory(dir.file("data"));
+  fs::create_symlink("data/eqns.dat", dir.file("eqns.dat"));
+  Ran r = eqtest::run_program({EQPLOT_BIN}, dir.path.string(), "", 5000);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nData File creation Error"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir.file("eqns.dat")));
+  EXPECT_EQ(names_in(dir.file("data")), std::set<std::string>{});
+}
+
+// Under a file size limit a change that would pass it fails as on a full
+// disk, and the store is left as it was: no half record, no work file.
+TEST(FileSizeLimit, FailsAChangeInsteadOfEndingEqtoolMidRecord) {
+  struct Case {
+    std::vector<std::string> args;
+    int records;  // in the store before: 207 bytes each, against 1024 allowed
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"add", "(x)=(y)", "0.5", "4"}, 4, "eqtool: the equation could not be written: not added\n"},
+      {{"remove", "1"}, 6, "eqtool: the store could not be rewritten: nothing removed\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args[0]);
+    eqtest::TempDir dir;
+    const std::string path = dir.file("s.dat");
+    const std::string before = records(std::vector<std::string>(k.records, "A"));
+    write_bytes(path, before);
+    Ran r = limited_tool(k.args, path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, k.err);
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"s.dat"});
+  }
+}
+
 // A store that is no regular file is refused at once by every command, with
 // the kind named; a FIFO is never waited on.
 struct NotRegular {
@@ -307,8 +517,7 @@ TEST_P(StoreNotRegular, IsRefusedByEqtoolAtOnce) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "eqtool: " + path + " is not a regular file (" + k.kind + ")\n");
   }
-  EXPECT_FALSE(fs::exists(dir.file("out.png")));
-  EXPECT_FALSE(fs::exists(dir.file("tempfile.dat")));
+  EXPECT_EQ(names_in(dir.path), std::set<std::string>{"eqns.dat"});  // no picture, no work file
 }
 
 TEST_P(StoreNotRegular, EndsTheMenuProgramBeforeItsFirstKey) {
@@ -412,7 +621,8 @@ INSTANTIATE_TEST_SUITE_P(
                               records({"A", "B"}) + record_bytes("(x)=(y)", 4, 0.5f),
                               records({"A", "B"}) + record_bytes("(x)=(y)", 4, 0.5f) +
                                   record_bytes("(x)=(y)", 4, 0.5f)},
-                      PieceOp{"Remove", {"remove", "1"}, records({"B"}), ""}),
+                      PieceOp{"Remove", {"remove", "1"}, records({"B"}), ""},
+                      PieceOp{"Clear", {"clear"}, "", ""}),
     [](const ::testing::TestParamInfo<PieceOp>& i) { return std::string(i.param.name); });
 
 // The same in the menu: the line stands on its own before the dialog goes on.
@@ -451,6 +661,26 @@ TEST_F(TrailingPieceInTheMenu, RemoveOne) {
                           kept_line() + shown("B") + esc + "\nListed All EQNs" + pass(esc));
   EXPECT_EQ(read_bytes(path), records({"B"}));
   EXPECT_EQ(read_bytes(path + ".piece"), piece);
+}
+
+TEST_F(TrailingPieceInTheMenu, RemoveAll) {
+  plat.keys("6k" + esc);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(plat.out, pass("6") + kept_line() + "\nDeleted all EQNS..." + pass(esc));
+  EXPECT_EQ(read_bytes(path), "");
+  EXPECT_EQ(read_bytes(path + ".piece"), piece);
+}
+
+// A store whose name leaves no room for ".piece": Remove all is refused.
+TEST_F(TrailingPieceInTheMenu, RemoveAllThatCannotKeepItDeletesNothing) {
+  path = dir.file(std::string(250, 'n'));
+  write_bytes(path, records({"A", "B"}) + piece);
+  plat.keys("6k" + esc);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(plat.out,
+            pass("6") + "\nNot deleted: 108 bytes after the last whole record cannot be kept in " +
+                path + ".piece" + "\nPress any Key to Continue..." + pass(esc));
+  EXPECT_EQ(read_bytes(path), records({"A", "B"}) + piece);
 }
 
 // Readers (list, render) take no lock and open the store read-only.

@@ -97,6 +97,7 @@ TEST_F(Cli, EqtoolHelpAndVersionStandAnywhere) {
     EXPECT_EQ(r.status, 0) << a[0];
     EXPECT_EQ(r.out.rfind("usage: eqtool [--file F] COMMAND [ARGS]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("--file F, --file=F"), std::string::npos);
+    EXPECT_NE(r.out.find("--wait[=SECONDS]"), std::string::npos);
     EXPECT_NE(r.out.find("explain EQN"), std::string::npos);
   }
   EXPECT_EQ(eqtool({"render", "--version"}).out, "eqtool " EQPLOT_VERSION "\n");
@@ -149,6 +150,15 @@ TEST_F(Cli, UsageErrorsNameTheBadArgument) {
       {{"list", "--file"}, "eqtool: --file needs a file name"},
       {{"--file=", "list"}, "eqtool: --file= needs a file name"},
       {{"--bogus", "list"}, "eqtool: unknown option '--bogus'"},
+      {{"--wait=", "clear"}, "eqtool: --wait= takes a number of seconds, not ''"},
+      {{"clear", "--wait=-1"}, "eqtool: --wait= takes a number of seconds, not '-1'"},
+      {{"--wait=1e3", "clear"}, "eqtool: --wait= takes a number of seconds, not '1e3'"},
+      {{"--wait=inf", "clear"}, "eqtool: --wait= takes a number of seconds, not 'inf'"},
+      {{"--wait=.5", "clear"}, "eqtool: --wait= takes a number of seconds, not '.5'"},
+      {{"--wait=5s", "clear"}, "eqtool: --wait= takes a number of seconds, not '5s'"},
+      {{"--wait=0x10", "clear"}, "eqtool: --wait= takes a number of seconds, not '0x10'"},
+      {{"clear", "--wait", "5"}, "eqtool: unexpected argument '5'"},  // a value needs the '='
+      {{"--waits", "clear"}, "eqtool: unknown option '--waits'"},
       {{"-o", "x.png", "render"}, "eqtool: unknown option '-o'"},
       {{"frob"}, "eqtool: unknown command 'frob'"},
       {{"fr ob"}, "eqtool: unknown command 'fr\\x20ob'"},

@@ -177,9 +177,17 @@ void remove_eqns(Ctx& c, Menu& m) {
   notify(c, "\nListed All EQNs");
 }
 
-// Choice 6.
+// Choice 6. A trailing piece that cannot be kept leaves every record where
+// it is, as Add and Remove one do.
 void clear_all(Ctx& c, Menu& m) {
-  if (remove_all(m.st) != ClearResult::ok) print(c, "\nERROR Occured...");  // still open: go on
+  const ClearResult r = remove_all(m.st);
+  if (r == ClearResult::no_piece) {
+    printfmt(c, "\nNot deleted: %s", piece_line(m.st.piece).c_str());
+    notify(c, "\nPress any Key to Continue...");
+    return;
+  }
+  say_piece(c, m.st);
+  if (r != ClearResult::ok) print(c, "\nERROR Occured...");  // still open: go on
   notify(c, "\nDeleted all EQNS...");
 }
 
@@ -190,7 +198,7 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
   switch (open_store(m.st, path)) {
     case OpenResult::ok:
       return;
-    case OpenResult::failed:
+    case OpenResult::failed:  // a link to nothing too: no file is made through it
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:

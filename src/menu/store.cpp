@@ -1,11 +1,13 @@
 // The equation store over stdio streams. The store's stream is unbuffered, so
 // every record goes straight to the file and a failed write leaves nothing
 // behind to be flushed later. A writer's one stream also holds the lock; files
-// made beside the store (the work file, a kept piece) are always new ones.
+// made beside the store (the work file, a kept piece) are always new ones, so
+// nothing that stood beside it is ever replaced or removed.
 #include "menu/store.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 
 #include "os/files.h"
@@ -54,12 +56,12 @@ bool keep_piece(Store& st, long at, long end) {
   if (!p) return false;
   bool ok = std::fseek(st.f, at, SEEK_SET) == 0 && std::fread(b, 1, n, st.f) == n &&
             std::fwrite(b, 1, n, p) == n && sync_file(p);
-  std::fclose(p);
   if (!ok) {
     std::clearerr(st.f);
-    std::remove(st.piece.file.c_str());  // ours: made new above
+    drop_made(p, st.piece.file);  // ours: made new above
     return false;
   }
+  std::fclose(p);
   sync_dir(st.piece.file);
   st.piece.kept = true;
   return true;
@@ -80,29 +82,49 @@ bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
 
 // Opens for update and locks the file that path names now: a lock won on a
 // file that another program has just replaced by a rename is let go and
-// tried again.
-OpenResult open_writer(Store& st) {
-  for (int tries = 0; tries < 16; ++tries) {
+// tried again. A try that had to wait does not count against the tries: the
+// file was replaced by the writer waited for, and the next try waits anew
+// for the remaining time.
+OpenResult open_writer(Store& st, double wait) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point start = clock::now();
+  for (int tries = 0; tries < 16;) {
     FileKind kind = FileKind::regular;
-    std::FILE* f = open_regular(st.path, true, kind);
+    int error = 0;
+    std::FILE* f = open_regular(st.path, true, kind, &error);
     if (!f) {
-      if (kind == FileKind::regular || kind == FileKind::missing) return OpenResult::failed;
+      if (kind == FileKind::dangling) {
+        st.link_to = dangling_target(st.path);
+        st.why = "a symbolic link to " + st.link_to + ", which does not exist";
+        return OpenResult::failed;
+      }
+      if (kind == FileKind::regular || kind == FileKind::missing) {
+        st.why = error_text(error);
+        return OpenResult::failed;
+      }
       st.kind = kind_name(kind);
+      st.why = "not a regular file (" + st.kind + ")";
       return OpenResult::not_regular;
     }
-    LockResult r = lock_file(f);
+    double left = wait;
+    if (wait > 0)
+      left = std::max(0.0, wait - std::chrono::duration<double>(clock::now() - start).count());
+    bool waited = false;
+    LockResult r = lock_file(f, left, &waited);
     if (r != LockResult::ok) {
       std::fclose(f);
+      st.why = r == LockResult::busy ? "in use by another eqplot or eqtool" : "cannot be locked";
       return r == LockResult::busy ? OpenResult::in_use : OpenResult::failed;
     }
     st.file = link_target(st.path);
     if (same_file(f, st.path) && !st.file.empty() && same_file(f, st.file)) {
-      st.temp_path = work_file(st.file);
       st.f = f;
       return OpenResult::ok;
     }
     std::fclose(f);
+    if (!waited) ++tries;
   }
+  st.why = "replaced again and again while it was opened";
   return OpenResult::failed;
 }
 
@@ -112,12 +134,25 @@ OpenResult open_writer(Store& st) {
 // a record.
 OpenResult open_reader(Store& st) {
   FileKind kind = FileKind::regular;
-  st.f = open_regular(st.path, false, kind);
+  int error = 0;
+  st.f = open_regular(st.path, false, kind, &error);
   if (st.f) return OpenResult::ok;
   if (kind == FileKind::missing) return OpenResult::ok;  // nothing stored yet
-  if (kind == FileKind::regular) return OpenResult::failed;
+  if (kind == FileKind::regular) {
+    st.why = error_text(error);
+    return OpenResult::failed;
+  }
   st.kind = kind_name(kind);
+  st.why = "not a regular file (" + st.kind + ")";
   return OpenResult::not_regular;
+}
+
+// Sets aside a trailing piece before a change that would cut it off: true
+// when there is none or it is kept. The position of st.f is left anywhere.
+bool keep_trailing_piece(Store& st) {
+  if (std::fseek(st.f, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(st.f);
+  return end >= 0 && keep_piece(st, end - end % rec, end);
 }
 
 }  // namespace
@@ -144,10 +179,7 @@ Store::~Store() {
 }
 
 std::string work_file(const std::string& file) {
-  std::string::size_type slash = file.rfind('/');
-  std::string::size_type at = slash == std::string::npos ? 0 : slash + 1;
-  std::string base = file.substr(at);
-  return file.substr(0, at) + (base == "eqns.dat" ? "tempfile.dat" : base + ".tmp");
+  return beside_pattern(file);
 }
 
 std::string piece_line(const Piece& p) {
@@ -158,14 +190,16 @@ std::string piece_line(const Piece& p) {
   return n + " bytes after the last whole record " + (p.kept ? "were " : "") + how + p.file;
 }
 
-OpenResult open_store(Store& st, std::string path, Access a) {
+OpenResult open_store(Store& st, std::string path, Access a, double wait) {
   close_store(st);
   st.path = std::move(path);
   st.file.clear();
   st.temp_path.clear();
   st.kind.clear();
+  st.link_to.clear();
+  st.why.clear();
   st.piece = {};
-  return a == Access::update ? open_writer(st) : open_reader(st);
+  return a == Access::update ? open_writer(st, wait) : open_reader(st);
 }
 
 bool append_record(Store& st, const eqns& ss) {
@@ -203,29 +237,26 @@ bool read_record(Store& st, eqns& ss) {
 
 RemoveResult remove_one(Store& st, eqns& ss) {
   st.piece = {};
+  st.temp_path.clear();
   if (!st.f) return RemoveResult::write_failed;
   long pos = std::ftell(st.f);
   if (pos < rec) return RemoveResult::write_failed;  // no record has been read
   long filepos = pos - rec;
 
-  // Whatever stands at the work file's name (a file left by a crash, a link,
-  // a FIFO, a folder) is removed, never opened: the work file is always new.
-  if (!clear_name(st.temp_path)) return RemoveResult::no_temp;
-  std::FILE* t = create_new(st.temp_path, file_mode(st.f));
+  // The work file is always new, under a name that nothing had: whatever
+  // stands beside the store stays as it is.
+  std::FILE* t = create_beside(st.file, file_mode(st.f), st.temp_path);
   if (!t) return RemoveResult::no_temp;
   auto give_up = [&](RemoveResult r) {
-    std::fclose(t);
-    std::remove(st.temp_path.c_str());
+    drop_made(t, st.temp_path);
     std::clearerr(st.f);
     std::fseek(st.f, pos, SEEK_SET);
     return r;
   };
 
   // The copy takes whole records only, so a trailing piece is kept first.
-  if (std::fseek(st.f, 0, SEEK_END) != 0) return give_up(RemoveResult::write_failed);
-  long end = std::ftell(st.f);
-  if (end < 0 || !keep_piece(st, end - end % rec, end))
-    return give_up(end < 0 ? RemoveResult::write_failed : RemoveResult::no_piece);
+  if (!keep_trailing_piece(st))
+    return give_up(st.piece.bytes > 0 ? RemoveResult::no_piece : RemoveResult::write_failed);
 
   bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
   // The new file takes the lock before it takes the old one's name, so the
@@ -244,6 +275,11 @@ RemoveResult remove_one(Store& st, eqns& ss) {
 ClearResult remove_all(Store& st) {
   st.piece = {};
   if (!st.f) return ClearResult::not_emptied;
+  if (!keep_trailing_piece(st)) {
+    std::clearerr(st.f);
+    std::rewind(st.f);
+    return st.piece.bytes > 0 ? ClearResult::no_piece : ClearResult::not_emptied;
+  }
   // Through the locked stream, never by name: a file swapped in under the
   // store's name meanwhile is not touched.
   bool ok = truncate_file(st.f, 0) && sync_file(st.f);

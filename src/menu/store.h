@@ -30,8 +30,9 @@ void pack_record(const eqns& ss, unsigned char (&b)[record_size]);
 // in the record as far as it goes, as a short fread would leave it.
 void unpack_record(const unsigned char* b, std::size_t n, eqns& ss);
 
-// What Append or Remove one did with a trailing piece shorter than a record,
-// which either would cut off: its bytes are first kept in a file of their own.
+// What Append, Remove one or Remove all did with a trailing piece shorter
+// than a record, which each would cut off: its bytes are first kept in a file
+// of their own.
 struct Piece {
   std::int64_t bytes = 0;  // 0: the file ended on a record boundary
   std::string file;        // where they were kept, or the name that could not be made
@@ -50,9 +51,11 @@ struct Store {
   std::FILE* f = nullptr;  // none for a store opened for reading that does not exist
   std::string path;        // as given: "eqns.dat"
   std::string file;        // the regular file behind path: path, or where its link leads
-  std::string temp_path;   // the work file of Remove one, beside `file`
+  std::string temp_path;   // the last Remove one's work file, or its pattern when none was made
   std::string kind;        // what path names, when Open refused it as no regular file
-  Piece piece;             // of the last Append or Remove one
+  std::string link_to;     // failed: a writer's path is a link to nothing, which leads here
+  std::string why;         // the reason Open failed or refused: "Permission denied"
+  Piece piece;             // of the last Append, Remove one or Remove all
 };
 
 enum class Access {
@@ -74,20 +77,29 @@ enum class RemoveResult {
 enum class ClearResult {
   ok,           // empty, and still open and locked
   not_emptied,  // the file could not be emptied
+  no_piece,     // a trailing piece could not be kept: nothing removed
 };
 
-// The work file of the store whose regular file is `file`, in the same
-// folder: the default store "eqns.dat" keeps "tempfile.dat"; any other store
-// F uses "F.tmp". So no two stores in one folder ever share a work file.
+// How long a writer's Open waits for another writer to let go of the lock
+// before it is refused as in use: 0 not at all, or a number of seconds.
+inline constexpr double wait_forever = -1;  // as long as it takes
+
+// The names of the work files of the store whose regular file is `file`: a
+// new file in the same folder, ".<name>.XXXXXX" with six random characters
+// in place of the X's ("d/.eqns.dat.k3Zq0a" for "d/eqns.dat"). Each is made
+// under a name nothing else has, so no store and no file of anyone's is ever
+// taken for one.
 std::string work_file(const std::string& file);
 // The line that tells the user about a piece:
 // "N bytes after the last whole record were kept in F".
 std::string piece_line(const Piece& p);
 
 // Opens the regular file at path (or where a link at path leads). For update
-// the file is created when missing, and the lock is taken. A FIFO, folder or
-// device is refused at once, never waited on.
-OpenResult open_store(Store& st, std::string path, Access a = Access::update);
+// the file is created when nothing stands at path, and the lock is taken,
+// waiting for it as `wait` says; a link to nothing fails (see Store::link_to),
+// never followed to make its target. A FIFO, folder or device is refused at once, never
+// waited on.
+OpenResult open_store(Store& st, std::string path, Access a = Access::update, double wait = 0);
 // Writes ss after the last whole record; true once the record is on disk. A
 // trailing piece is kept in a file first (see Store::piece) and cut off; when
 // it cannot be kept, nothing is written. On a failure the file is cut back to
@@ -104,7 +116,8 @@ bool read_record(Store& st, eqns& ss);
 // piece is kept in a file first. On ok the store is positioned where the
 // removed record began.
 RemoveResult remove_one(Store& st, eqns& ss);
-// Empties the file through the open, locked stream.
+// Empties the file through the open, locked stream; a trailing piece is kept
+// in a file first, and when it cannot be, nothing is removed.
 ClearResult remove_all(Store& st);
 // Closes the store and gives up the lock; safe to call twice.
 void close_store(Store& st);

@@ -1,16 +1,22 @@
 // File services over POSIX: open, fstat, flock, fsync and ftruncate on the
-// descriptor behind a stdio stream. Every descriptor made here is
-// close-on-exec, so neither a store nor its lock outlives this program in a
-// child it starts.
+// descriptor behind a stdio stream, and new files under unforeseeable names. Every descriptor made
+// here is close-on-exec, so neither a store nor its lock outlives this program in a child it
+// starts.
 #include "os/files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <random>
 
 namespace eq {
 
@@ -32,6 +38,48 @@ FileKind kind_after_failure(const std::string& path) {
   struct stat s {};
   if (stat(path.c_str(), &s) == 0) return kind_of(s.st_mode);
   return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::regular;
+}
+
+bool is_link(const std::string& path) {
+  struct stat s {};
+  return lstat(path.c_str(), &s) == 0 && S_ISLNK(s.st_mode);
+}
+
+// Where path's last component starts: after its last slash, or at 0.
+std::string::size_type name_at(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Six characters of [0-9A-Za-z] that another program cannot foresee; only
+// names a squatter could not plant ahead keep a writer from being refused
+// for want of a free one. The clock stands in when the system has no source
+// of random bytes: the names are then foreseeable but still never reused,
+// as O_EXCL sees to.
+std::string random_suffix() {
+  static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::uint64_t bits = 0;
+  try {
+    std::random_device rd;
+    bits = (std::uint64_t{rd()} << 32) ^ rd();
+  } catch (...) {
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<std::uint64_t>(getpid()) << 40);
+  }
+  std::string s(6, '0');
+  for (char& ch : s) {
+    ch = digits[bits % 62];
+    bits /= 62;
+  }
+  return s;
+}
+
+void sleep_for(double seconds) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(seconds);
+  t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
 }
 
 // The descriptor as an unbuffered stream; the descriptor is closed on failure.
@@ -63,19 +111,38 @@ const char* kind_name(FileKind k) {
       return "block device";
     case FileKind::socket:
       return "socket";
+    case FileKind::dangling:
+      return "dangling symbolic link";
     case FileKind::other:
       break;
   }
   return "unknown kind";
 }
 
-std::FILE* open_regular(const std::string& path, bool update, FileKind& kind) {
+std::FILE* open_regular(const std::string& path, bool update, FileKind& kind, int* error) {
   // O_NONBLOCK: a FIFO without a writer or a slow device would block the
   // open itself; O_NOCTTY: a terminal named as the store never becomes ours.
-  int flags = (update ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = open(path.c_str(), flags, 0666);
+  const int flags = (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (error) *error = 0;
+  int fd = open(path.c_str(), flags);
+  // A missing file is made new, never through a link: O_CREAT alone would
+  // follow a dangling link and make its target wherever it points, while
+  // O_EXCL takes any link at path as a name already taken. A file that
+  // appears at path meanwhile is opened as it is on the next round.
+  for (int round = 0; update && fd < 0 && errno == ENOENT && round < 8; ++round) {
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+    if (is_link(path) && kind_after_failure(path) == FileKind::missing) {
+      kind = FileKind::dangling;
+      if (error) *error = ENOENT;
+      return nullptr;
+    }
+    fd = open(path.c_str(), flags);
+  }
   if (fd < 0) {
+    const int e = errno;
     kind = kind_after_failure(path);
+    if (error) *error = e;
     return nullptr;
   }
   struct stat s {};
@@ -86,6 +153,7 @@ std::FILE* open_regular(const std::string& path, bool update, FileKind& kind) {
   }
   int fl = fcntl(fd, F_GETFL);
   if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {  // reads and writes may wait again
+    if (error) *error = errno;
     close(fd);
     return nullptr;
   }
@@ -102,6 +170,27 @@ std::FILE* create_new(const std::string& path, unsigned mode, bool* taken) {
   return stream_of(fd, "rb+");
 }
 
+std::string beside_pattern(const std::string& path) {
+  constexpr std::size_t name_max = 255;  // bytes in one name, as Linux file systems allow
+  const std::string::size_type at = name_at(path);
+  const std::string base = path.substr(at, name_max - 8);  // room for the dots and the X's
+  return path.substr(0, at) + "." + base + ".XXXXXX";
+}
+
+std::FILE* create_beside(const std::string& path, unsigned mode, std::string& temp) {
+  const std::string pattern = beside_pattern(path);
+  // Taken names are skipped; 100 of them in a row means no free name is to
+  // be had (or a squatter outguessing a random source): give up.
+  for (int n = 0; n < 100; ++n) {
+    temp = pattern.substr(0, pattern.size() - 6) + random_suffix();
+    bool taken = false;
+    if (std::FILE* f = create_new(temp, mode, &taken)) return f;
+    if (!taken) break;
+  }
+  temp = pattern;
+  return nullptr;
+}
+
 std::FILE* create_beside(const std::string& path, std::string& temp) {
   struct stat s {};
   unsigned mode = 0;
@@ -112,14 +201,7 @@ std::FILE* create_beside(const std::string& path, std::string& temp) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  for (int n = 0; n < 100; ++n) {
-    temp = path + ".part" + (n == 0 ? "" : std::to_string(n));
-    bool taken = false;
-    if (std::FILE* f = create_new(temp, mode, &taken)) return f;
-    if (!taken) break;
-  }
-  temp.clear();
-  return nullptr;
+  return create_beside(path, mode, temp);
 }
 
 FileKind kind_at(const std::string& path) {
@@ -128,11 +210,9 @@ FileKind kind_at(const std::string& path) {
   return FileKind::missing;
 }
 
-bool clear_name(const std::string& path) {
-  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR && errno != EPERM)
-    return false;  // a folder is EISDIR on Linux, EPERM elsewhere
-  return rmdir(path.c_str()) == 0 || errno == ENOENT;
+void drop_made(std::FILE* f, const std::string& temp) {
+  if (same_file(f, temp)) unlink(temp.c_str());
+  std::fclose(f);
 }
 
 std::string link_target(const std::string& path) {
@@ -145,12 +225,48 @@ std::string link_target(const std::string& path) {
   return r;
 }
 
-LockResult lock_file(std::FILE* f) {
-  int fd = fileno(f);
+std::string dangling_target(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40 && is_link(at); ++hops) {  // 40: the kernel's own limit
+    std::string to(4096, '\0');
+    const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+    if (n < 0) break;
+    to.resize(static_cast<std::size_t>(n));
+    at = !to.empty() && to[0] == '/' ? to : at.substr(0, name_at(at)) + to;
+  }
+  return at;
+}
+
+std::string error_text(int error) {
+  return error == 0 ? "cannot be opened" : std::strerror(error);
+}
+
+LockResult lock_file(std::FILE* f, double wait, bool* waited) {
+  using clock = std::chrono::steady_clock;
+  const int fd = fileno(f);
+  if (waited) *waited = false;
+  // A wait of more than about 30 years is taken as no limit: its deadline
+  // would not fit the clock.
+  const bool forever = wait < 0 || wait > 1e9;
+  const clock::time_point deadline =
+      clock::now() + std::chrono::duration_cast<clock::duration>(
+                         std::chrono::duration<double>(forever ? 0.0 : wait));
+  double nap = 0.001;  // polls start often, then every 50 ms
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::ok;
     if (errno == EINTR) continue;
-    return errno == EWOULDBLOCK ? LockResult::busy : LockResult::failed;
+    if (errno != EWOULDBLOCK) return LockResult::failed;
+    if (waited) *waited = true;
+    if (forever) break;
+    const double left = std::chrono::duration<double>(deadline - clock::now()).count();
+    if (left <= 0) return LockResult::busy;
+    sleep_for(std::min(nap, left));
+    nap = std::min(nap * 2, 0.05);
+  }
+  // As long as it takes: the kernel hands the lock over when it is let go.
+  for (;;) {
+    if (flock(fd, LOCK_EX) == 0) return LockResult::ok;
+    if (errno != EINTR) return LockResult::failed;
   }
 }
 
@@ -184,6 +300,10 @@ unsigned file_mode(std::FILE* f) {
 bool truncate_file(std::FILE* f, std::int64_t size) {
   std::fflush(f);  // the store's streams are unbuffered, so nothing is left behind
   return ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+}
+
+void ignore_size_limit_signal() {
+  std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG
 }
 
 }  // namespace eq

@@ -75,9 +75,10 @@ bool equation_arg(const std::string& arg, std::string& text) {
   return true;
 }
 
-// Opens the store; list reads it without a lock, the others write.
-bool open(Store& st, const std::string& file, Access a) {
-  switch (open_store(st, file, a)) {
+// Opens the store; list reads it without a lock, the others write, waiting
+// for the lock as --wait says.
+bool open(Store& st, const std::string& file, Access a, double wait) {
+  switch (open_store(st, file, a, wait)) {
     case OpenResult::ok:
       return true;
     case OpenResult::in_use:
@@ -88,7 +89,10 @@ bool open(Store& st, const std::string& file, Access a) {
                    st.kind.c_str());
       return false;
     case OpenResult::failed:
-      break;
+      if (st.link_to.empty()) break;
+      std::fprintf(stderr, "eqtool: %s is a symbolic link to %s, which does not exist\n",
+                   file.c_str(), st.link_to.c_str());
+      return false;
   }
   std::fprintf(
       stderr, a == Access::read ? "eqtool: cannot open %s\n" : "eqtool: cannot open or create %s\n",
@@ -96,7 +100,7 @@ bool open(Store& st, const std::string& file, Access a) {
   return false;
 }
 
-// Says what became of a trailing piece that an add or remove met.
+// Says what became of a trailing piece that an add, remove or clear met.
 void say_piece(const Store& st) {
   if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_line(st.piece).c_str());
 }
@@ -167,7 +171,17 @@ int remove(Store& st, long long n) {
 }
 
 int clear(Store& st) {
-  if (remove_all(st) == ClearResult::ok) return 0;
+  switch (remove_all(st)) {
+    case ClearResult::ok:
+      say_piece(st);
+      return 0;
+    case ClearResult::no_piece:
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
+      return 1;
+    case ClearResult::not_emptied:
+      break;
+  }
+  say_piece(st);
   std::fputs("eqtool: the store could not be emptied\n", stderr);
   return 1;
 }
@@ -183,7 +197,7 @@ int usage(const std::string& cmd, const Args& args, std::size_t want) {
 
 }  // namespace
 
-int tool_store(const std::string& cmd, const std::string& file, const Args& args) {
+int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait) {
   const std::size_t want = cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
   if (args.size() != want) return usage(cmd, args, want);
   long long n = 0;
@@ -193,7 +207,7 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
     return 2;
   }
   Store st;
-  if (!open(st, file, cmd == "list" ? Access::read : Access::update)) return 1;
+  if (!open(st, file, cmd == "list" ? Access::read : Access::update, wait)) return 1;
   if (cmd == "list") return list(st);
   if (cmd == "add") {
     int status = add(st, args);

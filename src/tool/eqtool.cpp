@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "os/files.h"
 #include "tool/escape.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -20,6 +21,8 @@ constexpr const char* usage =
     "  render [--camera SX SY EX EY] -o OUT.png   draw the figure view into a PNG (- for stdout)\n"
     "options (before or after the command):\n"
     "  --file F, --file=F        the store (default: eqns.dat in the current folder)\n"
+    "  --wait[=SECONDS]          add, remove, clear: wait for another writer's lock\n"
+    "                            (at most SECONDS) instead of refusing at once\n"
     "  -h, --help                this text\n"
     "  --version                 the version\n";
 
@@ -30,6 +33,7 @@ int bad_line(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eq::ignore_size_limit_signal();
   const eq::Options o = eq::parse_options(argc, argv);
   if (!o.error.empty()) return bad_line(o.error);
   if (o.help) {
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cmd == "list" || cmd == "add" || cmd == "remove" || cmd == "clear")
-    return eq::tool_store(cmd, o.file, o.rest);
+    return eq::tool_store(cmd, o.file, o.rest, o.wait);
   if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, o.rest);
   if (cmd == "explain") return eq::tool_explain(o.rest);
   if (cmd == "render") return eq::tool_render(o.file, o.rest);

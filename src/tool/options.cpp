@@ -3,8 +3,10 @@
 #include "tool/options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "menu/store.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -13,6 +15,21 @@ namespace eq {
 namespace {
 
 constexpr std::string_view file_eq = "--file=";
+constexpr std::string_view wait_eq = "--wait=";
+
+// A number of seconds as a person writes one: digits, perhaps a point and
+// more digits. No sign, exponent, hex, inf or nan, which strtod would take.
+bool seconds_arg(const std::string& s, double& v) {
+  const std::size_t point = s.find('.');
+  const std::string whole = s.substr(0, point);
+  const std::string part = point == std::string::npos ? "1" : s.substr(point + 1);
+  auto digits = [](const std::string& d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(whole) || !digits(part)) return false;
+  v = std::strtod(s.c_str(), nullptr);
+  return true;
+}
 
 // Reads one argument at a[i] (and its value at a[i + 1] when it takes one).
 // Returns false when the argument is not a global option.
@@ -27,6 +44,12 @@ bool global_option(const std::vector<std::string>& a, std::size_t& i, Options& o
   } else if (s.starts_with(file_eq)) {
     o.file = s.substr(file_eq.size());
     if (o.file.empty()) o.error = "--file= needs a file name";
+  } else if (s == "--wait") {
+    o.wait = wait_forever;  // no value: a following word is never taken for one
+  } else if (s.starts_with(wait_eq)) {
+    if (!seconds_arg(s.substr(wait_eq.size()), o.wait))
+      o.error =
+          "--wait= takes a number of seconds, not '" + escape_text(s.substr(wait_eq.size())) + "'";
   } else if (s == "-h" || s == "--help") {
     o.help = true;
   } else if (s == "--version") {

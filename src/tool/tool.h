@@ -9,8 +9,9 @@ namespace eq {
 
 using Args = std::vector<std::string>;
 
-// list, add, remove, clear: the equation store in file.
-int tool_store(const std::string& cmd, const std::string& file, const Args& args);
+// list, add, remove, clear: the equation store in file. A writer waits for
+// another writer's lock up to wait seconds (see open_store).
+int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait);
 // eval and test: one side, or one equation, at points.
 int tool_eval(const std::string& cmd, const Args& args);
 // explain: how an equation text is read, pair by pair, with hints.

@@ -32,6 +32,20 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string deep_name(const TempDir& d, const std::string& name, std::size_t room) {
+  constexpr std::size_t path_max = 4095;
+  std::filesystem::path p = d.path;
+  std::size_t n = path_max - room - p.string().size() - 1 - name.size();  // for the folders
+  while (n > 0) {
+    // Folders of 200 bytes, then one that fills the rest; never one of 0.
+    const std::size_t c = n > 203 ? 200 : n > 201 ? 100 : n - 1;
+    p /= std::string(c, 'd');
+    n -= c + 1;
+  }
+  std::filesystem::create_directories(p);
+  return (p / name).string();
+}
+
 std::string record_bytes(const std::string& text, std::int16_t color, float blur, char fill) {
   std::string b = text;
   b.push_back('\0');

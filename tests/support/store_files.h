@@ -22,6 +22,12 @@ struct TempDir {
 std::string read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::string& bytes);
 
+// A name for the file `name` in a chain of new folders under d so deep that
+// the whole path has just `room` bytes left of the 4095 a path may have: a
+// file beside it with a name longer by more than room cannot be opened, even
+// by root.
+std::string deep_name(const TempDir& d, const std::string& name, std::size_t room);
+
 // A record as it lies in the file: text, NUL, zero bytes up to offset 200
 // (or `fill` after the NUL), colour low byte first, float bits low byte first.
 std::string record_bytes(const std::string& text, std::int16_t color, float blur, char fill = '\0');
