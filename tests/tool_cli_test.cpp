@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,96 @@ TEST_F(Cli, ARenderReplacesAnOlderPictureAndKeepsItsPermissions) {
   ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
   EXPECT_EQ(read_bytes(png + ".part"), "someone's");
   EXPECT_EQ(names(), (Names{"eqns.dat", "p.png", "p.png.part"}));
+}
+
+// The ways a standard stream can refuse a write, and the system's words for each.
+const struct {
+  eqtest::Sink sink;
+  const char* reason;
+} refusing[] = {
+    {eqtest::Sink::full, "No space left on device"},
+    {eqtest::Sink::gone_reader, "Broken pipe"},
+    {eqtest::Sink::closed, "Bad file descriptor"},
+};
+
+// Every write of every command is checked. Standard output that cannot take
+// what a command writes (a full device, a reader that has gone, no descriptor
+// at all) is told on standard error, and standard error that cannot take a
+// message fails the command too: status 1 for a command that would have
+// succeeded, its own for one that failed anyway. The store is never written
+// through a standard stream's number.
+TEST_F(Cli, AFailedWriteToStandardOutputOrErrorIsToldAndFailsTheCommand) {
+  const std::string one = record_bytes("(x)=(y)", 4, 0.5f);
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += one;
+  const std::string out_lost = "eqtool: cannot write to standard output";
+  const std::string png_lost = "eqtool: cannot write the picture to standard output";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string store;
+    int status_out;    // when standard output refuses
+    std::string lost;  // told then, before ": reason" and any message of its own ("" for none)
+    int status_err;    // when standard error refuses
+    std::optional<std::string> after;  // the store after, when the command changes it
+  };
+  const Case cases[] = {
+      {{"list"}, "", one, 1, out_lost, 0, {}},
+      {{"list"}, "", many, 1, out_lost, 0, {}},
+      {{"eval", "(x)", "1", "2"}, "", "", 1, out_lost, 0, {}},
+      {{"eval", "(x)"}, "1 2\n3 4\n", "", 1, out_lost, 0, {}},
+      {{"eval", "(x)"}, "1 2\n1 a\n", "", 2, out_lost, 2, {}},
+      {{"test", "(x)=(y)", "1", "1", "0"}, "", "", 1, out_lost, 0, {}},
+      {{"test", "(x)=(y)", "0"}, "1 1\n1 2\n", "", 1, out_lost, 0, {}},
+      {{"explain", "(x)=(y)"}, "", "", 1, out_lost, 0, {}},
+      {{"explain", "x=(y)"}, "", "", 1, out_lost, 1, {}},
+      {{"render", "-o", "-"}, "", one, 1, png_lost, 0, {}},
+      {{"--help"}, "", "", 1, out_lost, 0, {}},
+      {{"--version"}, "", "", 1, out_lost, 0, {}},
+      {{"add", "(x)=(y)", "1", "2"}, "", one, 0, "", 0, one + record_bytes("(x)=(y)", 2, 1.0f)},
+      {{"add", "(x)=(y)", "1", "99"}, "", one, 1, "", 1, {}},
+      {{"remove", "1"}, "", one, 0, "", 0, ""},
+      {{"remove", "5"}, "", one, 1, "", 1, {}},
+      {{"clear"}, "", one, 0, "", 0, ""},
+      {{"frob"}, "", "", 2, "", 2, {}},
+      {{}, "", "", 2, "", 2, {}},
+  };
+  const std::string store = dir.file("eqns.dat");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.empty() ? "(no command)" : k.args[0] + " " + std::to_string(k.args.size()));
+    std::vector<std::string> argv = k.args;
+    argv.insert(argv.begin(), EQTOOL_BIN);
+    auto run = [&](eqtest::Sink out, eqtest::Sink err) {
+      write_bytes(store, k.store);
+      const Ran r = eqtest::run_sinks(argv, dir.path.string(), out, err, k.input);
+      EXPECT_TRUE(read_bytes(store) == k.after.value_or(k.store)) << "the store changed";
+      return r;
+    };
+    const Ran normal = run(eqtest::Sink::read, eqtest::Sink::read);
+    for (const auto& f : refusing) {
+      SCOPED_TRACE(f.reason);
+      const Ran o = run(f.sink, eqtest::Sink::read);
+      EXPECT_EQ(o.status, k.status_out);
+      EXPECT_EQ(o.err, (k.lost.empty() ? "" : k.lost + ": " + f.reason + "\n") + normal.err);
+      const Ran e = run(eqtest::Sink::read, f.sink);
+      EXPECT_EQ(e.status, k.status_err);
+      EXPECT_TRUE(e.out == normal.out) << e.out.size() << " bytes, not " << normal.out.size();
+      EXPECT_EQ(run(f.sink, f.sink).status, k.status_out != 0 ? k.status_out : k.status_err);
+    }
+  }
+}
+
+TEST_F(Cli, EqplotsHelpAndVersionFailWhenStandardOutputRefusesThem) {
+  for (const char* a : {"-h", "--help", "--version"}) {
+    for (const auto& f : refusing) {
+      SCOPED_TRACE(std::string(a) + ": " + f.reason);
+      const Ran r =
+          eqtest::run_sinks({EQPLOT_BIN, a}, dir.path.string(), f.sink, eqtest::Sink::read);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("eqplot: cannot write to standard output: ") + f.reason + "\n");
+    }
+  }
+  EXPECT_EQ(names(), Names{});
 }
 
 TEST_F(Cli, ExplainTellsHowEachSideIsRead) {

@@ -11,6 +11,7 @@
 #include "eqn/check.h"
 #include "eqn/explain.h"
 #include "menu/store.h"
+#include "os/streams.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -106,7 +107,9 @@ int list(Store& st) {
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
     const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
-    std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color);
+    if (std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color) <
+        0)
+      return stdout_failed("eqtool", errno);  // the rest would not arrive either
   }
   return 0;
 }
