@@ -1,14 +1,16 @@
 // What a person types, and stored text shown back: equations that could
 // never be drawn are refused by the menu and by eqtool add with the same
 // words; the camera dialog's commas and refusals; stored bytes escaped by
-// eqtool and shown as glyphs by eqplot; finite blurs only; and a last typed
-// line without its line feed.
+// eqtool and shown as glyphs by eqplot; every blur the menu reads taken by
+// eqtool add and listed to read back the same; and a last typed line without
+// its line feed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,7 @@
 #include "graphics/screen.h"
 #include "platform/term/term.h"
 #include "support/menu_script.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -410,18 +413,126 @@ TEST_F(Tool, RenderNamesAFaultyEquationEscaped) {
             "eqtool: equation 2 ((x)=y\\x1b[2J\\x0d): SYNTAX ERROR : No Brackets Found...\n");
 }
 
-TEST_F(Tool, AddTakesOnlyAFiniteBlur) {
-  for (const char* blur : {"inf", "-inf", "INFINITY", "nan", "-nan", "1e999", "-1e999"}) {
-    SCOPED_TRACE(blur);
-    const Ran r = tool({"add", "(x)=(y)", blur, "1"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("eqtool: the blur '") + blur + "' is not a finite number\n");
+// The four bytes of a blur, low byte first as they lie in a record.
+float blur_of(std::uint32_t bits) {
+  return std::bit_cast<float>(bits);
+}
+
+// Every blur the menu's prompt reads, eqtool add reads to the same four
+// bytes; those that no point or every point passes are stored with a warning.
+struct BlurCase {
+  const char* typed;
+  std::uint32_t bits;
+  const char* warning;  // after "eqtool: the blur 'TYPED' "; "" for none
+};
+const std::string every = "stored, but every point passes it";
+const std::string none = "stored, but no point passes it";
+const BlurCase blurs[] = {
+    {"0.5", 0x3F000000, ""},
+    {"-1", 0xBF800000, ""},
+    {"2.9", 0x4039999A, ""},
+    {"-0.0", 0x80000000, ""},
+    {"1e-45", 0x00000001, ""},
+    {"0x1p-149", 0x00000001, ""},
+    {"1e-999", 0x00000000, ""},
+    {"3.4028235e38", 0x7F7FFFFF, ""},
+    {"nan", 0x7FC00000, "is not a number (NaN): stored, but every point passes it"},
+    {"-nan", 0xFFC00000, "is not a number (NaN): stored, but every point passes it"},
+    {"NAN(0x1234)", 0x7FC01234, "is not a number (NaN): stored, but every point passes it"},
+    {"inf", 0x7F800000, "is infinite: stored, but every point passes it"},
+    {"INFINITY", 0x7F800000, "is infinite: stored, but every point passes it"},
+    {"-inf", 0xFF800000, "is infinite: stored, but no point passes it"},
+    {"1e400", 0x7F800000,
+     "is beyond the largest float and reads as inf: stored, but every point passes it"},
+    {"3.5e38", 0x7F800000,
+     "is beyond the largest float and reads as inf: stored, but every point passes it"},
+    {"-1e400", 0xFF800000,
+     "is beyond the largest float and reads as -inf: stored, but no point passes it"},
+};
+
+TEST_F(Tool, AddTakesEveryBlurTheMenuStoresAndWarnsOfThoseThatPassEveryPointOrNone) {
+  for (const BlurCase& k : blurs) {
+    SCOPED_TRACE(k.typed);
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(std::string("(x)=(y) ") + k.typed + " 3");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    const std::string want = record_bytes("(x)=(y)", 3, blur_of(k.bits));
+    EXPECT_EQ(read_bytes(m.path), want) << "the menu";
+    std::remove(path.c_str());
+    const Ran r = tool({"add", "(x)=(y)", k.typed, "3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, *k.warning
+                         ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning + "\n"
+                         : "");
+    EXPECT_EQ(read_bytes(path), want) << "eqtool";
   }
-  EXPECT_EQ(read_bytes(path), "");
-  EXPECT_EQ(tool({"add", "(x)=(y)", "3.4e38", "1"}).status, 0);
-  EXPECT_EQ(tool({"add", "(x)=(y)", "1e-999", "2"}).status, 0);  // underflows to 0: finite
-  EXPECT_EQ(read_bytes(path),
-            record_bytes("(x)=(y)", 1, 3.4e38f) + record_bytes("(x)=(y)", 2, 0.0f));
+  for (const char* bad : {"", "1.5z", "nan(", "0x", "1e", "--1"}) {
+    SCOPED_TRACE(bad);
+    const Ran r = tool({"add", "(x)=(y)", bad, "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "eqtool: the blur '" + std::string(bad) + "' is not a number\n");
+  }
+}
+
+// list writes each blur so that add reads it back to the same four bytes: as
+// the menu shows it when that is exact, else the shortest text that is. A
+// signalling NaN (quiet bit clear), which no typed text gives, comes back as
+// the quiet NaN of its payload.
+TEST_F(Tool, ListedBlursReadBackToTheSameBytes) {
+  struct Case {
+    std::uint32_t bits;
+    const char* listed;
+    std::uint32_t back;  // what add stores from the listed text
+  };
+  const Case cases[] = {
+      {0x3F000000, "0.500000", 0x3F000000},
+      {0x4039999A, "2.900000", 0x4039999A},
+      {0x3F800001, "1.0000001", 0x3F800001},
+      {0x80000000, "-0.000000", 0x80000000},
+      {0x00000000, "0.000000", 0x00000000},
+      {0x00000001, "1e-45", 0x00000001},
+      {0x80000001, "-1e-45", 0x80000001},
+      {0x007FFFFF, "1.1754942e-38", 0x007FFFFF},
+      {0x7F7FFFFF, "340282346638528859811704183484516925440.000000", 0x7F7FFFFF},
+      {0x7F800000, "inf", 0x7F800000},
+      {0xFF800000, "-inf", 0xFF800000},
+      {0x7FC00000, "nan", 0x7FC00000},
+      {0xFFC00000, "-nan", 0xFFC00000},
+      {0x7FC01234, "nan(0x1234)", 0x7FC01234},
+      {0xFFFFFFFF, "-nan(0x3fffff)", 0xFFFFFFFF},
+      {0x7F800001, "nan(0x1)", 0x7FC00001},
+  };
+  std::string store, copied;
+  for (const Case& k : cases) {
+    store += record_bytes("(x)=(y)", 5, blur_of(k.bits));
+    copied += record_bytes("(x)=(y)", 5, blur_of(k.back));
+  }
+  write_bytes(path, store);
+  const Ran l = tool({"list"});
+  ASSERT_EQ(l.status, 0);
+  std::string want;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    want += std::to_string(i + 1) + "\t(x)=(y)\t" + cases[i].listed + "\t5\n";
+  EXPECT_EQ(l.out, want);
+  // Each listed line fed back to add, as a script would.
+  const std::string copy = dir.file("copy.dat");
+  const std::string tool_bin = std::string("'") + EQTOOL_BIN + "'";
+  std::string script = tool_bin + " list --file '" + path + "'";
+  script += " | while IFS='\t' read -r n e b c; do ";
+  script += tool_bin + " add \"$e\" \"$b\" \"$c\" --file '" + copy + "' 2>/dev/null";
+  script += " || echo failed $n; done";
+  const eqtest::Ran r = eqtest::run_shell(script);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(read_bytes(copy) == copied);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string got = read_bytes(copy).substr(i * 207 + 203, 4);
+    std::uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = bits << 8 | static_cast<unsigned char>(got[b]);
+    EXPECT_EQ(bits, cases[i].back) << cases[i].listed;
+  }
 }
 
 TEST_F(MenuInput, TheLastTypedLineCountsWithoutItsEnter) {

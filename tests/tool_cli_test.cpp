@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -548,6 +549,13 @@ TEST_F(Cli, AFailedWriteToStandardOutputOrErrorIsToldAndFailsTheCommand) {
       {{"--version"}, "", "", 1, out_lost, 0, {}},
       {{"add", "(x)=(y)", "1", "2"}, "", one, 0, "", 0, one + record_bytes("(x)=(y)", 2, 1.0f)},
       {{"add", "(x)=(y)", "1", "99"}, "", one, 1, "", 1, {}},
+      {{"add", "(x)=(y)", "nan", "2"},  // stored with a warning, which must arrive
+       "",
+       one,
+       0,
+       "",
+       1,
+       one + record_bytes("(x)=(y)", 2, std::numeric_limits<float>::quiet_NaN())},
       {{"remove", "1"}, "", one, 0, "", 0, ""},
       {{"remove", "5"}, "", one, 1, "", 1, {}},
       {{"clear"}, "", one, 0, "", 0, ""},

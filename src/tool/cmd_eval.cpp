@@ -11,6 +11,7 @@
 
 #include "eqn/equation.h"
 #include "os/streams.h"
+#include "tool/blur.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -28,14 +29,6 @@ bool parse_coord(const std::string& s, std::int32_t& v) {
   if (errno != 0 || *end != '\0' || n < INT32_MIN || n > INT32_MAX) return false;
   v = static_cast<std::int32_t>(n);
   return true;
-}
-
-// A float as scanf's "%f" reads it, the whole argument; "nan" and "inf" too.
-bool parse_blur(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtof(s.c_str(), &end);
-  return *end == '\0';
 }
 
 // Prints one value a line; false (after telling why) when standard output
@@ -99,7 +92,7 @@ int test_equation(const Args& args) {
   std::int32_t x = 0, y = 0;
   float blur = 0;
   const bool point = args.size() == 4;
-  if ((args.size() != 2 && !point) || !parse_blur(args.back(), blur) ||
+  if ((args.size() != 2 && !point) || !blur_arg(args.back(), blur) ||
       (point && (!parse_coord(args[1], x) || !parse_coord(args[2], y)))) {
     std::fputs(test_usage, stderr);
     return 2;

@@ -2,7 +2,6 @@
 // through the same store operations as the menu program. add, remove and
 // clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "eqn/explain.h"
 #include "menu/store.h"
 #include "os/streams.h"
+#include "tool/blur.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -25,13 +25,6 @@ bool whole_int(const std::string& s, long long& v) {
   char* e = nullptr;
   v = std::strtoll(s.c_str(), &e, 10);
   return errno == 0 && *e == '\0';
-}
-
-bool whole_float(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  char* e = nullptr;
-  v = std::strtof(s.c_str(), &e);
-  return *e == '\0';
 }
 
 // Reads the equation argument into text: one word, escapes read back, no
@@ -107,8 +100,7 @@ int list(Store& st) {
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
     const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
-    if (std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color) <
-        0)
+    if (std::printf("%ld\t%s\t%s\t%d\n", n, text.c_str(), blur_text(ss.blur).c_str(), ss.color) < 0)
       return stdout_failed("eqtool", errno);  // the rest would not arrive either
   }
   return 0;
@@ -118,14 +110,8 @@ int add(Store& st, const Args& a) {
   eqns ss{};
   std::string text;
   if (!equation_arg(a[0], text)) return 1;
-  if (!whole_float(a[1], ss.blur)) {
+  if (!blur_arg(a[1], ss.blur)) {
     std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
-    return 1;
-  }
-  if (!std::isfinite(ss.blur)) {
-    // inf would pass every point and nan has no order; 1e999 reads as inf
-    std::fprintf(stderr, "eqtool: the blur '%s' is not a finite number\n",
-                 escape_text(a[1]).c_str());
     return 1;
   }
   long long color = 0;
@@ -134,6 +120,9 @@ int add(Store& st, const Args& a) {
                  escape_text(a[2]).c_str());
     return 1;
   }
+  // Stored as the menu stores it, so that a listed store is copied whole.
+  if (const std::string w = blur_warning(a[1], ss.blur); !w.empty())
+    std::fprintf(stderr, "eqtool: %s\n", w.c_str());
   std::memcpy(ss.eqn, text.c_str(), text.size() + 1);
   ss.color = static_cast<std::int16_t>(color);
   if (!append_record(st, ss)) {
