@@ -7,17 +7,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "graphics/screen.h"
+#include "menu/store.h"
 #include "platform/term/term.h"
 #include "support/menu_script.h"
 #include "support/run_program.h"
@@ -403,6 +408,139 @@ TEST_F(Tool, AddRefusesRawControlBytesAndBadEscapes) {
   EXPECT_EQ(read_bytes(path), "");
   EXPECT_EQ(tool({"add", "(x)\\x0D\\x0a=(Y)\\\\\\t\\n\\xE9", "1", "1"}).status, 0);
   EXPECT_EQ(read_bytes(path), record_bytes("(x)\r\n=(Y)\\\t\n\xe9", 1, 1.0f));
+}
+
+// Whatever eqtool echoes from its command line (file names, arguments) is
+// escaped as list escapes stored text: no message carries a raw control byte.
+TEST_F(Tool, EveryMessageEchoesWhatItWasGivenEscaped) {
+  const std::string raw = "s\x1b]2;pwned\a\r\x7f";  // a title change, a carriage return, DEL
+  const std::string shown = "s\\x1b]2;pwned\\x07\\x0d\\x7f";
+  const std::string name = dir.file(raw), named = dir.path.string() + "/" + shown;
+  const std::string piece = std::string(5, 'p');
+  eq::Store held;
+  struct Case {
+    const char* why;
+    std::function<void()> make;
+    std::vector<std::string> args;  // --file is the hostile name unless the args give one
+    int status;
+    std::string first_line;  // of standard error
+  };
+  const Case cases[] = {
+      {"a store that cannot be read",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"list"},
+       1,
+       "eqtool: cannot open " + named},
+      {"a store that cannot be drawn from",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"render", "-o", "-"},
+       1,
+       "eqtool: cannot open " + named},
+      {"a store that cannot be made",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"add", "(x)=(y)", "1", "1"},
+       1,
+       "eqtool: cannot open or create " + named},
+      {"a FIFO as the store",
+       [&] { mkfifo(name.c_str(), 0600); },
+       {"add", "(x)=(y)", "1", "1"},
+       1,
+       "eqtool: " + named + " is not a regular file (FIFO)"},
+      {"a FIFO to draw",
+       [&] { mkfifo(name.c_str(), 0600); },
+       {"render", "-o", "-"},
+       1,
+       "eqtool: " + named + " is not a regular file (FIFO)"},
+      {"a store in use",
+       [&] {
+         write_bytes(name, "");
+         ASSERT_EQ(eq::open_store(held, name), eq::OpenResult::ok);
+       },
+       {"clear"},
+       1,
+       "eqtool: " + named + " is in use by another eqplot or eqtool"},
+      {"a piece kept by add",
+       [&] { write_bytes(name, piece); },
+       {"add", "(x)=(y)", "1", "1"},
+       0,
+       "eqtool: 5 bytes after the last whole record were kept in " + named + ".piece"},
+      {"a piece kept by remove",
+       [&] { write_bytes(name, record_bytes("(x)=(y)", 1, 1.0f) + piece); },
+       {"remove", "1"},
+       0,
+       "eqtool: 5 bytes after the last whole record were kept in " + named + ".piece"},
+      {"a picture in a missing folder",
+       [] {},
+       {"render", "-o", raw + "/p.png", "--file", "x"},
+       1,
+       "eqtool: cannot write " + shown + "/p.png: No such file or directory"},
+      {"a picture through a link that leads nowhere",
+       [&] { symlink((raw + ".png").c_str(), name.c_str()); },
+       {"render", "-o", raw, "--file", "x"},
+       1,
+       "eqtool: " + shown + " is a symbolic link to " + shown +
+           ".png, which does not exist: "
+           "nothing written"},
+      {"a command", [] {}, {raw}, 2, "eqtool: unknown command '" + shown + "'"},
+      {"an option", [] {}, {"-" + raw}, 2, "eqtool: unknown option '-" + shown + "'"},
+      {"an argument too many",
+       [] {},
+       {"list", raw},
+       2,
+       "eqtool: unexpected argument '" + shown + "'"},
+      {"an equation number",
+       [] {},
+       {"remove", raw},
+       2,
+       "eqtool: '" + shown + "' is not an equation number (1, 2, ...)"},
+      {"a blur",
+       [] {},
+       {"add", "(x)=(y)", raw, "1"},
+       1,
+       "eqtool: the blur '" + shown + "' is not a number"},
+      {"a blur warned of",
+       [] {},
+       {"add", "(x)=(y)", "\r\ninf", "1"},
+       0,
+       "eqtool: the blur '\\x0d\\ninf' is infinite: stored, but every point passes it"},
+      {"a colour",
+       [] {},
+       {"add", "(x)=(y)", "1", raw},
+       1,
+       "eqtool: the colour '" + shown + "' is not a code from 0 to 15"},
+      {"a corner",
+       [] {},
+       {"render", "--camera", "1", raw, "3", "4", "-o", "-"},
+       2,
+       "eqtool: --camera: '" + shown + "' is not a 32-bit whole number"},
+      {"an equation",
+       [] {},
+       {"explain", "(x)=(y)", raw},
+       2,
+       "eqtool: unexpected argument '" + shown + "'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      std::filesystem::remove_all(e.path());
+    k.make();
+    std::vector<std::string> argv = k.args;
+    argv.insert(argv.begin(), EQTOOL_BIN);
+    if (std::find(argv.begin(), argv.end(), "--file") == argv.end()) {
+      argv.push_back("--file");
+      argv.push_back(name);
+    }
+    const Ran r = run_program(argv, dir.path.string());
+    eq::close_store(held);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), k.first_line);
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(),
+                            [](char ch) {
+                              const auto b = static_cast<unsigned char>(ch);
+                              return (b >= 0x20 && b < 0x7F) || ch == '\n';
+                            }))
+        << "a raw control byte in: " << r.err;
+  }
 }
 
 TEST_F(Tool, RenderNamesAFaultyEquationEscaped) {

@@ -198,10 +198,10 @@ int tool_render(const std::string& file, const Args& args) {
       break;
     case OpenResult::in_use:  // readers take no lock, so none keeps them out
     case OpenResult::failed:
-      std::fprintf(stderr, "eqtool: cannot open %s\n", file.c_str());
+      std::fprintf(stderr, "eqtool: cannot open %s\n", escape_text(file).c_str());
       return 1;
     case OpenResult::not_regular:
-      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", escape_text(file).c_str(),
                    st.kind.c_str());
       return 1;
   }

@@ -71,14 +71,15 @@ bool equation_arg(const std::string& arg, std::string& text) {
 
 // Opens the store; list reads it without a lock, the others write.
 bool open(Store& st, const std::string& file, Access a) {
+  const std::string name = escape_text(file);  // a file name is shown as list shows text
   switch (open_store(st, file, a)) {
     case OpenResult::ok:
       return true;
     case OpenResult::in_use:
-      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", file.c_str());
+      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", name.c_str());
       return false;
     case OpenResult::not_regular:
-      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", name.c_str(),
                    st.kind.c_str());
       return false;
     case OpenResult::failed:
@@ -86,13 +87,20 @@ bool open(Store& st, const std::string& file, Access a) {
   }
   std::fprintf(
       stderr, a == Access::read ? "eqtool: cannot open %s\n" : "eqtool: cannot open or create %s\n",
-      file.c_str());
+      name.c_str());
   return false;
+}
+
+// The line about a trailing piece, its file's name escaped.
+std::string piece_said(const Store& st) {
+  Piece p = st.piece;
+  p.file = escape_text(p.file);
+  return piece_line(p);
 }
 
 // Says what became of a trailing piece that an add or remove met.
 void say_piece(const Store& st) {
-  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_line(st.piece).c_str());
+  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_said(st).c_str());
 }
 
 int list(Store& st) {
@@ -146,10 +154,11 @@ int remove(Store& st, long long n) {
       say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n", st.temp_path.c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
+                   escape_text(st.temp_path).c_str());
       return 1;
     case RemoveResult::no_piece:
-      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
     case RemoveResult::write_failed:
       break;
