@@ -2,6 +2,7 @@
 // --version and the presentation to use (--screen, or EQPLOT_SCREEN); the
 // menu program runs over the user's terminal, with the store "eqns.dat" in
 // the current folder.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "graphics/raster.h"
 #include "menu/menu.h"
 #include "os/files.h"
+#include "os/streams.h"
 #include "os/threads.h"
 #include "platform/term/term.h"
 
@@ -109,13 +111,14 @@ int main(int argc, char** argv) {
   // Set before the terminal's handlers are, which leave an ignored signal
   // ignored.
   eq::ignore_size_limit_signal();
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(help, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("eqplot " EQPLOT_VERSION);
-    return 0;
+  const bool asks_help =
+      argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  if (asks_help || (argc == 2 && std::strcmp(argv[1], "--version") == 0)) {
+    // Checked as every write of eqtool is: a help that did not arrive fails.
+    eq::guard_std_streams();
+    eq::ignore_sigpipe();
+    const int put = asks_help ? std::fputs(help, stdout) : std::puts("eqplot " EQPLOT_VERSION);
+    return eq::close_std_streams("eqplot", put < 0 ? eq::stdout_failed("eqplot", errno) : 0);
   }
   eq::ScreenChoice choice = eq::ScreenChoice::best;
   const char* asked = nullptr;

@@ -34,6 +34,9 @@ TEST(EqnTool, Commands) {
       {"test '(y)=(0)' 5 -2147483648 0", "", 0, "1\n"},
       {"test '(5)=(3)' 0 0 nan", "", 0, "1\n"},
       {"test '(5)=(3)' 0 0 -inf", "", 0, "0\n"},
+      {"test '(5)=(3)' 0 0 1e400", "", 0, "1\n"},  // read as the menu reads it: inf
+      {"test '(5)=(3)' 0 0 0x1p1", "", 0, "1\n"},
+      {"test '(5)=(3)' 0 0 1.9999999", "", 0, "0\n"},
       {"test '(x)=(y)' 0", "1 1\\n1 2\\n", 0, "1\n0\n"},
       {"eval 'x+1' 1 2", "", 1, "SYNTAX ERROR : No Brackets Found...\n"},
       {"test '(x)' 1 2 0", "", 1, "SYNTAX ERROR : No Brackets Found...\n"},

@@ -1,23 +1,31 @@
 // What a person types, and stored text shown back: equations that could
 // never be drawn are refused by the menu and by eqtool add with the same
 // words; the camera dialog's commas and refusals; stored bytes escaped by
-// eqtool and shown as glyphs by eqplot; finite blurs only; and a last typed
-// line without its line feed.
+// eqtool and shown as glyphs by eqplot; every blur the menu reads taken by
+// eqtool add and listed to read back the same; and a last typed line without
+// its line feed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "graphics/screen.h"
+#include "menu/store.h"
 #include "platform/term/term.h"
 #include "support/menu_script.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -402,6 +410,139 @@ TEST_F(Tool, AddRefusesRawControlBytesAndBadEscapes) {
   EXPECT_EQ(read_bytes(path), record_bytes("(x)\r\n=(Y)\\\t\n\xe9", 1, 1.0f));
 }
 
+// Whatever eqtool echoes from its command line (file names, arguments) is
+// escaped as list escapes stored text: no message carries a raw control byte.
+TEST_F(Tool, EveryMessageEchoesWhatItWasGivenEscaped) {
+  const std::string raw = "s\x1b]2;pwned\a\r\x7f";  // a title change, a carriage return, DEL
+  const std::string shown = "s\\x1b]2;pwned\\x07\\x0d\\x7f";
+  const std::string name = dir.file(raw), named = dir.path.string() + "/" + shown;
+  const std::string piece = std::string(5, 'p');
+  eq::Store held;
+  struct Case {
+    const char* why;
+    std::function<void()> make;
+    std::vector<std::string> args;  // --file is the hostile name unless the args give one
+    int status;
+    std::string first_line;  // of standard error
+  };
+  const Case cases[] = {
+      {"a store that cannot be read",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"list"},
+       1,
+       "eqtool: cannot open " + named},
+      {"a store that cannot be drawn from",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"render", "-o", "-"},
+       1,
+       "eqtool: cannot open " + named},
+      {"a store that cannot be made",
+       [&] { symlink(raw.c_str(), name.c_str()); },
+       {"add", "(x)=(y)", "1", "1"},
+       1,
+       "eqtool: cannot open or create " + named},
+      {"a FIFO as the store",
+       [&] { mkfifo(name.c_str(), 0600); },
+       {"add", "(x)=(y)", "1", "1"},
+       1,
+       "eqtool: " + named + " is not a regular file (FIFO)"},
+      {"a FIFO to draw",
+       [&] { mkfifo(name.c_str(), 0600); },
+       {"render", "-o", "-"},
+       1,
+       "eqtool: " + named + " is not a regular file (FIFO)"},
+      {"a store in use",
+       [&] {
+         write_bytes(name, "");
+         ASSERT_EQ(eq::open_store(held, name), eq::OpenResult::ok);
+       },
+       {"clear"},
+       1,
+       "eqtool: " + named + " is in use by another eqplot or eqtool"},
+      {"a piece kept by add",
+       [&] { write_bytes(name, piece); },
+       {"add", "(x)=(y)", "1", "1"},
+       0,
+       "eqtool: 5 bytes after the last whole record were kept in " + named + ".piece"},
+      {"a piece kept by remove",
+       [&] { write_bytes(name, record_bytes("(x)=(y)", 1, 1.0f) + piece); },
+       {"remove", "1"},
+       0,
+       "eqtool: 5 bytes after the last whole record were kept in " + named + ".piece"},
+      {"a picture in a missing folder",
+       [] {},
+       {"render", "-o", raw + "/p.png", "--file", "x"},
+       1,
+       "eqtool: cannot write " + shown + "/p.png: No such file or directory"},
+      {"a picture through a link that leads nowhere",
+       [&] { symlink((raw + ".png").c_str(), name.c_str()); },
+       {"render", "-o", raw, "--file", "x"},
+       1,
+       "eqtool: " + shown + " is a symbolic link to " + shown +
+           ".png, which does not exist: "
+           "nothing written"},
+      {"a command", [] {}, {raw}, 2, "eqtool: unknown command '" + shown + "'"},
+      {"an option", [] {}, {"-" + raw}, 2, "eqtool: unknown option '-" + shown + "'"},
+      {"an argument too many",
+       [] {},
+       {"list", raw},
+       2,
+       "eqtool: unexpected argument '" + shown + "'"},
+      {"an equation number",
+       [] {},
+       {"remove", raw},
+       2,
+       "eqtool: '" + shown + "' is not an equation number (1, 2, ...)"},
+      {"a blur",
+       [] {},
+       {"add", "(x)=(y)", raw, "1"},
+       1,
+       "eqtool: the blur '" + shown + "' is not a number"},
+      {"a blur warned of",
+       [] {},
+       {"add", "(x)=(y)", "\r\ninf", "1"},
+       0,
+       "eqtool: the blur '\\x0d\\ninf' is infinite: stored, but every point passes it"},
+      {"a colour",
+       [] {},
+       {"add", "(x)=(y)", "1", raw},
+       1,
+       "eqtool: the colour '" + shown + "' is not a code from 0 to 15"},
+      {"a corner",
+       [] {},
+       {"render", "--camera", "1", raw, "3", "4", "-o", "-"},
+       2,
+       "eqtool: --camera: '" + shown + "' is not a 32-bit whole number"},
+      {"an equation",
+       [] {},
+       {"explain", "(x)=(y)", raw},
+       2,
+       "eqtool: unexpected argument '" + shown + "'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      std::filesystem::remove_all(e.path());
+    k.make();
+    std::vector<std::string> argv = k.args;
+    argv.insert(argv.begin(), EQTOOL_BIN);
+    if (std::find(argv.begin(), argv.end(), "--file") == argv.end()) {
+      argv.push_back("--file");
+      argv.push_back(name);
+    }
+    const Ran r = run_program(argv, dir.path.string());
+    eq::close_store(held);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), k.first_line);
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(),
+                            [](char ch) {
+                              const auto b = static_cast<unsigned char>(ch);
+                              return (b >= 0x20 && b < 0x7F) || ch == '\n';
+                            }))
+        << "a raw control byte in: " << r.err;
+  }
+}
+
 TEST_F(Tool, RenderNamesAFaultyEquationEscaped) {
   write_bytes(path, record_bytes("(x)=(y)", 1, 0.0f) + record_bytes("(x)=y\x1b[2J\r", 1, 0.0f));
   const Ran r = tool({"render", "-o", dir.file("out.png")});
@@ -410,18 +551,126 @@ TEST_F(Tool, RenderNamesAFaultyEquationEscaped) {
             "eqtool: equation 2 ((x)=y\\x1b[2J\\x0d): SYNTAX ERROR : No Brackets Found...\n");
 }
 
-TEST_F(Tool, AddTakesOnlyAFiniteBlur) {
-  for (const char* blur : {"inf", "-inf", "INFINITY", "nan", "-nan", "1e999", "-1e999"}) {
-    SCOPED_TRACE(blur);
-    const Ran r = tool({"add", "(x)=(y)", blur, "1"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("eqtool: the blur '") + blur + "' is not a finite number\n");
+// The four bytes of a blur, low byte first as they lie in a record.
+float blur_of(std::uint32_t bits) {
+  return std::bit_cast<float>(bits);
+}
+
+// Every blur the menu's prompt reads, eqtool add reads to the same four
+// bytes; those that no point or every point passes are stored with a warning.
+struct BlurCase {
+  const char* typed;
+  std::uint32_t bits;
+  const char* warning;  // after "eqtool: the blur 'TYPED' "; "" for none
+};
+const std::string every = "stored, but every point passes it";
+const std::string none = "stored, but no point passes it";
+const BlurCase blurs[] = {
+    {"0.5", 0x3F000000, ""},
+    {"-1", 0xBF800000, ""},
+    {"2.9", 0x4039999A, ""},
+    {"-0.0", 0x80000000, ""},
+    {"1e-45", 0x00000001, ""},
+    {"0x1p-149", 0x00000001, ""},
+    {"1e-999", 0x00000000, ""},
+    {"3.4028235e38", 0x7F7FFFFF, ""},
+    {"nan", 0x7FC00000, "is not a number (NaN): stored, but every point passes it"},
+    {"-nan", 0xFFC00000, "is not a number (NaN): stored, but every point passes it"},
+    {"NAN(0x1234)", 0x7FC01234, "is not a number (NaN): stored, but every point passes it"},
+    {"inf", 0x7F800000, "is infinite: stored, but every point passes it"},
+    {"INFINITY", 0x7F800000, "is infinite: stored, but every point passes it"},
+    {"-inf", 0xFF800000, "is infinite: stored, but no point passes it"},
+    {"1e400", 0x7F800000,
+     "is beyond the largest float and reads as inf: stored, but every point passes it"},
+    {"3.5e38", 0x7F800000,
+     "is beyond the largest float and reads as inf: stored, but every point passes it"},
+    {"-1e400", 0xFF800000,
+     "is beyond the largest float and reads as -inf: stored, but no point passes it"},
+};
+
+TEST_F(Tool, AddTakesEveryBlurTheMenuStoresAndWarnsOfThoseThatPassEveryPointOrNone) {
+  for (const BlurCase& k : blurs) {
+    SCOPED_TRACE(k.typed);
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(std::string("(x)=(y) ") + k.typed + " 3");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    const std::string want = record_bytes("(x)=(y)", 3, blur_of(k.bits));
+    EXPECT_EQ(read_bytes(m.path), want) << "the menu";
+    std::remove(path.c_str());
+    const Ran r = tool({"add", "(x)=(y)", k.typed, "3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, *k.warning
+                         ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning + "\n"
+                         : "");
+    EXPECT_EQ(read_bytes(path), want) << "eqtool";
   }
-  EXPECT_EQ(read_bytes(path), "");
-  EXPECT_EQ(tool({"add", "(x)=(y)", "3.4e38", "1"}).status, 0);
-  EXPECT_EQ(tool({"add", "(x)=(y)", "1e-999", "2"}).status, 0);  // underflows to 0: finite
-  EXPECT_EQ(read_bytes(path),
-            record_bytes("(x)=(y)", 1, 3.4e38f) + record_bytes("(x)=(y)", 2, 0.0f));
+  for (const char* bad : {"", "1.5z", "nan(", "0x", "1e", "--1"}) {
+    SCOPED_TRACE(bad);
+    const Ran r = tool({"add", "(x)=(y)", bad, "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "eqtool: the blur '" + std::string(bad) + "' is not a number\n");
+  }
+}
+
+// list writes each blur so that add reads it back to the same four bytes: as
+// the menu shows it when that is exact, else the shortest text that is. A
+// signalling NaN (quiet bit clear), which no typed text gives, comes back as
+// the quiet NaN of its payload.
+TEST_F(Tool, ListedBlursReadBackToTheSameBytes) {
+  struct Case {
+    std::uint32_t bits;
+    const char* listed;
+    std::uint32_t back;  // what add stores from the listed text
+  };
+  const Case cases[] = {
+      {0x3F000000, "0.500000", 0x3F000000},
+      {0x4039999A, "2.900000", 0x4039999A},
+      {0x3F800001, "1.0000001", 0x3F800001},
+      {0x80000000, "-0.000000", 0x80000000},
+      {0x00000000, "0.000000", 0x00000000},
+      {0x00000001, "1e-45", 0x00000001},
+      {0x80000001, "-1e-45", 0x80000001},
+      {0x007FFFFF, "1.1754942e-38", 0x007FFFFF},
+      {0x7F7FFFFF, "340282346638528859811704183484516925440.000000", 0x7F7FFFFF},
+      {0x7F800000, "inf", 0x7F800000},
+      {0xFF800000, "-inf", 0xFF800000},
+      {0x7FC00000, "nan", 0x7FC00000},
+      {0xFFC00000, "-nan", 0xFFC00000},
+      {0x7FC01234, "nan(0x1234)", 0x7FC01234},
+      {0xFFFFFFFF, "-nan(0x3fffff)", 0xFFFFFFFF},
+      {0x7F800001, "nan(0x1)", 0x7FC00001},
+  };
+  std::string store, copied;
+  for (const Case& k : cases) {
+    store += record_bytes("(x)=(y)", 5, blur_of(k.bits));
+    copied += record_bytes("(x)=(y)", 5, blur_of(k.back));
+  }
+  write_bytes(path, store);
+  const Ran l = tool({"list"});
+  ASSERT_EQ(l.status, 0);
+  std::string want;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    want += std::to_string(i + 1) + "\t(x)=(y)\t" + cases[i].listed + "\t5\n";
+  EXPECT_EQ(l.out, want);
+  // Each listed line fed back to add, as a script would.
+  const std::string copy = dir.file("copy.dat");
+  const std::string tool_bin = std::string("'") + EQTOOL_BIN + "'";
+  std::string script = tool_bin + " list --file '" + path + "'";
+  script += " | while IFS='\t' read -r n e b c; do ";
+  script += tool_bin + " add \"$e\" \"$b\" \"$c\" --file '" + copy + "' 2>/dev/null";
+  script += " || echo failed $n; done";
+  const eqtest::Ran r = eqtest::run_shell(script);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(read_bytes(copy) == copied);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string got = read_bytes(copy).substr(i * 207 + 203, 4);
+    std::uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = bits << 8 | static_cast<unsigned char>(got[b]);
+    EXPECT_EQ(bits, cases[i].back) << cases[i].listed;
+  }
 }
 
 TEST_F(MenuInput, TheLastTypedLineCountsWithoutItsEnter) {

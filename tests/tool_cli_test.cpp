@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -317,9 +321,9 @@ TEST_F(Cli, ANameThatIsNoRegularFileIsWrittenInPlaceAndNeverRemoved) {
       {"a FIFO", in_dir + "(" + tool + " render -o pipe & cat pipe; wait $! || echo failed)", 0,
        picture},
       {"a link to a full device", in_dir + tool + " render -o full.png 2>&1", 1,
-       "eqtool: cannot write full.png\n"},
+       "eqtool: cannot write full.png: No space left on device\n"},
       {"standard output on a full device", in_dir + tool + " render -o - 2>&1 >/dev/full", 1,
-       "eqtool: cannot write the picture to standard output\n"},
+       "eqtool: cannot write the picture to standard output: No space left on device\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.why);
@@ -330,6 +334,166 @@ TEST_F(Cli, ANameThatIsNoRegularFileIsWrittenInPlaceAndNeverRemoved) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("full.png")));
     EXPECT_EQ(names(), (Names{"eqns.dat", "full.png", "p.png", "pipe"}));
   }
+}
+
+// -o through symbolic links: a link is followed to where it finally leads; a
+// regular file there is replaced beside itself (its permission bits kept)
+// and every link stays a link, while a pipe, terminal or device there is
+// written in place. A link that leads nowhere is refused, and nothing is made
+// where it points.
+TEST_F(Cli, OutputThroughALinkReplacesItsTargetOrWritesItInPlaceAndKeepsTheLink) {
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0.0f));
+  ASSERT_EQ(eqtool({"render", "-o", "ref.png"}).status, 0);
+  const std::string picture = read_bytes(dir.file("ref.png"));
+  const std::string tool = std::string("'") + EQTOOL_BIN + "'";
+  const std::filesystem::path at = dir.path / "case";
+  namespace fs = std::filesystem;
+  auto link = [&](const char* from, const char* to) { fs::create_symlink(to, at / from); };
+  auto old_picture = [&](const std::string& name, unsigned mode) {
+    fs::create_directories((at / name).parent_path());
+    write_bytes((at / name).string(), "an older picture");
+    ASSERT_EQ(chmod((at / name).c_str(), mode), 0);
+  };
+  struct Case {
+    const char* why;
+    std::function<void()> make;
+    std::string cmd;  // eqtool's arguments and redirections, run in the case's folder
+    int status;
+    bool out_is_picture;   // else nothing on standard output
+    std::string err;       // standard error
+    std::string replaced;  // the file that holds the picture after, "" for none
+    Names names;           // in the case's folder after
+  };
+  const Case cases[] = {
+      {"a link to a regular file",
+       [&] {
+         old_picture("pic.png", 0640);
+         link("L", "pic.png");
+       },
+       "render -o L",
+       0,
+       false,
+       "",
+       "pic.png",
+       {"L", "pic.png"}},
+      {"a link to a link to a file in another folder",
+       [&] {
+         old_picture("sub/pic.png", 0604);
+         link("M", "sub/pic.png");
+         link("L", "M");
+       },
+       "render -o L",
+       0,
+       false,
+       "",
+       "sub/pic.png",
+       {"L", "M", "sub"}},
+      {"a link to standard output, a regular file",
+       [&] { link("L", "/proc/self/fd/1"); },
+       "render -o L > p.png",
+       0,
+       false,
+       "",
+       "p.png",
+       {"L", "p.png"}},
+      {"standard output by its /proc name, a regular file",
+       [] {},
+       "render -o /proc/self/fd/1 > p.png",
+       0,
+       false,
+       "",
+       "p.png",
+       {"p.png"}},
+      {"a link to standard output, a pipe",
+       [&] { link("L", "/proc/self/fd/1"); },
+       "render -o L",
+       0,
+       true,
+       "",
+       "",
+       {"L"}},
+      {"/dev/stdout, a pipe", [] {}, "render -o /dev/stdout", 0, true, "", "", {}},
+      {"a link to a FIFO with a reader",
+       [&] {
+         ASSERT_EQ(mkfifo((at / "pipe").c_str(), 0600), 0);
+         link("L", "pipe");
+       },
+       "render -o L & cat pipe; wait $!",
+       0,
+       true,
+       "",
+       "",
+       {"L", "pipe"}},
+      {"/dev/null", [] {}, "render -o /dev/null", 0, false, "", "", {}},
+      {"a link to /dev/null",
+       [&] { link("L", "/dev/null"); },
+       "render -o L",
+       0,
+       false,
+       "",
+       "",
+       {"L"}},
+      {"a link that leads nowhere",
+       [&] { link("L", "gone.png"); },
+       "render -o L",
+       1,
+       false,
+       "eqtool: L is a symbolic link to gone.png, which does not exist: nothing written\n",
+       "",
+       {"L"}},
+      {"a link to a link that leads nowhere",
+       [&] {
+         link("L", "M");
+         link("M", "sub/gone.png");
+       },
+       "render -o L",
+       1,
+       false,
+       "eqtool: L is a symbolic link to sub/gone.png, which does not exist: nothing written\n",
+       "",
+       {"L", "M"}},
+  };
+  const std::string err = dir.file("err");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    fs::remove_all(at);
+    fs::create_directory(at);
+    k.make();
+    const std::map<std::string, std::string> links_before = [&] {
+      std::map<std::string, std::string> m;
+      for (const auto& e : fs::directory_iterator(at))
+        if (e.is_symlink()) m[e.path().filename()] = fs::read_symlink(e.path());
+      return m;
+    }();
+    const fs::perms mode = k.replaced.empty() || !fs::exists(at / k.replaced)
+                               ? fs::perms::unknown
+                               : fs::status(at / k.replaced).permissions();
+    const Ran r = eqtest::run_shell("cd '" + at.string() + "' && ( " + tool +
+                                    " --file ../eqns.dat " + k.cmd + " ) 2>'" + err + "'");
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_TRUE(r.out == (k.out_is_picture ? picture : "")) << r.out.size() << " bytes out";
+    EXPECT_EQ(read_bytes(err), k.err);
+    if (!k.replaced.empty()) {
+      EXPECT_TRUE(read_bytes((at / k.replaced).string()) == picture) << k.replaced;
+      if (mode != fs::perms::unknown) {
+        EXPECT_EQ(fs::status(at / k.replaced).permissions(), mode);
+      }
+    }
+    Names got;
+    for (const auto& e : fs::directory_iterator(at)) got.push_back(e.path().filename());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, k.names);  // no work file left, nothing made where a link points
+    if (fs::exists(at / "sub")) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(at / "sub"), fs::directory_iterator()),
+                k.replaced.starts_with("sub/") ? 1 : 0);
+    }
+    for (const auto& [name, to] : links_before) {
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(at / name, ec), to) << name << " is a link no more";
+    }
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
 TEST_F(Cli, ARenderReplacesAnOlderPictureAndKeepsItsPermissions) {
@@ -347,6 +511,103 @@ TEST_F(Cli, ARenderReplacesAnOlderPictureAndKeepsItsPermissions) {
   ASSERT_EQ(eqtool({"render", "-o", "p.png"}).status, 0);
   EXPECT_EQ(read_bytes(png + ".part"), "someone's");
   EXPECT_EQ(names(), (Names{"eqns.dat", "p.png", "p.png.part"}));
+}
+
+// The ways a standard stream can refuse a write, and the system's words for each.
+const struct {
+  eqtest::Sink sink;
+  const char* reason;
+} refusing[] = {
+    {eqtest::Sink::full, "No space left on device"},
+    {eqtest::Sink::gone_reader, "Broken pipe"},
+    {eqtest::Sink::closed, "Bad file descriptor"},
+};
+
+// Every write of every command is checked. Standard output that cannot take
+// what a command writes (a full device, a reader that has gone, no descriptor
+// at all) is told on standard error, and standard error that cannot take a
+// message fails the command too: status 1 for a command that would have
+// succeeded, its own for one that failed anyway. The store is never written
+// through a standard stream's number.
+TEST_F(Cli, AFailedWriteToStandardOutputOrErrorIsToldAndFailsTheCommand) {
+  const std::string one = record_bytes("(x)=(y)", 4, 0.5f);
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += one;
+  const std::string out_lost = "eqtool: cannot write to standard output";
+  const std::string png_lost = "eqtool: cannot write the picture to standard output";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string store;
+    int status_out;    // when standard output refuses
+    std::string lost;  // told then, before ": reason" and any message of its own ("" for none)
+    int status_err;    // when standard error refuses
+    std::optional<std::string> after;  // the store after, when the command changes it
+  };
+  const Case cases[] = {
+      {{"list"}, "", one, 1, out_lost, 0, {}},
+      {{"list"}, "", many, 1, out_lost, 0, {}},
+      {{"eval", "(x)", "1", "2"}, "", "", 1, out_lost, 0, {}},
+      {{"eval", "(x)"}, "1 2\n3 4\n", "", 1, out_lost, 0, {}},
+      {{"eval", "(x)"}, "1 2\n1 a\n", "", 2, out_lost, 2, {}},
+      {{"test", "(x)=(y)", "1", "1", "0"}, "", "", 1, out_lost, 0, {}},
+      {{"test", "(x)=(y)", "0"}, "1 1\n1 2\n", "", 1, out_lost, 0, {}},
+      {{"explain", "(x)=(y)"}, "", "", 1, out_lost, 0, {}},
+      {{"explain", "x=(y)"}, "", "", 1, out_lost, 1, {}},
+      {{"render", "-o", "-"}, "", one, 1, png_lost, 0, {}},
+      {{"--help"}, "", "", 1, out_lost, 0, {}},
+      {{"--version"}, "", "", 1, out_lost, 0, {}},
+      {{"add", "(x)=(y)", "1", "2"}, "", one, 0, "", 0, one + record_bytes("(x)=(y)", 2, 1.0f)},
+      {{"add", "(x)=(y)", "1", "99"}, "", one, 1, "", 1, {}},
+      {{"add", "(x)=(y)", "nan", "2"},  // stored with a warning, which must arrive
+       "",
+       one,
+       0,
+       "",
+       1,
+       one + record_bytes("(x)=(y)", 2, std::numeric_limits<float>::quiet_NaN())},
+      {{"remove", "1"}, "", one, 0, "", 0, ""},
+      {{"remove", "5"}, "", one, 1, "", 1, {}},
+      {{"clear"}, "", one, 0, "", 0, ""},
+      {{"frob"}, "", "", 2, "", 2, {}},
+      {{}, "", "", 2, "", 2, {}},
+  };
+  const std::string store = dir.file("eqns.dat");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.empty() ? "(no command)" : k.args[0] + " " + std::to_string(k.args.size()));
+    std::vector<std::string> argv = k.args;
+    argv.insert(argv.begin(), EQTOOL_BIN);
+    auto run = [&](eqtest::Sink out, eqtest::Sink err) {
+      write_bytes(store, k.store);
+      const Ran r = eqtest::run_sinks(argv, dir.path.string(), out, err, k.input);
+      EXPECT_TRUE(read_bytes(store) == k.after.value_or(k.store)) << "the store changed";
+      return r;
+    };
+    const Ran normal = run(eqtest::Sink::read, eqtest::Sink::read);
+    for (const auto& f : refusing) {
+      SCOPED_TRACE(f.reason);
+      const Ran o = run(f.sink, eqtest::Sink::read);
+      EXPECT_EQ(o.status, k.status_out);
+      EXPECT_EQ(o.err, (k.lost.empty() ? "" : k.lost + ": " + f.reason + "\n") + normal.err);
+      const Ran e = run(eqtest::Sink::read, f.sink);
+      EXPECT_EQ(e.status, k.status_err);
+      EXPECT_TRUE(e.out == normal.out) << e.out.size() << " bytes, not " << normal.out.size();
+      EXPECT_EQ(run(f.sink, f.sink).status, k.status_out != 0 ? k.status_out : k.status_err);
+    }
+  }
+}
+
+TEST_F(Cli, EqplotsHelpAndVersionFailWhenStandardOutputRefusesThem) {
+  for (const char* a : {"-h", "--help", "--version"}) {
+    for (const auto& f : refusing) {
+      SCOPED_TRACE(std::string(a) + ": " + f.reason);
+      const Ran r =
+          eqtest::run_sinks({EQPLOT_BIN, a}, dir.path.string(), f.sink, eqtest::Sink::read);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("eqplot: cannot write to standard output: ") + f.reason + "\n");
+    }
+  }
+  EXPECT_EQ(names(), Names{});
 }
 
 TEST_F(Cli, ExplainTellsHowEachSideIsRead) {

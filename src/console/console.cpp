@@ -136,15 +136,19 @@ void scan_word(Ctx& c, std::string& word) {
   word.assign(c.line, b, c.pos - b);
 }
 
+std::size_t float_at(const char* s, float& v) {
+  char* e = nullptr;
+  const float r = std::strtof(s, &e);
+  if (e == s) return 0;
+  v = r;
+  return static_cast<std::size_t>(e - s);
+}
+
 bool scan_float(Ctx& c, float& v) {
   skip_blanks(c);
-  const char* b = c.line.c_str() + c.pos;
-  char* e = nullptr;
-  float r = std::strtof(b, &e);
-  if (e == b) return false;
-  v = r;
-  c.pos += static_cast<std::size_t>(e - b);
-  return true;
+  const std::size_t n = float_at(c.line.c_str() + c.pos, v);
+  c.pos += n;
+  return n > 0;
 }
 
 bool scan_int(Ctx& c, std::int32_t& v) {

@@ -61,6 +61,12 @@ int getche(Ctx& c);
 void scan_word(Ctx& c, std::string& word);
 // A decimal or hexadecimal floating-point number, as strtof reads one.
 bool scan_float(Ctx& c, float& v);
+// The conversion scan_float makes, for whoever must read a float exactly as
+// the menu does: the number at the start of s (blanks before it skipped) as
+// strtof reads it, "inf", "nan" and "nan(0x...)" included, a value beyond
+// the float range as an infinity and one below it as 0 or a subnormal. Sets
+// v and returns how many bytes it took; 0 when s starts with no number.
+std::size_t float_at(const char* s, float& v);
 // A whole number with an optional sign; one outside the signed 32-bit range
 // does not match and stays unread, like a non-number.
 bool scan_int(Ctx& c, std::int32_t& v);

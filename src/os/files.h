@@ -96,3 +96,27 @@ bool truncate_file(std::FILE* f, std::int64_t size);
 void ignore_size_limit_signal();
 
 }  // namespace eq
+
+namespace eq {
+
+// Where a program that writes a whole file at path (a picture) puts it, a
+// symbolic link followed to where it finally leads.
+enum class OutKind {
+  replace,   // a regular file or nothing: a new file made beside path is renamed over it
+  in_place,  // no regular file (a pipe, a terminal, a device, /proc/self/fd/N): written as is
+  dangling,  // a link that leads to nothing: path is the missing name it leads to
+  failed,    // the links cannot be followed: err says why
+};
+struct OutPlace {
+  OutKind kind = OutKind::failed;
+  std::string path;  // replace: the file itself, its links resolved; in_place: the name given
+  int err = 0;
+};
+OutPlace out_place(const std::string& path);
+// Opens path, which is no regular file, for writing in place: never created,
+// cut or replaced, and a terminal never becomes this program's. nullptr when
+// it cannot be opened (errno says why), or, with regular set, when a regular
+// file stands there after all.
+std::FILE* open_in_place(const std::string& path, bool& regular);
+
+}  // namespace eq

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "eqn/equation.h"
+#include "os/streams.h"
+#include "tool/blur.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -29,19 +31,23 @@ bool parse_coord(const std::string& s, std::int32_t& v) {
   return true;
 }
 
-// A float as scanf's "%f" reads it, the whole argument; "nan" and "inf" too.
-bool parse_blur(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtof(s.c_str(), &end);
-  return *end == '\0';
+// Prints one value a line; false (after telling why) when standard output
+// refuses it.
+bool put_value(long v) {
+  if (std::printf("%ld\n", v) >= 0) return true;
+  stdout_failed("eqtool", errno);
+  return false;
 }
 
-// Reads "X Y" lines until the input ends, calling each(x, y) for every one;
-// blank lines are skipped. False (after a message) on a line that is not a
-// point.
+// Reads "X Y" lines until the input ends, calling each(x, y) for every one
+// until it returns false (its output failed, and was told); blank lines are
+// skipped. Returns the status: 0 when all were done, 1 when the output
+// failed, 2 (after a message) on a line that is not a point.
 template <class F>
-bool each_point(F each) {
+int each_point(F each) {
+  // Reading no longer flushes the values printed so far (cin is tied to
+  // cout): a write that fails then does so in put_value, which tells why.
+  std::cin.tie(nullptr);
   std::string line;
   long number = 0;
   while (std::getline(std::cin, line)) {
@@ -51,12 +57,15 @@ bool each_point(F each) {
     if (!(in >> xs)) continue;
     std::int32_t x = 0, y = 0;
     if (!(in >> ys) || (in >> extra) || !parse_coord(xs, x) || !parse_coord(ys, y)) {
+      // The values before it first, so that the message follows them where
+      // both streams go to one place.
+      if (std::fflush(stdout) != 0) stdout_failed("eqtool", errno);
       std::fprintf(stderr, "eqtool: line %ld: expected X Y\n", number);
-      return false;
+      return 2;
     }
-    each(x, y);
+    if (!each(x, y)) return 1;
   }
-  return true;
+  return 0;
 }
 
 int fail(Fault f) {
@@ -74,35 +83,25 @@ int eval_side(const Args& args) {
   }
   Side s;
   if (Fault f = compile_side(args[0], s); f != Fault::none) return fail(f);
-  if (args.size() == 3) {
-    std::printf("%ld\n", static_cast<long>(run_side(s, x, y)));
-    return 0;
-  }
-  const bool ok = each_point([&](std::int32_t px, std::int32_t py) {
-    std::printf("%ld\n", static_cast<long>(run_side(s, px, py)));
-  });
-  return ok ? 0 : 2;
+  if (args.size() == 3) return put_value(run_side(s, x, y)) ? 0 : 1;
+  return each_point(
+      [&](std::int32_t px, std::int32_t py) { return put_value(run_side(s, px, py)); });
 }
 
 int test_equation(const Args& args) {
   std::int32_t x = 0, y = 0;
   float blur = 0;
   const bool point = args.size() == 4;
-  if ((args.size() != 2 && !point) || !parse_blur(args.back(), blur) ||
+  if ((args.size() != 2 && !point) || !blur_arg(args.back(), blur) ||
       (point && (!parse_coord(args[1], x) || !parse_coord(args[2], y)))) {
     std::fputs(test_usage, stderr);
     return 2;
   }
   Equation e;
   if (Fault f = compile_equation(args[0], blur, e); f != Fault::none) return fail(f);
-  if (point) {
-    std::printf("%d\n", test_point(e, x, y) ? 1 : 0);
-    return 0;
-  }
-  const bool ok = each_point([&](std::int32_t px, std::int32_t py) {
-    std::printf("%d\n", test_point(e, px, py) ? 1 : 0);
-  });
-  return ok ? 0 : 2;
+  if (point) return put_value(test_point(e, x, y) ? 1 : 0) ? 0 : 1;
+  return each_point(
+      [&](std::int32_t px, std::int32_t py) { return put_value(test_point(e, px, py) ? 1 : 0); });
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // eqtool explain: how an equation text is read, for a person puzzled by
 // what it draws. The reading itself is the evaluator's; this only prints it.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "eqn/explain.h"
+#include "os/streams.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -26,7 +28,7 @@ int tool_explain(const Args& args) {
     return 2;
   }
   const Explained e = explain_equation(text, escape_text);
-  std::fputs(e.text.c_str(), stdout);
+  if (std::fputs(e.text.c_str(), stdout) < 0) return stdout_failed("eqtool", errno);
   return e.drawable ? 0 : 1;
 }
 

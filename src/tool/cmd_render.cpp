@@ -75,30 +75,65 @@ bool parse(const Args& a, RenderArgs& r, std::string& why) {
   return !r.out.empty();
 }
 
-// Writes the picture to standard output, or to out through a new file
-// beside it renamed over it once complete, so that a failed write leaves
-// no file, and an older out untouched. A name that is no regular file (a
-// FIFO, /dev/stdout) is written in place: it cannot be replaced, and it is
-// not ours to remove when the write fails.
-bool write_out(const Screen& s, const std::string& out) {
-  if (out == "-") return write_png(s, stdout);
-  const FileKind k = kind_at(out);
-  if (k != FileKind::missing && k != FileKind::regular) {
-    // "e": no child process inherits the descriptor.
-    std::FILE* f = std::fopen(out.c_str(), "wbe");
-    if (f == nullptr) return false;
-    bool ok = write_png(s, f);
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+// The system's reason for a failure, as ": reason", or "" when none was given.
+std::string reason(int err) {
+  return err == 0 ? "" : std::string(": ") + std::strerror(err);
+}
+
+// Writes the picture to out: standard output for "-". A regular file (or a
+// new name) gets a new file beside it, renamed over it once complete, so that
+// a failed write leaves no file and an older one untouched; through a link,
+// the file the link leads to is replaced beside itself and the link stays. A
+// pipe, terminal or device is written in place: it cannot be replaced, and it
+// is not ours to remove when the write fails. A link that leads nowhere is
+// refused: a render run where others can plant links makes no file where one
+// points. Returns "" when done, else what to tell the user.
+std::string write_out(const Screen& s, const std::string& out) {
+  if (out == "-") {
+    if (write_png(s, stdout)) return "";
+    const int err = errno;
+    std::clearerr(stdout);  // said here, so not again when the program ends
+    return "cannot write the picture to standard output" + reason(err);
+  }
+  const std::string name = escape_text(out);
+  const OutPlace p = out_place(out);
+  switch (p.kind) {
+    case OutKind::dangling:
+      return name + " is a symbolic link to " + escape_text(p.path) +
+             ", which does not exist: nothing written";
+    case OutKind::failed:
+      return "cannot write " + name + reason(p.err);
+    case OutKind::in_place: {
+      bool regular = false;
+      std::FILE* f = open_in_place(p.path, regular);
+      if (f == nullptr) {
+        if (regular) return name + " became a regular file while it was opened: nothing written";
+        return "cannot write " + name + reason(errno);
+      }
+      bool ok = write_png(s, f);
+      int err = errno;
+      if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+      }
+      return ok ? "" : "cannot write " + name + reason(err);
+    }
+    case OutKind::replace:
+      break;
   }
   std::string temp;
-  std::FILE* f = create_beside(out, temp);
-  if (f == nullptr) return false;
+  std::FILE* f = create_beside(p.path, temp);
+  if (f == nullptr) return "cannot write " + name + reason(errno);
   bool ok = write_png(s, f);
-  if (std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), out.c_str()) == 0) return true;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(temp.c_str(), p.path.c_str()) == 0) return "";
+  if (ok) err = errno;
   std::remove(temp.c_str());
-  return false;
+  return "cannot write " + name + reason(err);
 }
 
 // A printed message as one line: without the blanks and line feeds around it.
@@ -163,10 +198,10 @@ int tool_render(const std::string& file, const Args& args) {
       break;
     case OpenResult::in_use:  // readers take no lock, so none keeps them out
     case OpenResult::failed:
-      std::fprintf(stderr, "eqtool: cannot open %s\n", file.c_str());
+      std::fprintf(stderr, "eqtool: cannot open %s\n", escape_text(file).c_str());
       return 1;
     case OpenResult::not_regular:
-      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", escape_text(file).c_str(),
                    st.kind.c_str());
       return 1;
   }
@@ -193,9 +228,8 @@ int tool_render(const std::string& file, const Args& args) {
     said.push_back(m);
   }
   if (!said.empty()) return 1;
-  if (!write_out(c.screen, r.out)) {
-    std::fprintf(stderr, "eqtool: cannot write %s\n",
-                 r.out == "-" ? "the picture to standard output" : escape_text(r.out).c_str());
+  if (const std::string why = write_out(c.screen, r.out); !why.empty()) {
+    std::fprintf(stderr, "eqtool: %s\n", why.c_str());
     return 1;
   }
   return 0;

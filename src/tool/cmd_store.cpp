@@ -2,7 +2,6 @@
 // through the same store operations as the menu program. add, remove and
 // clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,8 @@
 #include "eqn/check.h"
 #include "eqn/explain.h"
 #include "menu/store.h"
+#include "os/streams.h"
+#include "tool/blur.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -24,13 +25,6 @@ bool whole_int(const std::string& s, long long& v) {
   char* e = nullptr;
   v = std::strtoll(s.c_str(), &e, 10);
   return errno == 0 && *e == '\0';
-}
-
-bool whole_float(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  char* e = nullptr;
-  v = std::strtof(s.c_str(), &e);
-  return *e == '\0';
 }
 
 // Reads the equation argument into text: one word, escapes read back, no
@@ -78,31 +72,39 @@ bool equation_arg(const std::string& arg, std::string& text) {
 // Opens the store; list reads it without a lock, the others write, waiting
 // for the lock as --wait says.
 bool open(Store& st, const std::string& file, Access a, double wait) {
+  const std::string name = escape_text(file);  // a file name is shown as list shows text
   switch (open_store(st, file, a, wait)) {
     case OpenResult::ok:
       return true;
     case OpenResult::in_use:
-      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", file.c_str());
+      std::fprintf(stderr, "eqtool: %s is in use by another eqplot or eqtool\n", name.c_str());
       return false;
     case OpenResult::not_regular:
-      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", file.c_str(),
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s)\n", name.c_str(),
                    st.kind.c_str());
       return false;
     case OpenResult::failed:
       if (st.link_to.empty()) break;
       std::fprintf(stderr, "eqtool: %s is a symbolic link to %s, which does not exist\n",
-                   file.c_str(), st.link_to.c_str());
+                   name.c_str(), escape_text(st.link_to).c_str());
       return false;
   }
   std::fprintf(
       stderr, a == Access::read ? "eqtool: cannot open %s\n" : "eqtool: cannot open or create %s\n",
-      file.c_str());
+      name.c_str());
   return false;
+}
+
+// The line about a trailing piece, its file's name escaped.
+std::string piece_said(const Store& st) {
+  Piece p = st.piece;
+  p.file = escape_text(p.file);
+  return piece_line(p);
 }
 
 // Says what became of a trailing piece that an add, remove or clear met.
 void say_piece(const Store& st) {
-  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_line(st.piece).c_str());
+  if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_said(st).c_str());
 }
 
 int list(Store& st) {
@@ -110,7 +112,8 @@ int list(Store& st) {
   rewind_store(st);
   for (long n = 1; read_record(st, ss); ++n) {
     const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
-    std::printf("%ld\t%s\t%f\t%d\n", n, text.c_str(), static_cast<double>(ss.blur), ss.color);
+    if (std::printf("%ld\t%s\t%s\t%d\n", n, text.c_str(), blur_text(ss.blur).c_str(), ss.color) < 0)
+      return stdout_failed("eqtool", errno);  // the rest would not arrive either
   }
   return 0;
 }
@@ -119,14 +122,8 @@ int add(Store& st, const Args& a) {
   eqns ss{};
   std::string text;
   if (!equation_arg(a[0], text)) return 1;
-  if (!whole_float(a[1], ss.blur)) {
+  if (!blur_arg(a[1], ss.blur)) {
     std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
-    return 1;
-  }
-  if (!std::isfinite(ss.blur)) {
-    // inf would pass every point and nan has no order; 1e999 reads as inf
-    std::fprintf(stderr, "eqtool: the blur '%s' is not a finite number\n",
-                 escape_text(a[1]).c_str());
     return 1;
   }
   long long color = 0;
@@ -135,6 +132,9 @@ int add(Store& st, const Args& a) {
                  escape_text(a[2]).c_str());
     return 1;
   }
+  // Stored as the menu stores it, so that a listed store is copied whole.
+  if (const std::string w = blur_warning(a[1], ss.blur); !w.empty())
+    std::fprintf(stderr, "eqtool: %s\n", w.c_str());
   std::memcpy(ss.eqn, text.c_str(), text.size() + 1);
   ss.color = static_cast<std::int16_t>(color);
   if (!append_record(st, ss)) {
@@ -158,10 +158,11 @@ int remove(Store& st, long long n) {
       say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n", st.temp_path.c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
+                   escape_text(st.temp_path).c_str());
       return 1;
     case RemoveResult::no_piece:
-      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
     case RemoveResult::write_failed:
       break;
@@ -176,7 +177,7 @@ int clear(Store& st) {
       say_piece(st);
       return 0;
     case ClearResult::no_piece:
-      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_line(st.piece).c_str());
+      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
     case ClearResult::not_emptied:
       break;

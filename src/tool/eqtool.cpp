@@ -1,8 +1,12 @@
-// eqtool: the command-line companion of eqplot, for scripts.
+// eqtool: the command-line companion of eqplot, for scripts. Every write to
+// standard output and error is checked: one that fails is told and fails
+// the command.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "os/files.h"
+#include "os/streams.h"
 #include "tool/escape.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -30,20 +34,12 @@ int bad_line(const std::string& why) {
   return eq::usage_error(why, usage);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  eq::ignore_size_limit_signal();
+int run(int argc, char** argv) {
   const eq::Options o = eq::parse_options(argc, argv);
   if (!o.error.empty()) return bad_line(o.error);
-  if (o.help) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::puts("eqtool " EQPLOT_VERSION);
-    return 0;
-  }
+  if (o.help) return std::fputs(usage, stdout) < 0 ? eq::stdout_failed("eqtool", errno) : 0;
+  if (o.version)
+    return std::puts("eqtool " EQPLOT_VERSION) < 0 ? eq::stdout_failed("eqtool", errno) : 0;
   const std::string& cmd = o.cmd;
   if (cmd.empty()) {
     std::fputs(usage, stderr);
@@ -55,4 +51,13 @@ int main(int argc, char** argv) {
   if (cmd == "explain") return eq::tool_explain(o.rest);
   if (cmd == "render") return eq::tool_render(o.file, o.rest);
   return bad_line("unknown command '" + eq::escape_text(cmd) + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  eq::guard_std_streams();
+  eq::ignore_sigpipe();
+  eq::ignore_size_limit_signal();
+  return eq::close_std_streams("eqtool", run(argc, argv));
 }

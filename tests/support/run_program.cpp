@@ -23,17 +23,36 @@ bool drain(int fd, std::string& to) {
   return n > 0 || (n < 0 && errno == EINTR);
 }
 
-}  // namespace
+// The write end a sink gives the child: a pipe's (whose read end is in
+// read_end when it is read), /dev/full, or -1 for none. False when it cannot
+// be made.
+bool sink_fd(Sink s, int& write_end, int& read_end) {
+  write_end = read_end = -1;
+  if (s == Sink::closed) return true;
+  if (s == Sink::full) {
+    write_end = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return write_end >= 0;
+  }
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return false;
+  write_end = p[1];
+  if (s == Sink::read) {
+    read_end = p[0];
+  } else {
+    close(p[0]);  // the reader is gone before the child writes a byte
+  }
+  return true;
+}
 
-Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
-                const std::string& input, int timeout_ms) {
+Ran run_with(const std::vector<std::string>& argv, const std::string& dir, const std::string& input,
+             int timeout_ms, Sink out_sink, Sink err_sink) {
   Ran r;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) return r;
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return r;
+  if (!sink_fd(out_sink, out[1], out[0]) || !sink_fd(err_sink, err[1], err[0])) return r;
   // The input goes in before the child starts (it is small), so a child that
   // never reads it cannot make this write fail.
   if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size())) return r;
@@ -41,24 +60,31 @@ Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
   pid_t pid = fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
+    const int ends[2] = {out[1], err[1]};
+    for (int fd = 1; fd <= 2; ++fd) {
+      if (ends[fd - 1] >= 0) {
+        dup2(ends[fd - 1], fd);
+      } else {
+        close(fd);
+      }
+    }
     execv(args[0], args.data());
     _exit(127);
   }
   close(in[0]);
-  close(out[1]);
-  close(err[1]);
+  for (int fd : {out[1], err[1]})
+    if (fd >= 0) close(fd);
   if (pid < 0) {
-    close(out[0]);
-    close(err[0]);
+    for (int fd : {out[0], err[0]})
+      if (fd >= 0) close(fd);
     return r;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* to[2] = {&r.out, &r.err};
-  int open_ends = 2;
+  int open_ends = (out[0] >= 0) + (err[0] >= 0);
   while (open_ends > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
@@ -85,6 +111,18 @@ Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
   }
   r.status = !r.timed_out && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+}  // namespace
+
+Ran run_program(const std::vector<std::string>& argv, const std::string& dir,
+                const std::string& input, int timeout_ms) {
+  return run_with(argv, dir, input, timeout_ms, Sink::read, Sink::read);
+}
+
+Ran run_sinks(const std::vector<std::string>& argv, const std::string& dir, Sink out, Sink err,
+              const std::string& input) {
+  return run_with(argv, dir, input, 10000, out, err);
 }
 
 Ran run_shell(const std::string& cmd) {

@@ -23,6 +23,21 @@ struct Ran {
 Ran run_program(const std::vector<std::string>& argv, const std::string& dir = "",
                 const std::string& input = "", int timeout_ms = 10000);
 
+// Where a child's standard output or error goes.
+enum class Sink {
+  read,         // a pipe this process reads, into Ran::out or Ran::err
+  full,         // /dev/full: every write fails with ENOSPC
+  gone_reader,  // a pipe whose reader has gone: every write fails with EPIPE
+  closed,       // no descriptor at all
+};
+
+// Runs argv as run_program does, with its standard output and error sent to
+// the sinks given. The child's SIGPIPE is at its default, as a shell leaves
+// it, so a program that does not ignore it is killed by a write to a
+// reader that has gone.
+Ran run_sinks(const std::vector<std::string>& argv, const std::string& dir, Sink out, Sink err,
+              const std::string& input = "");
+
 // Runs the command line cmd with /bin/sh, for commands that need the shell's
 // pipes and redirections; only its standard output is collected (standard
 // input and error are this process's), and it is waited for without a limit.
