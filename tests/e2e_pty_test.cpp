@@ -251,6 +251,68 @@ TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
                                              std::min<std::size_t>(t.out().size(), 2000));
 }
 
+// Keys typed during a long redraw wait in the terminal until it ends, and are
+// then read in the order typed, each doing what it does: ESC leaves the view
+// (a second one ends the program), and an ESC the program was still waiting
+// on when the redraw began is the ESC key, not Alt with the key typed after
+// it. The redraw, of 400000 x 300000 points on one thread, shows its progress
+// on the status line; the keys are typed once it does.
+TEST(E2ePty, KeysTypedDuringARedrawAreReadAfterItInTheOrderTyped) {
+  struct Queued {
+    const char* name;
+    std::string start;               // the keys that start the redraw, sent together
+    std::vector<std::string> typed;  // then typed one by one during it
+    bool ends;                       // the last key ends the program; else the menu waits
+  };
+  const Queued cases[] = {
+      {"ESC, ESC", "\r", {"\x1b", "\x1b"}, true},
+      {"ESC, a blank", "\r", {"\x1b", " "}, false},  // the blank is no choice: the menu again
+      {"Enter and ESC together, then x", "\r\x1b", {"x"}, false},  // not Alt+X, which zooms out
+  };
+  for (const Queued& q : cases) {
+    SCOPED_TRACE(q.name);
+    eqtest::TempDir dir;
+    eqtest::write_bytes(dir.file("eqns.dat"), record_bytes("(((x*x)+(y*y))%(97))=(0)", 14, 0.0f) +
+                                                  record_bytes("((x*x)-(y*y))=(3600)", 13, 80.0f));
+    Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), {"EQPLOT_THREADS=1"}));
+    ASSERT_TRUE(t.wait_for(choice));
+    t.send("5");
+    ASSERT_TRUE(t.wait_for("[ Y / N ] ? "));
+    t.send("y");
+    ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+    t.send("-200000 150000\r");
+    ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+    t.send("199999 -150000\r");
+    ASSERT_TRUE(t.wait_for("how many Points ? "));
+    t.send("100\r");
+    ASSERT_TRUE(t.wait_for("Main MENU ..."));
+    t.send(" ");
+    ASSERT_TRUE(t.wait_for(choice));
+    t.send("4");
+    ASSERT_TRUE(t.wait_for("\x1b[2K(-200000,150000)-(199999,-150000) step 100"));
+
+    const std::size_t mark = t.out().size();
+    t.send(q.start);
+    ASSERT_TRUE(t.wait_from(mark, "step 100 \u00b7 drawing ", 60000)) << "no redraw in progress";
+    for (const std::string& k : q.typed) {
+      t.send(k);
+      t.pump(50);
+    }
+    ASSERT_TRUE(t.wait_from(mark, "M E N U", 60000)) << "the view was not left";
+    const std::size_t menu = t.out().find("M E N U", mark);
+    // The status line the redraw ends with, and nothing drawn after it.
+    const std::size_t drawn = t.out().find("ESC menu", t.out().find(" drawing ", mark));
+    ASSERT_LT(drawn, menu);
+    EXPECT_EQ(t.out().find(" drawing ", drawn), std::string::npos) << "a second redraw";
+    if (!q.ends) {
+      ASSERT_TRUE(t.wait_from(menu + 1, "M E N U", 10000)) << "the last key brings the menu back";
+      ASSERT_TRUE(t.wait_from(t.out().find("M E N U", menu + 1), choice));
+      t.send("\x1b");
+    }
+    EXPECT_EQ(t.finish(30000), 0);
+  }
+}
+
 // The status line on the terminal's last row, below the block picture, after
 // a redraw: the camera, its step and the keys, as many of the keys as the
 // width leaves room for (the longest go first), never into the last column.
