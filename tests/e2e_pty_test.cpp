@@ -350,6 +350,37 @@ TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
   }
 }
 
+// A terminal that says it has 65535 x 65535 cells gets the block picture at
+// its largest useful size, 640 x 240 cells centred in it, drawn at once and
+// within a small memory, and the status line on its last row.
+TEST(E2ePty, AHugeTerminalGetsABlockPictureOfAtMost640x240Cells) {
+  eqtest::TempDir dir;
+  eqtest::PtyStart how = eqtest::eqplot_start(dir.path.string());
+  how.cols = how.rows = 65535;
+  how.max_memory = std::size_t{1} << 30;
+  Pty t({EQPLOT_BIN, "--screen", "blocks"}, how);
+  ASSERT_TRUE(t.wait_for(choice));
+  t.send("4");
+  // The picture's first row starts at row (65534 - 240) / 2 and column
+  // (65535 - 640) / 2, counted from 0.
+  const std::string open = "\x1b[0m\x1b[32648;32448H";
+  const std::string status = "\x1b[65535;1H\x1b[0m\x1b[2K(-320,240)-(319,-239) step 100";
+  ASSERT_TRUE(t.wait_until(
+      [&] {
+        const std::size_t at = t.out().find(open);
+        return at != std::string::npos && t.out().find(status, at) != std::string::npos;
+      },
+      20000))
+      << "no frame in time";
+  const std::size_t at = t.out().find(open);
+  const std::size_t end = t.out().find(status, at);
+  EXPECT_LT(end - at, std::size_t{4} << 20) << "the frame's bytes";
+  EXPECT_EQ(t.out().find("\x1b[32889;", at), std::string::npos) << "a row past the 240th";
+  EXPECT_NE(t.out().find("\x1b[32887;32448H", at), std::string::npos) << "the 240th row";
+  t.send("\x1b\x1b");
+  EXPECT_EQ(t.finish(), 0);
+}
+
 // --screen and EQPLOT_SCREEN pick the presentation, the option over the
 // variable; a choice the terminal cannot show says why and ends with status
 // 1 before the menu, a name that is none ends with 2 (the option's) or 1 (the
