@@ -139,5 +139,9 @@ int main(int argc, char** argv) {
   ctx.pool = &pool;
   eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws
   ctx.raster = &raster;
-  return eq::run_menu(ctx);
+  std::string note;
+  const int status = eq::run_menu(ctx, "eqns.dat", note);
+  plat.reset();  // the terminal restored first, so that the line stays below the menu's text
+  if (!note.empty()) std::fprintf(stderr, "eqplot: %s\n", note.c_str());
+  return status;
 }

@@ -2,10 +2,15 @@
 // keys typed one at a time, each after the screen has asked for it, and the
 // store checked byte for byte afterwards. The terminal answers no graphics
 // query and there is no display, so the figure view is drawn in block symbols.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -379,6 +384,34 @@ TEST(E2ePty, AHugeTerminalGetsABlockPictureOfAtMost640x240Cells) {
   EXPECT_NE(t.out().find("\x1b[32887;32448H", at), std::string::npos) << "the 240th row";
   t.send("\x1b\x1b");
   EXPECT_EQ(t.finish(), 0);
+}
+
+// A store eqplot cannot open: the console's message, the terminal restored,
+// and then one line on standard error that names the file and the system's
+// reason; the status stays 0. A mode of 000 does not bind root; a file of the
+// kernel's that refuses to be opened for writing, even by root, stands in.
+TEST(E2ePty, AStoreThatCannotBeOpenedIsNamedOnStandardErrorAfterTheRestore) {
+  eqtest::TempDir dir;
+  const std::string path = dir.file("eqns.dat");
+  eqtest::write_bytes(path, "");
+  chmod(path.c_str(), 0);
+  if (access(path.c_str(), W_OK) == 0) {
+    const char* ro = "/sys/kernel/uevent_seqnum";
+    const int fd = open(ro, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || access(ro, R_OK) != 0) GTEST_SKIP() << "no store this user cannot write";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(ro, path);
+  }
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(t.wait_end());
+  EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0) << t.status();
+  const std::string& out = t.out();
+  const std::size_t said = out.find("\r\nData File creation Error");
+  const std::size_t restored = out.find("\x1b[?1036r", said);
+  ASSERT_NE(said, std::string::npos) << out;
+  ASSERT_NE(restored, std::string::npos) << out;
+  EXPECT_EQ(out.substr(restored), "\x1b[?1036r\r\neqplot: eqns.dat: Permission denied\r\n");
 }
 
 // --screen and EQPLOT_SCREEN pick the presentation, the option over the

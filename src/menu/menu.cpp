@@ -11,6 +11,7 @@
 #include "eqn/explain.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "os/escape.h"
 #include "platform/keycodes.h"
 
 namespace eq {
@@ -29,6 +30,7 @@ struct Menu {
   char anofig = 1;  // the loop runs while this is not 0
   char count = 0;
   Camera cam;
+  std::string note;  // a line for standard error, once the terminal is restored
 };
 
 void print_menu(Ctx& c) {
@@ -183,6 +185,15 @@ void clear_all(Ctx& c, Menu& m) {
   notify(c, "\nDeleted all EQNS...");
 }
 
+// Why Open refused the store, for standard error: its name, escaped, and the
+// system's reason, or what the name is when no call failed.
+std::string open_note(const Store& st) {
+  std::string why = st.error != 0     ? std::strerror(st.error)
+                    : st.kind.empty() ? "cannot be opened"
+                                      : "not a regular file (" + st.kind + ")";
+  return escape_text(st.path) + ": " + why;
+}
+
 void start_up(Ctx& c, Menu& m, const std::string& path) {
   m.cam = Camera{};
   m.anofig = 1;
@@ -191,12 +202,14 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
     case OpenResult::ok:
       return;
     case OpenResult::failed:
+      m.note = open_note(m.st);
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:
       print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
       end_program(1);
     case OpenResult::not_regular:
+      m.note = open_note(m.st);
       printfmt(c, "\nData File %s is not a regular file (%s): not opened\n", m.st.path.c_str(),
                m.st.kind.c_str());
       end_program(1);
@@ -254,19 +267,25 @@ int run_menu(Ctx& c) {
 }
 
 int run_menu(Ctx& c, const std::string& path) {
+  std::string note;
+  return run_menu(c, path, note);
+}
+
+int run_menu(Ctx& c, const std::string& path, std::string& note) {
   Menu m;
+  int status = 0;
   try {
     start_up(c, m, path);
     menu_loop(c, m);
-    return 0;
   } catch (const ProgramEnd& e) {
     closegraph(c);
-    return e.status;
+    status = e.status;
   } catch (const EndOfInput&) {
     closegraph(c);  // input ended: end as ESC does
     close_store(m.st);
-    return 0;
   }
+  note = m.note;
+  return status;
 }
 
 }  // namespace eq

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "os/files.h"
@@ -84,13 +85,16 @@ bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
 OpenResult open_writer(Store& st) {
   for (int tries = 0; tries < 16; ++tries) {
     FileKind kind = FileKind::regular;
+    errno = 0;
     std::FILE* f = open_regular(st.path, true, kind);
     if (!f) {
+      st.error = errno;  // 0 when no call failed: a FIFO or device refused by its kind
       if (kind == FileKind::regular || kind == FileKind::missing) return OpenResult::failed;
       st.kind = kind_name(kind);
       return OpenResult::not_regular;
     }
     LockResult r = lock_file(f);
+    st.error = r == LockResult::failed ? errno : 0;
     if (r != LockResult::ok) {
       std::fclose(f);
       return r == LockResult::busy ? OpenResult::in_use : OpenResult::failed;
@@ -164,6 +168,7 @@ OpenResult open_store(Store& st, std::string path, Access a) {
   st.file.clear();
   st.temp_path.clear();
   st.kind.clear();
+  st.error = 0;
   st.piece = {};
   return a == Access::update ? open_writer(st) : open_reader(st);
 }

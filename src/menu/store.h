@@ -52,6 +52,7 @@ struct Store {
   std::string file;        // the regular file behind path: path, or where its link leads
   std::string temp_path;   // the work file of Remove one, beside `file`
   std::string kind;        // what path names, when Open refused it as no regular file
+  int error = 0;           // the errno of Open's failed call, 0 when none failed
   Piece piece;             // of the last Append or Remove one
 };
 
