@@ -12,6 +12,7 @@
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "os/escape.h"
 #include "os/files.h"
 #include "os/streams.h"
 #include "os/threads.h"
@@ -71,8 +72,9 @@ const char* argv_name(eq::ScreenChoice c) {
 
 // The presentation asked for by --screen (or --screen=), else by
 // EQPLOT_SCREEN (empty counts as unset), else the best there is. A bad name
-// is told on standard error and gives the exit status: 2 for the option's
-// (a usage error), 1 for the variable's; 0 when all is well.
+// is told on standard error, escaped as eqtool lists stored text so that none
+// of its bytes acts on the terminal, and gives the exit status: 2 for the
+// option's (a usage error), 1 for the variable's; 0 when all is well.
 int screen_choice(int argc, char** argv, eq::ScreenChoice& choice, const char*& asked) {
   constexpr const char* names = "kitty, sixel, window or blocks";
   const char* name = nullptr;
@@ -87,21 +89,24 @@ int screen_choice(int argc, char** argv, eq::ScreenChoice& choice, const char*& 
     } else if (a.starts_with("--screen=")) {
       name = argv[i] + 9;
     } else {
-      std::fprintf(stderr, "eqplot: unknown argument \"%s\"\n%s", argv[i], usage);
+      std::fprintf(stderr, "eqplot: unknown argument \"%s\"\n%s", eq::escape_text(a).c_str(),
+                   usage);
       return 2;
     }
   }
   if (name) {
     asked = "--screen";
     if (eq::parse_screen(name, choice)) return 0;
-    std::fprintf(stderr, "eqplot: --screen takes %s, not \"%s\"\n", names, name);
+    std::fprintf(stderr, "eqplot: --screen takes %s, not \"%s\"\n", names,
+                 eq::escape_text(name).c_str());
     return 2;
   }
   const char* env = std::getenv("EQPLOT_SCREEN");
   if (env == nullptr || *env == '\0') return 0;
   asked = "EQPLOT_SCREEN";
   if (eq::parse_screen(env, choice)) return 0;
-  std::fprintf(stderr, "eqplot: EQPLOT_SCREEN is %s, not \"%s\"\n", names, env);
+  std::fprintf(stderr, "eqplot: EQPLOT_SCREEN is %s, not \"%s\"\n", names,
+               eq::escape_text(env).c_str());
   return 1;
 }
 
@@ -141,5 +146,9 @@ int main(int argc, char** argv) {
   ctx.pool = &pool;
   eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws
   ctx.raster = &raster;
-  return eq::run_menu(ctx);
+  std::string note;
+  const int status = eq::run_menu(ctx, "eqns.dat", note);
+  plat.reset();  // the terminal restored first, so that the line stays below the menu's text
+  if (!note.empty()) std::fprintf(stderr, "eqplot: %s\n", note.c_str());
+  return status;
 }

@@ -2,10 +2,15 @@
 // keys typed one at a time, each after the screen has asked for it, and the
 // store checked byte for byte afterwards. The terminal answers no graphics
 // query and there is no display, so the figure view is drawn in block symbols.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -280,6 +285,68 @@ TEST(E2ePty, TheViewsKeysMoveTheCameraThatChoice5Shows) {
                                              std::min<std::size_t>(t.out().size(), 2000));
 }
 
+// Keys typed during a long redraw wait in the terminal until it ends, and are
+// then read in the order typed, each doing what it does: ESC leaves the view
+// (a second one ends the program), and an ESC the program was still waiting
+// on when the redraw began is the ESC key, not Alt with the key typed after
+// it. The redraw, of 400000 x 300000 points on one thread, shows its progress
+// on the status line; the keys are typed once it does.
+TEST(E2ePty, KeysTypedDuringARedrawAreReadAfterItInTheOrderTyped) {
+  struct Queued {
+    const char* name;
+    std::string start;               // the keys that start the redraw, sent together
+    std::vector<std::string> typed;  // then typed one by one during it
+    bool ends;                       // the last key ends the program; else the menu waits
+  };
+  const Queued cases[] = {
+      {"ESC, ESC", "\r", {"\x1b", "\x1b"}, true},
+      {"ESC, a blank", "\r", {"\x1b", " "}, false},  // the blank is no choice: the menu again
+      {"Enter and ESC together, then x", "\r\x1b", {"x"}, false},  // not Alt+X, which zooms out
+  };
+  for (const Queued& q : cases) {
+    SCOPED_TRACE(q.name);
+    eqtest::TempDir dir;
+    eqtest::write_bytes(dir.file("eqns.dat"), record_bytes("(((x*x)+(y*y))%(97))=(0)", 14, 0.0f) +
+                                                  record_bytes("((x*x)-(y*y))=(3600)", 13, 80.0f));
+    Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), {"EQPLOT_THREADS=1"}));
+    ASSERT_TRUE(t.wait_for(choice));
+    t.send("5");
+    ASSERT_TRUE(t.wait_for("[ Y / N ] ? "));
+    t.send("y");
+    ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+    t.send("-200000 150000\r");
+    ASSERT_TRUE(t.wait_for("Corner's (x,y) coordinates ..."));
+    t.send("199999 -150000\r");
+    ASSERT_TRUE(t.wait_for("how many Points ? "));
+    t.send("100\r");
+    ASSERT_TRUE(t.wait_for("Main MENU ..."));
+    t.send(" ");
+    ASSERT_TRUE(t.wait_for(choice));
+    t.send("4");
+    ASSERT_TRUE(t.wait_for("\x1b[2K(-200000,150000)-(199999,-150000) step 100"));
+
+    const std::size_t mark = t.out().size();
+    t.send(q.start);
+    ASSERT_TRUE(t.wait_from(mark, "step 100 \u00b7 drawing ", 60000)) << "no redraw in progress";
+    for (const std::string& k : q.typed) {
+      t.send(k);
+      t.pump(50);
+    }
+    ASSERT_TRUE(t.wait_from(mark, "M E N U", 60000)) << "the view was not left";
+    const std::size_t menu = t.out().find("M E N U", mark);
+    // The status line the redraw ends with, and nothing drawn after it.
+    const std::size_t drawn = t.out().find("ESC menu", t.out().find(" drawing ", mark));
+    ASSERT_LT(drawn, menu);
+    EXPECT_EQ(t.out().find(" drawing ", drawn), std::string::npos) << "a second redraw";
+    if (!q.ends) {
+      ASSERT_TRUE(t.wait_from(menu + 1, "M E N U", 10000)) << "the last key brings the menu back";
+      ASSERT_TRUE(t.wait_from(t.out().find("M E N U", menu + 1), choice));
+      t.send("\x1b");
+    }
+    EXPECT_EQ(t.finish(30000), 0);
+  }
+}
+
 // The status line on the terminal's last row, below the block picture, after
 // a redraw: the camera, its step and the keys, as many of the keys as the
 // width leaves room for (the longest go first), never into the last column.
@@ -315,6 +382,65 @@ TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
     t.send("\x1b\x1b");
     EXPECT_EQ(t.finish(), 0);
   }
+}
+
+// A terminal that says it has 65535 x 65535 cells gets the block picture at
+// its largest useful size, 640 x 240 cells centred in it, drawn at once and
+// within a small memory, and the status line on its last row.
+TEST(E2ePty, AHugeTerminalGetsABlockPictureOfAtMost640x240Cells) {
+  eqtest::TempDir dir;
+  eqtest::PtyStart how = eqtest::eqplot_start(dir.path.string());
+  how.cols = how.rows = 65535;
+  how.max_memory = std::size_t{1} << 30;
+  Pty t({EQPLOT_BIN, "--screen", "blocks"}, how);
+  ASSERT_TRUE(t.wait_for(choice));
+  t.send("4");
+  // The picture's first row starts at row (65534 - 240) / 2 and column
+  // (65535 - 640) / 2, counted from 0.
+  const std::string open = "\x1b[0m\x1b[32648;32448H";
+  const std::string status = "\x1b[65535;1H\x1b[0m\x1b[2K(-320,240)-(319,-239) step 100";
+  ASSERT_TRUE(t.wait_until(
+      [&] {
+        const std::size_t at = t.out().find(open);
+        return at != std::string::npos && t.out().find(status, at) != std::string::npos;
+      },
+      20000))
+      << "no frame in time";
+  const std::size_t at = t.out().find(open);
+  const std::size_t end = t.out().find(status, at);
+  EXPECT_LT(end - at, std::size_t{4} << 20) << "the frame's bytes";
+  EXPECT_EQ(t.out().find("\x1b[32889;", at), std::string::npos) << "a row past the 240th";
+  EXPECT_NE(t.out().find("\x1b[32887;32448H", at), std::string::npos) << "the 240th row";
+  t.send("\x1b\x1b");
+  EXPECT_EQ(t.finish(), 0);
+}
+
+// A store eqplot cannot open: the console's message, the terminal restored,
+// and then one line on standard error that names the file and the system's
+// reason; the status stays 0. A mode of 000 does not bind root; a file of the
+// kernel's that refuses to be opened for writing, even by root, stands in.
+TEST(E2ePty, AStoreThatCannotBeOpenedIsNamedOnStandardErrorAfterTheRestore) {
+  eqtest::TempDir dir;
+  const std::string path = dir.file("eqns.dat");
+  eqtest::write_bytes(path, "");
+  chmod(path.c_str(), 0);
+  if (access(path.c_str(), W_OK) == 0) {
+    const char* ro = "/sys/kernel/uevent_seqnum";
+    const int fd = open(ro, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || access(ro, R_OK) != 0) GTEST_SKIP() << "no store this user cannot write";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(ro, path);
+  }
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(t.wait_end());
+  EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0) << t.status();
+  const std::string& out = t.out();
+  const std::size_t said = out.find("\r\nData File creation Error");
+  const std::size_t restored = out.find("\x1b[?1036r", said);
+  ASSERT_NE(said, std::string::npos) << out;
+  ASSERT_NE(restored, std::string::npos) << out;
+  EXPECT_EQ(out.substr(restored), "\x1b[?1036r\r\neqplot: eqns.dat: Permission denied\r\n");
 }
 
 // --screen and EQPLOT_SCREEN pick the presentation, the option over the

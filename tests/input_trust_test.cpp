@@ -689,4 +689,51 @@ TEST(PipedInput, EqplotStoresTheLastLineWithoutItsLineFeed) {
   EXPECT_NE(r.out.find("Added Fig"), std::string::npos) << r.out;
 }
 
+// eqplot's messages that echo an argument or a variable show it escaped as
+// eqtool lists stored text, so that no byte of it acts on the terminal (a
+// title set, the screen cleared). The thread count's message echoes nothing.
+TEST(EqplotMessages, EchoWhatTheyWereGivenEscaped) {
+  const std::string names = "kitty, sixel, window or blocks";
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;  // through env(1) to set a variable
+    std::string says;               // the first line on standard error
+    int status;
+  };
+  const Case cases[] = {
+      {"an unknown argument",
+       {EQPLOT_BIN, "\x1b]2;pwned\a"},
+       "eqplot: unknown argument \"\\x1b]2;pwned\\x07\"\n",
+       2},
+      {"--screen=",
+       {EQPLOT_BIN, "--screen=\x1b[2J"},
+       "eqplot: --screen takes " + names + ", not \"\\x1b[2J\"\n",
+       2},
+      {"--screen NAME, every kind of byte",
+       {EQPLOT_BIN, "--screen", "a b\tc\\d\ne\x7f\xc3\xa9"},
+       "eqplot: --screen takes " + names + ", not \"a\\x20b\\tc\\\\d\\ne\\x7f\\xc3\\xa9\"\n",
+       2},
+      {"EQPLOT_SCREEN",
+       {"/usr/bin/env", "EQPLOT_SCREEN=\x1b[2J", EQPLOT_BIN},
+       "eqplot: EQPLOT_SCREEN is " + names + ", not \"\\x1b[2J\"\n",
+       1},
+      {"EQPLOT_THREADS",
+       {"/usr/bin/env", "EQPLOT_THREADS=\x1b[2J", EQPLOT_BIN},
+       "eqplot: EQPLOT_THREADS must be a whole number from 1 to 1024\n",
+       2},
+  };
+  eqtest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ran r = run_program(c.argv, dir.path.string());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, c.says.size()), c.says);
+    for (const char ch : r.err) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F)) << "a raw byte " << int{b};
+    }
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace

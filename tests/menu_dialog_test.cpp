@@ -1,11 +1,16 @@
 // The main menu and its dialogs run whole over the script back end: the
 // dispatch of plain and extended keys, each dialog's exact console text, the
 // typed-answer rules, and what lands in "eqns.dat".
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,6 +329,66 @@ TEST_F(MenuTest, AStoreThatCannotBeMadeEndsAtOnce) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(plat.out, "\nData File creation Error");
   EXPECT_EQ(plat.key_reads, 0);
+}
+
+// A store that cannot be opened ends the run as Open says; what the program
+// then has to say on standard error names the file and the system's reason.
+// A mode of 000 does not bind root; a file of the kernel's that refuses to
+// be opened for writing, even by root, stands in then, through a link.
+TEST(MenuOpen, AStoreThatCannotBeOpenedIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    std::function<std::string(eqtest::TempDir&)> make;  // the store's path
+    std::string out;                                    // the console's message
+    int status;
+    std::string reason;
+  };
+  const std::string creation = "\nData File creation Error";
+  const Case cases[] = {
+      {"its folder is missing", [](eqtest::TempDir& d) { return d.file("missing/eqns.dat"); },
+       creation, 0, "No such file or directory"},
+      {"its folder is a plain file",
+       [](eqtest::TempDir& d) {
+         write_bytes(d.file("plain"), "");
+         return d.file("plain/eqns.dat");
+       },
+       creation, 0, "Not a directory"},
+      {"mode 000",
+       [](eqtest::TempDir& d) {
+         const std::string p = d.file("eqns.dat");
+         write_bytes(p, "");
+         chmod(p.c_str(), 0);
+         if (access(p.c_str(), W_OK) == 0) {  // root
+           const char* ro = "/sys/kernel/uevent_seqnum";
+           const int fd = open(ro, O_RDWR | O_CLOEXEC);
+           if (fd >= 0) close(fd);
+           if (fd >= 0 || access(ro, R_OK) != 0) return std::string();
+           std::filesystem::remove(p);
+           std::filesystem::create_symlink(ro, p);
+         }
+         return p;
+       },
+       creation, 0, "Permission denied"},
+      {"a folder",
+       [](eqtest::TempDir& d) {
+         std::filesystem::create_directory(d.file("eqns.dat"));
+         return d.file("eqns.dat");
+       },
+       "", 1, "not a regular file (folder)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    eqtest::MenuRun m;
+    m.path = k.make(m.dir);
+    if (m.path.empty()) continue;  // no store this user cannot write, here
+    m.plat.keys("1");
+    EXPECT_EQ(m.run(), k.status);
+    const std::string out =
+        k.out.empty() ? "\nData File " + m.path + " is not a regular file (folder): not opened\n"
+                      : k.out;
+    EXPECT_EQ(m.plat.out, out);
+    EXPECT_EQ(m.note, m.path + ": " + k.reason);
+  }
 }
 
 TEST_F(MenuTest, AStoreInUseByAnotherProgramEndsAtOnce) {

@@ -189,6 +189,10 @@ TEST(Placement, BlocksKeepTheScreensShape) {
       {"80x24 of 8x12", {80, 24, 640, 288}, 17, 0, 46, 23},
       // Narrow and tall: as wide as there is, 30 wide x 1/2 x 3/4 = 11 rows.
       {"30x40", {30, 40, 0, 0}, 0, 14, 30, 11},
+      // Past a screen pixel a cell: 640 x 240 at most, centred in the room.
+      {"1000x400", {1000, 400, 0, 0}, 180, 79, 640, 240},
+      // Cells of 8 x 12: 240 rows of 12 pixels are 2880, 3840 wide: 480 cells.
+      {"700x300 of 8x12", {700, 300, 5600, 3600}, 110, 29, 480, 240},
   };
   Screen s;
   s.px.fill(15);
@@ -210,6 +214,55 @@ TEST(Placement, BlocksKeepTheScreensShape) {
     EXPECT_EQ(r1 - r0 + 1, c.rows);
     EXPECT_LT(r1, c.a.rows - 1) << "the last row is the status line's";
   }
+}
+
+// However large a terminal says it is (65535 x 65535 cells, and as many
+// pixels), the pictures stay at the largest size that shows more of the
+// screen: 640 x 240 block cells, an 8192-pixel kitty frame; centred all the
+// same.
+TEST(Placement, AHugeTerminalGetsTheLargestPictureCentred) {
+  Screen s;
+  s.px.fill(15);
+  struct Huge {
+    const char* name;
+    Area a;
+    int col, row, rows;  // where the block picture starts, and its rows
+  };
+  const Huge cases[] = {
+      {"no pixel size", {65535, 65535, 0, 0}, 32447, 32647, 240},
+      {"square cells", {65535, 65535, 65535, 65535}, 32607, 32647, 240},  // 320 x 240 cells
+  };
+  for (const Huge& h : cases) {
+    SCOPED_TRACE(h.name);
+    const std::string frame = blocks_presentation()->frame(s, h.a);
+    EXPECT_LT(frame.size(), std::size_t{4} << 20);
+    const std::string first =
+        "\x1b[0m\x1b[" + std::to_string(h.row + 1) + ';' + std::to_string(h.col + 1) + 'H';
+    EXPECT_EQ(frame.compare(0, first.size(), first), 0) << frame.substr(0, 40);
+    std::size_t rows = 0;
+    for (std::size_t at = frame.find(';'); at != std::string::npos; at = frame.find(';', at + 1))
+      rows += frame.compare(at + 1, std::to_string(h.col + 1).size() + 1,
+                            std::to_string(h.col + 1) + "H") == 0;
+    EXPECT_EQ(rows, static_cast<std::size_t>(h.rows));
+  }
+
+  // Kitty: 640 x 480 twelve times over, 7680 x 5760, centred in 65535 x 65534.
+  const std::string frame = kitty_presentation()->frame(s, Area{65535, 65535, 65535, 65535});
+  int col = 0, row = 0;
+  std::size_t after = 0;
+  ASSERT_TRUE(leading_cursor(frame, col, row, after));
+  EXPECT_EQ(col, (65535 - 7680) / 2);
+  EXPECT_EQ(row, (65534 - 5760) / 2);
+  EXPECT_LT(frame.size(), std::size_t{4} << 20);
+  const std::string png = unbase64(kitty_payload(frame.substr(after)));
+  ASSERT_GE(png.size(), 24u);
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  EXPECT_EQ(be32(16), 7680u);  // the IHDR's width and height
+  EXPECT_EQ(be32(20), 5760u);
 }
 
 }  // namespace

@@ -105,8 +105,16 @@ const Case cases[] = {
      "0",
      {0, 129}},
     {"alt_enter", "\x1b\r", {0, 28}},
-    {"alt_without_code", "\x1b!x", {'x'}},
-    {"alt_non_ascii", "\x1b\xc3\xa9x", {'x'}},
+    // ESC then a key with no Alt code is ESC and that key.
+    {"esc_then_key_without_alt_code", "\x1b!x", {27, '!', 'x'}},
+    {"esc_then_blank", "\x1b x", {27, ' ', 'x'}},
+    {"esc_then_control_byte", "\x1b\x01", {27, 1}},
+    {"esc_then_non_ascii", "\x1b\xc3\xa9x", {27, 0x82, 'x'}},
+    {"esc_then_cut_utf8", "\x1b\xc3", {27}},
+    // ESC [ and ESC O that no sequence follows are Alt+[ and Alt+O.
+    {"alt_bracket_then_esc", "\x1b[\x1b", {0, 26, 27}},
+    {"alt_bracket_then_enter", "\x1b[\r", {0, 26, 13}},
+    {"alt_o_then_esc", "\x1bO\x1b", {0, 24, 27}},
     // Sequences that are no key are swallowed whole.
     {"paste_start", "\x1b[200~1", {'1'}},
     {"unknown_tilde", "\x1b[99~2", {'2'}},
@@ -196,6 +204,41 @@ TEST_P(DecodeTable, GivesTheKeysWholeAndBytewise) {
 INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Keys typed one after another while nobody reads (a long redraw) arrive in
+// one read. Where that leaves no doubt, they give the keys they give when
+// typed slowly, each after the wait for more bytes has run out: ESC ESC is two
+// ESCs, and an ESC that starts no sequence is the ESC key. (ESC then a key
+// with an Alt code, or "[A", stays Alt+key or Up, as a terminal sends those.)
+TEST(DecodeQueued, KeysTypedWhileNobodyReadsGiveTheKeysTypedSlowly) {
+  const std::vector<std::string> typed[] = {
+      {"\x1b", "\x1b"},
+      {"\x1b", "\x1b", "\x1b"},
+      {"\x1b", " "},
+      {"\x1b", "!"},
+      {"\x1b", "\x01"},
+      {"\x1b", "\x02", "\x1b"},
+      {"\x1b", "\xc3\xa9"},
+      {"\x1b", "\x1b[A"},
+      {"\x1b[A", "\x1b"},
+      {"\x1b[A", "\x1b", "\x1b"},
+      {"\x1bOk", "\x1b", "\x1b"},
+      {"-", "\x1b", "\x1b"},
+      {"\x1b", "\x1b", "\x1b[B"},
+      {"\x1b[3~", "\x1b", "\x1b"},
+  };
+  for (const auto& keys : typed) {
+    std::string queued;
+    Keys slowly;
+    for (const std::string& k : keys) {
+      queued += k;
+      const Keys one = run(k, true);
+      slowly.insert(slowly.end(), one.begin(), one.end());
+    }
+    SCOPED_TRACE(testing::PrintToString(queued));
+    EXPECT_EQ(run(queued, true), slowly);
+  }
+}
+
 // What a held sequence becomes when no more bytes come in time.
 TEST(DecodeTimeout, FinishesAHeldSequence) {
   struct Timeout {
@@ -208,7 +251,7 @@ TEST(DecodeTimeout, FinishesAHeldSequence) {
       {"\x1b[", false, {27, '['}}, {"\x1bO", true, {0, 24}},                            // Alt+O
       {"\x1bO", false, {27, 'O'}}, {"\x1b[1;", true, {}},    {"\x1b[1;", false, {}},
       {"\x1b[[", true, {}},        {"\xc3", true, {}},       {"\xe2\x96", true, {}},
-      {"\x1b_Gi=31;OK", true, {}}, {"\x1b\xc3", true, {}},
+      {"\x1b_Gi=31;OK", true, {}},
   };
   for (const Timeout& c : cases2) {
     Decoder d;

@@ -133,6 +133,39 @@ TEST(TermTty, KeepsTheProgramsModeAndDecodesWhatTheTerminalSends) {
   expect_restored(p);
 }
 
+// Keys typed while the program reads nothing (busy with a long redraw) are
+// read afterwards as they were typed, one after another: an ESC still waiting
+// for more bytes when the program went busy is the ESC key, never Alt with a
+// key typed later, and keys queued meanwhile decode as if typed slowly.
+TEST(TermTty, KeysTypedWhileTheProgramIsBusyKeepTheirOrderAndMeaning) {
+  struct Queued {
+    const char* name;
+    std::string with_w;              // sent with the 'w' that makes the probe busy
+    std::vector<std::string> typed;  // typed one by one while it is busy
+    std::string keys;                // what it reads once it is awake
+  };
+  const Queued cases[] = {
+      {"an ESC held, then x", "\x1b", {"x"}, "key 27\r\nkey 120\r\n"},
+      {"an ESC held, then ESC", "\x1b", {"\x1b"}, "key 27\r\nkey 27\r\n"},
+      {"ESC, ESC", "", {"\x1b", "\x1b"}, "key 27\r\nkey 27\r\n"},
+      {"ESC, a blank", "", {"\x1b", " "}, "key 27\r\nkey 32\r\n"},
+      {"ESC, Up, ESC", "", {"\x1b", "\x1b[A", "\x1b"}, "key 27\r\nkey 0\r\nkey 72\r\nkey 27\r\n"},
+  };
+  for (const Queued& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty p({probe()});
+    ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
+    const std::size_t from = p.out().size();
+    p.send("w" + c.with_w);
+    ASSERT_TRUE(p.wait_from(from, "key 119\r\n"));
+    for (const std::string& k : c.typed) p.send(k);
+    ASSERT_TRUE(p.wait_from(from, "awake\r\n" + c.keys)) << p.out().substr(from);
+    p.send("q");
+    ASSERT_TRUE(p.wait_end());
+    EXPECT_EQ(p.out().substr(from), "key 119\r\nawake\r\n" + c.keys + "key 113\r\n" + meta_off);
+  }
+}
+
 // Each way out of the program leaves the terminal as it was.
 TEST(TermTty, RestoresTheTerminalOnEveryWayOut) {
   struct Way {

@@ -11,6 +11,7 @@
 #include "eqn/explain.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "os/escape.h"
 #include "platform/keycodes.h"
 
 namespace eq {
@@ -29,6 +30,7 @@ struct Menu {
   char anofig = 1;  // the loop runs while this is not 0
   char count = 0;
   Camera cam;
+  std::string note;  // a line for standard error, once the terminal is restored
 };
 
 void print_menu(Ctx& c) {
@@ -191,6 +193,15 @@ void clear_all(Ctx& c, Menu& m) {
   notify(c, "\nDeleted all EQNS...");
 }
 
+// Why Open refused the store, for standard error: its name, escaped, and the
+// system's reason, or what the name is when no call failed.
+std::string open_note(const Store& st) {
+  std::string why = st.why.empty() ? "cannot be opened" : st.why;
+  if (!st.link_to.empty())
+    why = "a symbolic link to " + escape_text(st.link_to) + ", which does not exist";
+  return escape_text(st.path) + ": " + why;
+}
+
 void start_up(Ctx& c, Menu& m, const std::string& path) {
   m.cam = Camera{};
   m.anofig = 1;
@@ -199,12 +210,14 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
     case OpenResult::ok:
       return;
     case OpenResult::failed:  // a link to nothing too: no file is made through it
+      m.note = open_note(m.st);
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:
       print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
       end_program(1);
     case OpenResult::not_regular:
+      m.note = open_note(m.st);
       printfmt(c, "\nData File %s is not a regular file (%s): not opened\n", m.st.path.c_str(),
                m.st.kind.c_str());
       end_program(1);
@@ -262,19 +275,25 @@ int run_menu(Ctx& c) {
 }
 
 int run_menu(Ctx& c, const std::string& path) {
+  std::string note;
+  return run_menu(c, path, note);
+}
+
+int run_menu(Ctx& c, const std::string& path, std::string& note) {
   Menu m;
+  int status = 0;
   try {
     start_up(c, m, path);
     menu_loop(c, m);
-    return 0;
   } catch (const ProgramEnd& e) {
     closegraph(c);
-    return e.status;
+    status = e.status;
   } catch (const EndOfInput&) {
     closegraph(c);  // input ended: end as ESC does
     close_store(m.st);
-    return 0;
   }
+  note = m.note;
+  return status;
 }
 
 }  // namespace eq

@@ -1,21 +1,5 @@
 // How eqtool writes stored equation text, and reads it back from its command
-// line. The text is code page 437 bytes, not UTF-8, so only printable ASCII
-// goes out as it is; what list prints, add takes back byte for byte.
+// line: the escapes of os/escape.h, which eqplot's messages use too.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-
-namespace eq {
-
-// Tab as \t, line feed as \n, a backslash as \\, and every other byte below
-// 0x21 (the blank too: a listed text stays one word) or from 0x7F up as \xHH.
-std::string escape_text(std::string_view bytes);
-
-// Reads the escapes of escape_text back (\xHH with either case of hex digit).
-// On a backslash that starts none of them, returns false with its 0-based
-// position in bad_at.
-bool unescape_text(std::string_view s, std::string& out, std::size_t& bad_at);
-
-}  // namespace eq
+#include "os/escape.h"

@@ -3,12 +3,14 @@
 // 'q' ends in the way its argument names, so that each way out can be checked
 // for leaving the terminal as it found it. 'g' opens graphics and shows a
 // known picture, 'n' the same with a picture of noise (its frames are large,
-// to be cut off by a signal), 'c' closes it, 'b' sounds a tone. "show FILE" opens graphics
+// to be cut off by a signal), 'c' closes it, 'b' sounds a tone, 'w' keeps it
+// busy for a while without reading keys. "show FILE" opens graphics
 // at once, shows the test picture and writes to FILE whether graphics started
 // and the terminal's size, for the tests that run it in real terminals.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "graphics/screen.h"
 #include "platform/term/term.h"
@@ -80,6 +83,10 @@ int probe(const std::string& how) {
     if (k == 'b') {
       term->sound(2000);
       term->nosound();
+    }
+    if (k == 'w') {  // busy without reading keys, as a long redraw is
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      term->write_text("awake\n");
     }
     if (k == 'q') {
       leave(how);

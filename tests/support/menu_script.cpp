@@ -42,7 +42,7 @@ std::string pass(const std::string& echo) {
 }
 
 int MenuRun::run() {
-  return eq::run_menu(c, path);
+  return eq::run_menu(c, path, note);
 }
 
 }  // namespace eqtest

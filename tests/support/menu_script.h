@@ -27,6 +27,7 @@ struct MenuRun {
   std::string path = dir.file("eqns.dat");
   eq::ScriptPlatform plat;
   eq::Ctx c{plat};
+  std::string note;  // what the run had to say on standard error
   int run();
 };
 

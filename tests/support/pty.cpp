@@ -21,6 +21,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether these tests, and so the programs they run, are built with
+// AddressSanitizer, whose shadow memory no address-space limit leaves room for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 int ms_left(Clock::time_point end) {
   const auto d = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
   return d.count() > 0 ? static_cast<int>(d.count()) : 0;
@@ -97,6 +111,10 @@ Pty::Pty(const std::vector<std::string>& args, const PtyStart& how) {
     close(master_);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);  // the crash cases leave no core files
+    if (how.max_memory != 0 && !sanitized) {
+      const rlimit most{how.max_memory, how.max_memory};
+      setrlimit(RLIMIT_AS, &most);
+    }
     if (login_tty(slave_) != 0) _exit(126);
     if (!how.dir.empty() && chdir(how.dir.c_str()) != 0) _exit(125);
     if (how.job_control) {

@@ -28,6 +28,10 @@ struct PtyStart {
   std::string display;  // an X display it may open windows on
   int cols = 100, rows = 30;
   int xpixel = 800, ypixel = 600;  // the terminal's size in pixels, 0 when it does not tell
+  // The most address space the program may take (RLIMIT_AS), in bytes; 0
+  // sets no limit. A program built with AddressSanitizer cannot run under
+  // one, so it is not set there.
+  unsigned long long max_memory = 0;
 };
 
 // eqplot in dir on an 80 x 30 terminal that tells no pixel size, with a bare

@@ -1,7 +1,8 @@
 // The key decoder: plain bytes, ESC sequences (CSI, SS3, Alt+key, the
 // terminal's replies) and UTF-8, one complete unit at a time from the held
-// bytes. Every path that takes bytes either emits the key they name or drops
-// them whole, so no byte of an unknown sequence reaches the program as a key.
+// bytes. Every path that takes the bytes of a sequence either emits the key
+// they name or drops them whole, so no byte of an unknown sequence reaches the
+// program as a key; an ESC that starts no sequence is the ESC key.
 #include "platform/term/decode.h"
 
 #include <cassert>
@@ -178,6 +179,19 @@ int ss3_key(unsigned char final) {
   }
 }
 
+// ESC [ or ESC O that no sequence follows (the bytes ended, or the next one
+// cannot continue it): from a terminal Alt+[ or Alt+O, as the key sends it;
+// from a script ESC, with the bracket or O read afresh. The bytes after it
+// are read afresh either way.
+std::size_t lone_intro(const Decoder& d, unsigned char c, Keys& out) {
+  if (!d.tty) {
+    out.push_back(key::esc);
+    return 1;
+  }
+  push_key(out, alt_code(c));
+  return 2;
+}
+
 // Each take_ function looks at the held bytes s from a unit's first byte and
 // returns how many bytes the unit has, or need_more. With final set (a
 // timeout, the end of input) it never returns need_more.
@@ -224,18 +238,15 @@ std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
       return i;
     }
     if (!final) return need_more;
-    if (s.size() == 2) {  // ESC [ and nothing after it
-      if (!d.tty) {
-        out.push_back(key::esc);
-        return 1;
-      }
-      push_key(out, alt_code('['));
-    }
+    if (s.size() == 2) return lone_intro(d, '[', out);  // ESC [ and nothing after it
     return s.size();
   }
   const unsigned char f = at(s, i);
-  if (!is_final(f)) return i;  // broken off by a byte that cannot end it: that byte is read afresh
-  if (f == '[' && i == 2) {    // the Linux console's F1-F5: ESC [ [ A to E
+  if (!is_final(f)) {
+    if (i == 2) return lone_intro(d, '[', out);  // ESC [ then a byte that starts no CSI
+    return i;  // broken off by a byte that cannot end it: that byte is read afresh
+  }
+  if (f == '[' && i == 2) {  // the Linux console's F1-F5: ESC [ [ A to E
     if (s.size() < 4) return final ? 3 : need_more;
     const unsigned char k = at(s, 3);
     if (k >= 'A' && k <= 'E') push_key(out, ext | (key::f1 + k - 'A'));
@@ -258,17 +269,11 @@ std::size_t take_ss3(Decoder& d, std::string_view s, bool final, Keys& out) {
       return i;
     }
     if (!final) return need_more;
-    if (s.size() == 2) {  // ESC O and nothing after it
-      if (!d.tty) {
-        out.push_back(key::esc);
-        return 1;
-      }
-      push_key(out, alt_code('O'));
-    }
+    if (s.size() == 2) return lone_intro(d, 'O', out);  // ESC O and nothing after it
     return s.size();
   }
   const unsigned char f = at(s, i);
-  if (!is_final(f)) return i;
+  if (!is_final(f)) return i == 2 ? lone_intro(d, 'O', out) : i;
   if (const int key = ss3_key(f)) push_key(out, key);
   return i + 1;
 }
@@ -310,13 +315,15 @@ std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
     return 1;
   }
   if (c == '_') return take_apc(d, s, final);
-  if (c >= 0x80) {  // Alt with a non-ASCII character has no code: dropped whole
-    Keys none;
-    const std::size_t n = take_utf8(s.substr(1), final, none);
-    return n == need_more ? need_more : n + 1;
+  if (const int key = alt_code(c)) {
+    push_key(out, key);
+    return 2;
   }
-  if (const int key = alt_code(c)) push_key(out, key);
-  return 2;
+  // ESC then a key that starts no sequence and has no Alt code (a blank, a
+  // control byte, a non-ASCII character): the ESC key, then that key read
+  // afresh, as they were typed.
+  out.push_back(key::esc);
+  return 1;
 }
 
 std::size_t take(Decoder& d, std::string_view s, bool final, Keys& out) {

@@ -13,9 +13,10 @@
 namespace eq {
 
 struct Decoder {
-  // The bytes come from a terminal: ESC then a key is Alt+key, and the
-  // terminal's replies to queries are taken out of the stream. Off for a
-  // script, where ESC followed by a byte is ESC and that byte.
+  // The bytes come from a terminal: ESC then a key that has an Alt code is
+  // Alt+key (ESC then any other key is ESC and that key), and the terminal's
+  // replies to queries are taken out of the stream. Off for a script, where
+  // ESC followed by a byte is ESC and that byte.
   bool tty = true;
   std::string held;       // the start of an unfinished sequence
   bool after_cr = false;  // the last byte was CR: a LF right after it is the same Enter

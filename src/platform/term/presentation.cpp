@@ -6,6 +6,7 @@
 #include "platform/term/presentation.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "graphics/screen.h"
@@ -19,6 +20,15 @@ namespace eq {
 namespace {
 
 constexpr int max_sixel_side = 1000;  // xterm's largest sixel image by default
+// The largest kitty frame: room for an 8K display, where a terminal that says
+// it is larger (up to 65535 pixels a side) gets the picture centred at this
+// size instead of one of gigabytes.
+constexpr int max_kitty_side = 8192;
+// The most cells a block picture takes: one screen pixel across a cell, and
+// two down, one in each half. More cells would show no more of the screen,
+// however large the terminal says it is.
+constexpr int max_block_cols = Screen::width;
+constexpr int max_block_rows = Screen::height / 2;
 
 // The cursor to the top left of cell (col, row), counted from 0.
 std::string cursor_to(int col, int row) {
@@ -47,16 +57,19 @@ int picture_rows(const Area& a) {
 }
 
 // The largest cols x rows cells of the screen's 4 : 3 shape within the
-// terminal's picture rows, centred, for cells cell_w x cell_h pixels large
-// (or, unknown, twice as high as wide).
+// terminal's picture rows, and within at most most_cols x most_rows cells,
+// centred in the picture rows, for cells cell_w x cell_h pixels large (or,
+// unknown, twice as high as wide).
 struct Cells {
   int col = 0, row = 0, cols = 1, rows = 1;
 };
-Cells fit_cells(const Area& a) {
+Cells fit_cells(const Area& a, int most_cols = std::numeric_limits<int>::max(),
+                int most_rows = std::numeric_limits<int>::max()) {
   const Room r = room(a);
   const long long cw = r.cell_w > 0 && r.cell_h > 0 ? r.cell_w : 1;
   const long long ch = r.cell_w > 0 && r.cell_h > 0 ? r.cell_h : 2;
-  const int max_cols = std::max(a.cols, 1), max_rows = picture_rows(a);
+  const int all_cols = std::max(a.cols, 1), all_rows = picture_rows(a);
+  const int max_cols = std::min(all_cols, most_cols), max_rows = std::min(all_rows, most_rows);
   Cells c;
   if (max_cols * cw * Screen::height <= max_rows * ch * Screen::width) {  // as wide as there is
     c.cols = max_cols;
@@ -69,8 +82,8 @@ Cells fit_cells(const Area& a) {
   }
   c.cols = std::clamp(c.cols, 1, max_cols);
   c.rows = std::clamp(c.rows, 1, max_rows);
-  c.col = (max_cols - c.cols) / 2;
-  c.row = (max_rows - c.rows) / 2;
+  c.col = (all_cols - c.cols) / 2;
+  c.row = (all_rows - c.rows) / 2;
   return c;
 }
 
@@ -85,7 +98,9 @@ class Kitty final : public Presentation {
       at.rows = c.rows;
       return cursor_to(c.col, c.row) + encode_kitty(s, Screen::width, Screen::height, at);
     }
-    const Placement p = place_picture(r.w, r.h);
+    Placement p = place_picture(std::min(r.w, max_kitty_side), std::min(r.h, max_kitty_side));
+    p.x = (r.w - p.w) / 2;  // centred in the whole room all the same
+    p.y = (r.h - p.h) / 2;
     KittyPlace at;
     at.x = p.x % r.cell_w;
     at.y = p.y % r.cell_h;
@@ -115,8 +130,11 @@ class Sixel final : public Presentation {
 class Blocks final : public Presentation {
  public:
   std::string frame(const Screen& s, const Area& a) const override {
-    const Cells c = fit_cells(a);
-    return encode_blocks(s, c.cols, c.rows, c.col, c.row, std::max(a.cols, 1) - c.col);
+    const Cells c = fit_cells(a, max_block_cols, max_block_rows);
+    // Text that runs on past the picture needs at most a line's 80 columns
+    // more.
+    const int text_cols = std::min(std::max(a.cols, 1) - c.col, c.cols + Screen::cols);
+    return encode_blocks(s, c.cols, c.rows, c.col, c.row, text_cols);
   }
   bool opens_string() const override { return false; }
 };

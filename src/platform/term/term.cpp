@@ -174,8 +174,15 @@ void end_input(TermState& t) {
 // One step of waiting for keys: reads what standard input has (blocking when
 // nothing else needs the time, or for at most max_ms when that is not
 // negative), ends a held sequence after its wait, and polls the second key
-// source. Each step either reads or waits.
+// source. Each step either reads or waits, or ends a held sequence.
 void fill_keys(TermState& t, int max_ms = -1) {
+  // A held sequence whose wait ran out while nobody read (a redraw) is ended
+  // before anything more is read: the bytes queued since came after its wait,
+  // so they are keys of their own (ESC, then a key typed later, is not Alt).
+  if (decode_waiting(t.dec) && ms_since(t.last_byte) >= decode_wait_ms) {
+    decode_timeout(t.dec, t.keys);
+    return;
+  }
   const bool waiting = decode_waiting(t.dec);
   int timeout = max_ms;
   const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
@@ -193,15 +200,22 @@ void fill_keys(TermState& t, int max_ms = -1) {
     if (waiting && ms_since(t.last_byte) >= decode_wait_ms) decode_timeout(t.dec, t.keys);
     return;
   }
+  // Everything queued is read at once, so that no sequence is cut by the
+  // buffer's end and left held while the program is busy.
   char buf[4096];
-  const ssize_t n = read(t.in_fd, buf, sizeof buf);
-  if (n > 0) {
-    decode(t.dec, std::string_view(buf, static_cast<std::size_t>(n)), t.keys);
-    t.last_byte = Clock::now();
+  for (;;) {
+    const ssize_t n = read(t.in_fd, buf, sizeof buf);
+    if (n > 0) {
+      decode(t.dec, std::string_view(buf, static_cast<std::size_t>(n)), t.keys);
+      t.last_byte = Clock::now();
+      pollfd more{t.in_fd, POLLIN, 0};
+      if (static_cast<std::size_t>(n) < sizeof buf || poll(&more, 1, 0) <= 0) return;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    end_input(t);  // end of file, a hang-up, or an error: no more input either way
     return;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  end_input(t);  // end of file, a hang-up, or an error: no more input either way
 }
 
 // Whether a DA1 answer (ESC [ ? 62 ; 4 ; ... c) lists 4, sixel graphics.

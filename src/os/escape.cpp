@@ -1,5 +1,5 @@
-// The escaped form of stored equation text; see escape.h.
-#include "tool/escape.h"
+// The escaped form of bytes shown to a person; see escape.h.
+#include "os/escape.h"
 
 namespace eq {
 
