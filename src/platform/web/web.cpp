@@ -108,19 +108,35 @@ class Web final : public Platform {
   void put(std::string_view utf8) { js_write(utf8.data(), static_cast<int>(utf8.size())); }
 
   // Waits for typed bytes and decodes them; a sequence left unfinished gets
-  // the decoder's wait for the rest, then counts as it stands.
+  // the decoder's wait for the rest, then counts as it stands. A wait that
+  // ran out while nobody read (a redraw) ends the sequence before anything
+  // more is taken: the bytes queued since came after its wait, so they are
+  // keys of their own (ESC, then a key typed later, is not Alt).
   void fill_keys() {
     const bool waiting = decode_waiting(dec_);
-    if (js_wait_input(waiting ? decode_wait_ms : -1) == 0) {
+    const double since = emscripten_get_now() - last_byte_ms_;
+    if (waiting && since >= decode_wait_ms) {
       decode_timeout(dec_, keys_);
       return;
     }
+    const int left = waiting ? static_cast<int>(decode_wait_ms - since) + 1 : -1;
+    if (js_wait_input(left) == 0) {
+      decode_timeout(dec_, keys_);
+      return;
+    }
+    // Everything queued is taken at once, so that no sequence is cut by the
+    // buffer's end and left held while the program is busy.
     char buf[4096];
-    const int n = js_take_input(buf, static_cast<int>(sizeof buf));
-    decode(dec_, std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+    int n = 0;
+    do {
+      n = js_take_input(buf, static_cast<int>(sizeof buf));
+      decode(dec_, std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+    } while (n == static_cast<int>(sizeof buf));
+    last_byte_ms_ = emscripten_get_now();
   }
 
   Decoder dec_;
+  double last_byte_ms_ = 0;  // when the last bytes were taken
   std::deque<int> keys_;
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(Screen::width * Screen::height * 4);
 };
