@@ -398,23 +398,22 @@ std::int32_t edge_of(Bytes& b) {
 
 }  // namespace
 
-PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points) {
+PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
+                        std::uint64_t strip_points) {
   Bytes b{data, size};
   PictureCase c;
   c.threads = 1 + b.u8() % 8;
   c.clear = b.u8() % 4 != 0;
   const std::size_t nfigs = 1 + b.u8() % 8;
-  for (std::size_t i = 0; i < nfigs; ++i) {
-    PictureFigure f;
-    f.eqn = text_of(b);
-    f.blur = blur_of(b);
-    f.color = static_cast<std::int16_t>(b.u8() % 16);
-    c.figs.push_back(f);
-  }
-  // The window: its size first, within the bound on points.
-  const std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
-  std::uint64_t w = 0, h = 0;
+  // Every choice of the window first, so that a short input still makes
+  // every kind; then its size, within the bound on points, and where it lies.
   const std::uint8_t shape = b.u8() % 8;
+  const bool strip = (shape == 1 || shape == 2) && b.u8() % 32 == 31;
+  const bool across = b.u8() % 4 == 3;     // across an end of the range: the window wraps
+  const std::uint8_t unfit = b.u8() % 32;  // 30, 31: a window that cannot be drawn
+  std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
+  if (strip) limit = std::max(limit, strip_points / nfigs);
+  std::uint64_t w = 0, h = 0;
   switch (shape) {
     case 0:  // blocks: fewer points than pixels
       w = b.scaled(1, 640);
@@ -441,17 +440,24 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   }
   c.sx = edge_of(b);
   c.sy = edge_of(b);
-  if (b.u8() % 4 == 0) {  // across an end of the range: the window wraps
+  if (across) {
     c.sx = s32(std::uint64_t{INT32_MAX} - (w > 1 ? b.scaled(0, w - 2) : 0));
     c.sy = s32(std::uint64_t{1u << 31} + (h > 1 ? b.scaled(0, h - 2) : 0));
   }
   c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
   c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
-  if (b.u8() % 16 == 0) {  // a window that cannot be drawn
-    if (b.u8() % 2)
+  if (unfit >= 30) {
+    if (unfit == 31)
       c.ex = s32(static_cast<std::uint32_t>(c.sx) - 1 - b.scaled(0, 3));
     else
       c.ey = s32(static_cast<std::uint32_t>(c.sy) + 1 + b.scaled(0, 3));
+  }
+  for (std::size_t i = 0; i < nfigs; ++i) {
+    PictureFigure f;
+    f.eqn = text_of(b);
+    f.blur = blur_of(b);
+    f.color = static_cast<std::int16_t>(b.u8() % 16);
+    c.figs.push_back(f);
   }
   return c;
 }

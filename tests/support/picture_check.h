@@ -50,8 +50,10 @@ std::string describe(const PictureCase& c);
 // a single point to many points a pixel anywhere in the plane and across
 // its ends, now and then one that cannot be drawn, and 1 to 8 threads.
 // max_points bounds the window's points times its figures (the rasteriser
-// tests every point where no shortcut decides a block). Bytes past the
-// input read as 0.
-PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points);
+// tests every point where no shortcut decides a block); a strip (one case in
+// 32 of those) may have up to strip_points instead, so that a pixel can stand for up to a
+// million points. Bytes past the input read as 0.
+PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
+                        std::uint64_t strip_points = 0);
 
 }  // namespace eq
