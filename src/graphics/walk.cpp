@@ -397,7 +397,6 @@ struct Cells {
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
-  bool xfree = false;  // the figure passes alike in every column: one column tells
 };
 
 // The smallest d >= 0 with v + d a multiple of m (m > 0).
@@ -618,8 +617,7 @@ Verdict bound_area(const Cells& k, const Area& a, std::uint64_t& spread) {
 // each from the top, a few rows first and more while none passes.
 bool area_passes(const Cells& k, const Area& a) {
   std::uint32_t step = probe;
-  const std::uint32_t c1 = k.xfree ? a.c0 + 1 : a.c1;
-  for (std::uint32_t c = a.c0; c < c1; ++c) {
+  for (std::uint32_t c = a.c0; c < a.c1; ++c) {
     const std::int32_t x = wrap_add(k.w.startx, to_s(c));
     for (std::uint32_t r = a.r0; r < a.r1;) {
       const std::uint32_t n = std::min(step, a.r1 - r);
@@ -666,8 +664,7 @@ void test_cells(const Cells& k, std::size_t ga, std::size_t gb, std::size_t ja, 
     Lit& lit = k.done[g - k.g0];
     const Group& c = cols[g];
     bool none_lit = lit.next(from, to, true) == to;
-    const std::uint32_t w1 = k.xfree ? c.w0 + 1 : c.w1;
-    for (std::uint32_t dx = c.w0; dx < w1 && lit.next(from, to, false) < to; ++dx) {
+    for (std::uint32_t dx = c.w0; dx < c.w1 && lit.next(from, to, false) < to; ++dx) {
       walk_column(k.w, k.e, wrap_add(k.w.startx, to_s(dx)), k.j0, ja, jb, lit, none_lit, k.t);
       none_lit = false;
     }
@@ -742,6 +739,45 @@ bool free_of_y(const Program& p) {
   return p.dep[p.lval] != Dep::y && p.dep[p.rval] != Dep::y;
 }
 
+// Lights the cells of a figure free of x (or of y) over the column groups
+// [g0, g1) and the row groups [j0, j1). Every world column passes the same
+// rows, so the cells of the run's first world column alone, walked as a run
+// of one column group one world column wide (with bounds, tables and tests
+// as any run), tell which row groups pass in every column group; the row
+// groups lit in all of them already need no test. Likewise, free of y, the
+// first world row of the run tells which column groups pass in every row.
+[[gnu::noinline]] void walk_free(const Grid& w, const Equation& e, std::size_t g0, std::size_t g1,
+                                 std::size_t j0, std::size_t j1, RunLit& done, Scratch& t) {
+  const Groups& cols = *w.cols;
+  const Groups& rows = *w.rows;
+  const std::size_t all = j1 - j0;
+  const Moduli moduli = moduli_of(e.prog);
+  const Periodic periodic = periodic_of(e.prog);
+  Groups one;  // the first world column or row, as a group of its own
+  RunLit lit{};
+  Grid line = w;
+  if (free_of_x(e.prog)) {
+    const Group& c = cols[g0];
+    one.push_back(Group{c.w0, c.w0 + 1, c.p0, c.p1});
+    line.cols = &one;
+    lit[0] = done[0];
+    for (std::size_t g = g0 + 1; g < g1; ++g)
+      for (std::size_t i = 0; i < lit[0].bits.size(); ++i) lit[0].bits[i] &= done[g - g0].bits[i];
+    walk_cells(Cells{line, e, moduli, periodic, 0, j0, lit, t}, 0, 1, j0, j1, Trend{}, false);
+    for (std::size_t g = g0; g < g1; ++g)
+      for (std::size_t i = 0; i < lit[0].bits.size(); ++i) done[g - g0].bits[i] |= lit[0].bits[i];
+    return;
+  }
+  const Group& r = rows[j0];
+  one.push_back(Group{r.w0, r.w0 + 1, r.p0, r.p1});
+  line.rows = &one;
+  for (std::size_t g = g0; g < g1; ++g)
+    if (done[g - g0].next(0, all, false) == all) lit[g - g0].set(0);  // lit whole already
+  walk_cells(Cells{line, e, moduli, periodic, g0, 0, lit, t}, g0, g1, 0, 1, Trend{}, false);
+  for (std::size_t g = g0; g < g1; ++g)
+    if (lit[g - g0].test(0)) set_range(done[g - g0], 0, all);
+}
+
 // Lights the cells of an explicit figure over the column groups [g0, g1)
 // and the row groups [j0, j1): the rows that pass each world column follow
 // from its centre, and the groups of those rows are lit, with no point
@@ -776,60 +812,21 @@ void walk_explicit(const Grid& w, const Equation& e, std::size_t g0, std::size_t
   }
 }
 
-}  // namespace
-
-std::size_t Lit::next(std::size_t i, std::size_t n, bool on) const {
-  return next_bit(bits.data(), i, n, on);
-}
-
-bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, std::size_t g0,
-                 std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done, Scratch& t) {
+// The walk of a run whose groups may stand for several world points: the
+// cells a figure lights, then their pixels. Kept out of walk_figure, whose
+// walk of one point a pixel is the hot path of the default window.
+[[gnu::noinline]] bool walk_blocks(const Grid& w, const Drawable& f, std::int32_t x0,
+                                   std::int32_t x1, std::size_t g0, std::size_t g1, std::size_t j0,
+                                   std::size_t j1, RunLit& done, Scratch& t) {
   const Groups& cols = *w.cols;
   const Groups& rows = *w.rows;
   const std::size_t all = j1 - j0;
-  // With at most one world row per row group (no screen row shared), and one
-  // world column per column group, a column's passing rows are its runs of
-  // lit pixels: the default window and any closer one.
-  bool unit = w.ratioy >= 1;
-  for (std::size_t g = g0; g < g1 && unit; ++g) unit = cols[g].w1 - cols[g].w0 == 1;
-  if (unit) {
-    const std::size_t words = (all + 63) / 64;
-    const std::uint64_t last =
-        all % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (all % 64)) - 1;
-    return walk_unit(Unit{w, f, x0, x1, g0, j0, all, words, last, done, t}, g0, g1);
-  }
   const RunLit before = done;
   const Program& p = f.e->prog;
   if (p.ysign != 0) {
     walk_explicit(w, *f.e, g0, g1, j0, j1, done);
-  } else if (free_of_x(p)) {
-    // Every column passes the same rows, so the cells of one column group
-    // tell those of all: a row group is lit in every column group where some
-    // row of it passes in one world column. Those lit in all of them already
-    // need no test.
-    const Moduli moduli = moduli_of(p);
-    const Periodic periodic = periodic_of(p);
-    RunLit one{};
-    one[0] = done[0];
-    for (std::size_t g = g0 + 1; g < g1; ++g)
-      for (std::size_t i = 0; i < one[0].bits.size(); ++i) one[0].bits[i] &= done[g - g0].bits[i];
-    Cells k{w, *f.e, moduli, periodic, g0, j0, one, t, true};
-    walk_cells(k, g0, g0 + 1, j0, j1, Trend{}, false);
-    for (std::size_t g = g0; g < g1; ++g)
-      for (std::size_t i = 0; i < one[0].bits.size(); ++i) done[g - g0].bits[i] |= one[0].bits[i];
-  } else if (free_of_y(p)) {
-    // Every row passes the same columns: a column group is lit whole where
-    // some world column of it passes in one world row.
-    const Moduli moduli = moduli_of(p);
-    const Periodic periodic = periodic_of(p);
-    const Cells k{w, *f.e, moduli, periodic, g0, j0, done, t};
-    for (std::size_t g = g0; g < g1; ++g) {
-      Lit& lit = done[g - g0];
-      if (lit.next(0, all, false) == all) continue;
-      const std::uint32_t r = rows[j0].w0;
-      if (cell_passes(k, Area{cols[g].w0, cols[g].w1, r, r + 1}, Trend{}, false))
-        set_range(lit, 0, all);
-    }
+  } else if (free_of_x(p) || free_of_y(p)) {
+    walk_free(w, *f.e, g0, g1, j0, j1, done, t);
   } else {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
@@ -849,6 +846,30 @@ bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t
     });
   }
   return painted;
+}
+
+}  // namespace
+
+std::size_t Lit::next(std::size_t i, std::size_t n, bool on) const {
+  return next_bit(bits.data(), i, n, on);
+}
+
+bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, std::size_t g0,
+                 std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done, Scratch& t) {
+  const Groups& cols = *w.cols;
+  const std::size_t all = j1 - j0;
+  // With at most one world row per row group (no screen row shared), and one
+  // world column per column group, a column's passing rows are its runs of
+  // lit pixels: the default window and any closer one.
+  bool unit = w.ratioy >= 1;
+  for (std::size_t g = g0; g < g1 && unit; ++g) unit = cols[g].w1 - cols[g].w0 == 1;
+  if (unit) {
+    const std::size_t words = (all + 63) / 64;
+    const std::uint64_t last =
+        all % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (all % 64)) - 1;
+    return walk_unit(Unit{w, f, x0, x1, g0, j0, all, words, last, done, t}, g0, g1);
+  }
+  return walk_blocks(w, f, x0, x1, g0, g1, j0, j1, done, t);
 }
 
 }  // namespace eq
