@@ -211,6 +211,12 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
       {"(x^y)", {-1, 1, 1000000000, 1000000000}, 0, 1},
       {"(x^y)", {2, 2, 32, 32}, lo, hi},
       {"(x^2)", {-5, 4, 0, 0}, 0, 25},
+      // Corners within 64 bits whose distance is not: the whole circle.
+      {"(x^7)", {-500, 500, 0, 0}, lo, hi},
+      {"(x^5)", {-5500, 5500, 0, 0}, lo, hi},
+      {"(x^3)", {-1900000, 1900000, 0, 0}, lo, hi},
+      {"(x^3)", {-2097151, 2097151, 0, 0}, lo, hi},
+      {"(x*(x*x))", {-2097151, 2097151, 0, 0}, lo, hi},
       {"(x*y)", {4, 4, 0, 0}, 4, 4},  // a zero second operand drops "*"
       {"(y*x)", {4, 4, 0, 0}, 0, 0},
       {"(-x)", {-3, 3, 0, 0}, -3, 3},
@@ -353,6 +359,20 @@ struct VerdictCase {
   Verdict want;
 };
 
+// A factor of a product whose arc reaches across the seam is not taken as
+// periodic over a block, even where the remainder's dividend stays on one
+// side: y*y runs from 46340^2 below 2^31 to 46341^2 above it, while
+// 2(y*y) + 176097 lies within 1 .. 185363.
+TEST(BoundsTest, AFactorAcrossTheSeamIsNoPeriodicBlock) {
+  Equation e;
+  ASSERT_EQ(compile_equation("((((x*(y*y))+176097)%(7)))=(0)", 0.0f, e), Fault::none);
+  const Periodic q = periodic_of(e.prog);
+  ASSERT_EQ(q.period, 7);
+  EXPECT_FALSE(periodic_over(e.prog, q, Block{2, 2, 46340, 46341}));
+  EXPECT_TRUE(periodic_over(e.prog, q, Block{2, 2, 100, 101}));  // far from the seam
+  EXPECT_EQ(check_block(e, Block{2, 2, 46340, 46341}), "");
+}
+
 TEST(BoundsTest, VerdictsOfStockFigures) {
   const VerdictCase cases[] = {
       {"((x*x)+(y*y))=(40000)", 200, {0, 15, 0, 15}, Verdict::none},
@@ -376,6 +396,11 @@ TEST(BoundsTest, VerdictsOfStockFigures) {
       {"((x*x)+(y*y))=(40000)", 200, {250000, 250999, 0, 0}, Verdict::none},
       {"((x*x)+(y*y))=(40000)", 200, {300000, 300999, 0, 0}, Verdict::some},
       {"(x*x)=(0)", 0, {65536, 65536, -3, 3}, Verdict::all},  // 2^32 is 0
+      // Powers over a range across 0 whose corners are more than 2^63 apart:
+      // y^7 is never 80, yet its overflowed arc once passed the whole block.
+      {"(80)=(y^7)", 0, {-1280, 1279, -500, 500}, Verdict::some},
+      {"(80)=(y^5)", 0, {-12800, 12799, -5500, 5500}, Verdict::some},
+      {"(80)=(y^3)", 0, {0, 0, -1900000, 1900000}, Verdict::some},
   };
   for (const VerdictCase& k : cases) {
     SCOPED_TRACE(::testing::Message()
