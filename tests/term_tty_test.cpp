@@ -26,6 +26,7 @@
 
 #include "os/threads.h"
 #include "support/pty.h"
+#include "support/sanitized.h"
 #include "support/screens.h"
 
 namespace {
@@ -75,17 +76,7 @@ void expect_program_mode(const Pty& p) {
   EXPECT_EQ(t.c_cc[VMIN], 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using eqtest::sanitized;
 
 std::string probe() {
   return std::string(EQ_HELPER_DIR) + "/term_probe";

@@ -1,5 +1,6 @@
 // A program in a pseudo-terminal; see pty.h.
 #include "support/pty.h"
+#include "support/sanitized.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,19 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether these tests, and so the programs they run, are built with
-// AddressSanitizer, whose shadow memory no address-space limit leaves room for.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using eqtest::sanitized;
 
 int ms_left(Clock::time_point end) {
   const auto d = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
