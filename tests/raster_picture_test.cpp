@@ -47,6 +47,25 @@ TEST(RasterPicture, CasesTheFuzzerFoundMatchTheLiteralWalk) {
   }
 }
 
+// Windows where a pixel stands for about a million points: a strip of one
+// row 640 million points wide, and a column of one point 480 million high,
+// with figures the rasteriser decides by tables of one period, by bounds
+// and by one row or column for all.
+TEST(RasterPicture, StripsOfAMillionPointsAPixelMatchTheLiteralWalk) {
+  const PictureCase cases[] = {
+      {with_axes({{"(((x%(7))^3)%(5))=(1)", 0, 3}, {"((y%(9))*(y%(4)))=(2)", 0, 5}}), -320000000, 0,
+       319999999, 0, 4},
+      {with_axes({{"((x*x)+(y*y))=(40000)", 200, 4}, {"(((x%(7))^3)%(5))=(1)", 0, 3}}), 7,
+       240000000, 7, -239999999, 4},
+  };
+  for (const PictureCase& c : cases) {
+    PictureStats st;
+    EXPECT_EQ(check_picture(c, 20000000, 3, &st), "");
+    EXPECT_GE(st.per_px, 1000000u);
+    EXPECT_GE(st.pixels, 5u);
+  }
+}
+
 // Random cases as the fuzzer makes them, from fixed seeds: windows small
 // enough to walk whole and larger ones checked at sampled pixels.
 TEST(RasterPicture, RandomCasesMatchTheLiteralWalk) {

@@ -104,6 +104,12 @@ bool holds_in_columns(const Equation& e, const PictureCase& c, std::uint64_t k0,
                       std::uint64_t l0, std::uint64_t l1, std::uint64_t& spent) {
   constexpr std::uint32_t rows = 4096;
   std::uint64_t bits[rows / 64];
+  if (l1 - l0 == 1) {  // a row of points: one at a time, with no column call around each
+    spent += k1 - k0;
+    for (std::uint64_t k = k0; k < k1; ++k)
+      if (test_point(e, world_x(c, k), world_y(c, l0))) return true;
+    return false;
+  }
   for (std::uint64_t k = k0; k < k1; ++k)
     for (std::uint64_t l = l0; l < l1; l += rows) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, l1 - l));
@@ -404,11 +410,12 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   PictureCase c;
   c.threads = 1 + b.u8() % 8;
   c.clear = b.u8() % 4 != 0;
-  const std::size_t nfigs = 1 + b.u8() % 8;
+  std::size_t nfigs = 1 + b.u8() % 8;
   // Every choice of the window first, so that a short input still makes
   // every kind; then its size, within the bound on points, and where it lies.
   const std::uint8_t shape = b.u8() % 8;
   const bool strip = (shape == 1 || shape == 2) && b.u8() % 32 == 31;
+  if (strip) nfigs = 1 + nfigs % 2;        // a million points a pixel, for one or two figures
   const bool across = b.u8() % 4 == 3;     // across an end of the range: the window wraps
   const std::uint8_t unfit = b.u8() % 32;  // 30, 31: a window that cannot be drawn
   std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
@@ -419,13 +426,13 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
       w = b.scaled(1, 640);
       h = b.scaled(1, 480);
       break;
-    case 1:  // wide strips, up to a million points a pixel
-      w = b.scaled(1, 640000000u);
+    case 1:  // wide strips, in the strips' own bound a thousand to a million points a pixel
+      w = b.scaled(strip ? 640000 : 1, 640000000u);
       h = b.scaled(1, 480);
       break;
     case 2:  // tall strips
       w = b.scaled(1, 640);
-      h = b.scaled(1, 480000000u);
+      h = b.scaled(strip ? 480000 : 1, 480000000u);
       break;
     default:  // many points a pixel both ways
       w = b.scaled(1, INT32_MAX);
