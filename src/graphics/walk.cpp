@@ -480,12 +480,20 @@ Block hull(const Block& a, const Block& b) {
                std::max(a.y1, b.y1)};
 }
 
+// Whether table p was built for figure e: the same blur test and program,
+// the short fields first, since most tables met are of other figures.
+bool same_figure(const PeriodTable& p, const Equation& e) {
+  const Program& a = p.prog;
+  const Program& b = e.prog;
+  return p.limit == e.limit && p.never == e.never && a.count == b.count && a.nx == b.nx &&
+         a.ny == b.ny && a.lval == b.lval && a.rval == b.rval && a == b;
+}
+
 // The kept table of one whole period of k's figure that holds for block b
 // too, or none.
 const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
   for (const PeriodTable& p : k.t.tables)
-    if (p.limit == k.e.limit && p.never == k.e.never && p.prog == k.e.prog &&
-        periodic_over(k.e.prog, k.periodic, hull(p.b, b)))
+    if (same_figure(p, k.e) && periodic_over(k.e.prog, k.periodic, hull(p.b, b)))
       return p.sums.data();
   return nullptr;
 }
@@ -751,6 +759,19 @@ bool free_of_y(const Program& p) {
   const Groups& cols = *w.cols;
   const Groups& rows = *w.rows;
   const std::size_t all = j1 - j0;
+  // The whole run first, as any run is bounded: a line of it alone holds too
+  // few points to seem worth bounding, and the figure is most often far off.
+  std::uint64_t spread = 0;
+  const Area run{cols[g0].w0, cols[g1 - 1].w1, rows[j0].w0, rows[j1 - 1].w1};
+  switch (bound_points(w, e, run, spread)) {
+    case Verdict::none:
+      return;
+    case Verdict::all:
+      for (std::size_t g = g0; g < g1; ++g) set_range(done[g - g0], 0, all);
+      return;
+    case Verdict::some:
+      break;
+  }
   const Moduli moduli = moduli_of(e.prog);
   const Periodic periodic = periodic_of(e.prog);
   Groups one;  // the first world column or row, as a group of its own
