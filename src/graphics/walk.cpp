@@ -389,6 +389,14 @@ Moduli moduli_of(const Program& p) {
 }
 
 // What walking one figure over the cells of a run reads and changes.
+// Which of the thread's kept tables (a bit each) were compared with the
+// figure of one walk of a run, and which of those were built for it: the
+// comparison of two programs is made once a run, not once a block.
+struct Known {
+  std::uint8_t compared = 0, same = 0;
+};
+static_assert(max_tables <= 8);
+
 struct Cells {
   const Grid& w;
   const Equation& e;
@@ -397,6 +405,7 @@ struct Cells {
   std::size_t g0, j0;  // the run's first column group, the stripe's first row group
   RunLit& done;
   Scratch& t;
+  Known& known;
 };
 
 // The smallest d >= 0 with v + d a multiple of m (m > 0).
@@ -492,9 +501,16 @@ bool same_figure(const PeriodTable& p, const Equation& e) {
 // The kept table of one whole period of k's figure that holds for block b
 // too, or none.
 const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
-  for (const PeriodTable& p : k.t.tables)
-    if (same_figure(p, k.e) && periodic_over(k.e.prog, k.periodic, hull(p.b, b)))
+  for (std::size_t i = 0; i < k.t.tables.size(); ++i) {
+    const PeriodTable& p = k.t.tables[i];
+    const auto bit = static_cast<std::uint8_t>(1u << i);
+    if (!(k.known.compared & bit)) {
+      k.known.compared |= bit;
+      if (same_figure(p, k.e)) k.known.same |= bit;
+    }
+    if ((k.known.same & bit) && periodic_over(k.e.prog, k.periodic, hull(p.b, b)))
       return p.sums.data();
+  }
   return nullptr;
 }
 
@@ -503,12 +519,17 @@ const std::uint16_t* kept_sums(const Cells& k, const Block& b) {
 std::uint16_t* keep_sums(const Cells& k, const Block& b, std::size_t side) {
   std::vector<PeriodTable>& tables = k.t.tables;
   PeriodTable* slot = nullptr;
-  if (tables.size() < max_tables) {
+  std::size_t i = tables.size();
+  if (i < max_tables) {
     slot = &tables.emplace_back();
   } else {
-    slot = &tables[k.t.replace];
+    i = k.t.replace;
+    slot = &tables[i];
     k.t.replace = (k.t.replace + 1) % max_tables;
   }
+  const auto bit = static_cast<std::uint8_t>(1u << i);
+  k.known.compared |= bit;  // built for this figure now, whatever it held before
+  k.known.same |= bit;
   slot->prog = k.e.prog;
   slot->limit = k.e.limit;
   slot->never = k.e.never;
@@ -784,7 +805,9 @@ bool free_of_y(const Program& p) {
     lit[0] = done[0];
     for (std::size_t g = g0 + 1; g < g1; ++g)
       for (std::size_t i = 0; i < lit[0].bits.size(); ++i) lit[0].bits[i] &= done[g - g0].bits[i];
-    walk_cells(Cells{line, e, moduli, periodic, 0, j0, lit, t}, 0, 1, j0, j1, Trend{}, false);
+    Known known;
+    walk_cells(Cells{line, e, moduli, periodic, 0, j0, lit, t, known}, 0, 1, j0, j1, Trend{},
+               false);
     for (std::size_t g = g0; g < g1; ++g)
       for (std::size_t i = 0; i < lit[0].bits.size(); ++i) done[g - g0].bits[i] |= lit[0].bits[i];
     return;
@@ -794,7 +817,8 @@ bool free_of_y(const Program& p) {
   line.rows = &one;
   for (std::size_t g = g0; g < g1; ++g)
     if (done[g - g0].next(0, all, false) == all) lit[g - g0].set(0);  // lit whole already
-  walk_cells(Cells{line, e, moduli, periodic, g0, 0, lit, t}, g0, g1, 0, 1, Trend{}, false);
+  Known known;
+  walk_cells(Cells{line, e, moduli, periodic, g0, 0, lit, t, known}, g0, g1, 0, 1, Trend{}, false);
   for (std::size_t g = g0; g < g1; ++g)
     if (lit[g - g0].test(0)) set_range(done[g - g0], 0, all);
 }
@@ -851,7 +875,9 @@ void walk_explicit(const Grid& w, const Equation& e, std::size_t g0, std::size_t
   } else {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
-    walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t}, g0, g1, j0, j1, Trend{}, false);
+    Known known;
+    walk_cells(Cells{w, *f.e, moduli, periodic, g0, j0, done, t, known}, g0, g1, j0, j1, Trend{},
+               false);
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.
