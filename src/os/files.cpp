@@ -306,42 +306,6 @@ void ignore_size_limit_signal() {
   std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG
 }
 
-}  // namespace eq
-
-namespace eq {
-
-namespace {
-
-// What the symbolic link at path holds, as written; "" when path is no link.
-std::string link_text(const std::string& path) {
-  std::string buf(256, '\0');
-  for (;;) {
-    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-    if (n < 0) return "";
-    if (static_cast<std::size_t>(n) < buf.size()) return buf.substr(0, static_cast<std::size_t>(n));
-    buf.resize(buf.size() * 2);  // it may have been cut: read it again with more room
-  }
-}
-
-// The name a chain of links from path ends at when nothing stands there: the
-// first name that is no link, each link's text read from the link's folder.
-std::string missing_end(std::string at) {
-  for (int hops = 0; hops < 40; ++hops) {  // the system's own limit on a chain
-    std::string to = link_text(at);
-    if (to.empty()) return at;
-    if (to[0] != '/') {
-      const std::string::size_type slash = at.rfind('/');
-      if (slash != std::string::npos) to = at.substr(0, slash + 1) + to;
-    }
-    struct stat s {};
-    if (lstat(to.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return to;
-    at = to;
-  }
-  return at;
-}
-
-}  // namespace
-
 OutPlace out_place(const std::string& path) {
   struct stat s {};
   // Nothing there, or a name that cannot be reached: the new file's creation says why.
@@ -349,7 +313,7 @@ OutPlace out_place(const std::string& path) {
   if (!S_ISLNK(s.st_mode))
     return {S_ISREG(s.st_mode) ? OutKind::replace : OutKind::in_place, path, 0};
   if (stat(path.c_str(), &s) != 0) {
-    if (errno == ENOENT) return {OutKind::dangling, missing_end(path), 0};
+    if (errno == ENOENT) return {OutKind::dangling, dangling_target(path), 0};
     return {OutKind::failed, path, errno};
   }
   // A pipe behind /proc/self/fd/N has no name to resolve ("pipe:[123]"): it

@@ -35,28 +35,25 @@ struct Axis {
     return static_cast<std::int64_t>(static_cast<long double>(k) * static_cast<long double>(ratio));
   }
   std::int64_t end(std::uint64_t k) const { return ratio > 1 ? at(k + 1) : at(k) + 1; }
+  // The first offset k in [lo, n) past which `below` holds no more (it
+  // holds for a start of the offsets and for none after).
+  template <typename F>
+  std::uint64_t first_not(std::uint64_t lo, F&& below) const {
+    std::uint64_t hi = n;
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (below(mid))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
   // The offsets [first, last) that light position p (both maps only grow).
   std::pair<std::uint64_t, std::uint64_t> lighting(std::int64_t p) const {
-    std::uint64_t lo = 0, hi = n;  // the first k whose end passes p
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (end(mid) > p)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    std::uint64_t first = lo, last = n;  // the first k that begins past p
-    lo = first;
-    hi = n;
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (at(mid) > p)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    last = lo;
-    return {first, std::max(first, last)};
+    const std::uint64_t first = first_not(0, [&](std::uint64_t k) { return end(k) <= p; });
+    const std::uint64_t last = first_not(first, [&](std::uint64_t k) { return at(k) <= p; });
+    return {first, last};
   }
   // The most offsets any one position stands for.
   std::uint64_t most() const {
