@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,7 @@ void BM_redraw_many_figures(benchmark::State& state) {
   c.pool = &pool;
   initgraph(c);
   eqns ss{};
+  std::uint64_t compiles = 0;  // figures compiled, three redraws an iteration
   for (auto _ : state) {
     RasterCache raster;
     c.raster = &raster;
@@ -59,8 +61,11 @@ void BM_redraw_many_figures(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(c.screen.px.data());
     c.raster = nullptr;
+    compiles += raster.compiles;
   }
   close_store(st);
+  state.counters["compiles"] =
+      benchmark::Counter(static_cast<double>(compiles), benchmark::Counter::kAvgIterations);
 }
 void store_args(benchmark::internal::Benchmark* b) {
   b->Args({1000, 1});
