@@ -16,8 +16,8 @@ namespace eq {
 
 namespace {
 
-// Figures the cache keeps beyond those of the list being drawn (about 300 KB):
-// texts edited away or drawn once are given up then, while a list of any
+// Figures the cache keeps beyond those of the last two redraws (about 300 KB):
+// texts edited away or drawn once are given up then, while a store of any
 // length is compiled only once.
 constexpr std::size_t max_compiled = 256;
 
@@ -38,17 +38,24 @@ RasterCache::Compiled& compile_into(RasterCache::Compiled& k, std::string_view t
   return k;
 }
 
-// The compiled figure of text and blur, compiled now unless the cache has it.
-// The cache does not move its entries, so what it gives stays put while more
-// are added.
-const RasterCache::Compiled& compiled(std::unordered_map<std::string, RasterCache::Compiled>& cache,
-                                      std::string_view text, float blur) {
+// The compiled figure of text and blur, compiled now unless the cache has it,
+// marked as used by the current generation. The cache does not move its
+// entries, so what it gives stays put while more are added.
+const RasterCache::Compiled& compiled(RasterCache& cache, std::string_view text, float blur) {
   std::string key(text);
   const auto bits = std::bit_cast<std::uint32_t>(blur);
   for (int i = 0; i < 4; ++i) key.push_back(static_cast<char>(bits >> (8 * i)));
-  const auto [at, fresh] = cache.try_emplace(std::move(key));
-  if (fresh) compile_into(at->second, text, blur);
-  return at->second;
+  const auto [at, fresh] = cache.figs.try_emplace(std::move(key));
+  RasterCache::Compiled& c = at->second;
+  if (fresh) {
+    compile_into(c, text, blur);
+    ++cache.compiles;
+  }
+  if (fresh || c.used != cache.generation) {  // a fresh entry's 0 may be the generation
+    c.used = cache.generation;
+    ++cache.used_now;
+  }
+  return c;
 }
 
 // The window's sizes and ratios, unless it cannot be drawn.
@@ -73,6 +80,14 @@ Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, s
 }
 
 }  // namespace
+
+void next_generation(RasterCache& k) {
+  const std::size_t kept = k.used_now;  // the redraw that ends now is kept whole
+  ++k.generation;  // wraps after 2^32 redraws: a figure then taken for a recent one is kept longer
+  k.used_now = 0;
+  if (k.figs.size() - kept > max_compiled)
+    std::erase_if(k.figs, [&](const auto& e) { return e.second.used != k.generation - 1; });
+}
 
 Drawn main1(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
             std::int32_t endy, const char* eqn, float blurerror, std::int16_t color) {
@@ -99,7 +114,6 @@ Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, st
   // Compiled up to the first figure that does not compile: the ones before it
   // are drawn together, and its fault is what stops the list.
   std::vector<RasterCache::Compiled> local(k.cache ? 0 : figs.size());
-  if (k.cache && k.cache->figs.size() > max_compiled + figs.size()) k.cache->figs.clear();
   std::vector<Drawable> ready;
   ready.reserve(figs.size());
   Fault fault = Fault::none;
@@ -107,7 +121,7 @@ Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, st
     const Figure& f = figs[i];
     const std::string_view text(f.eqn, field_len(f.eqn, 201));
     const RasterCache::Compiled& c =
-        k.cache ? compiled(k.cache->figs, text, f.blur) : compile_into(local[i], text, f.blur);
+        k.cache ? compiled(*k.cache, text, f.blur) : compile_into(local[i], text, f.blur);
     if (c.fault != Fault::none) {
       fault = c.fault;
       break;

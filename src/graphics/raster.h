@@ -38,15 +38,28 @@ class Pool;
 // (every figure of a redraw has the same window, and rewriting it for each
 // would also take its cache lines away from the workers that read it), and
 // the figures compiled so far (a redraw after a key draws the same store).
+// A redraw may draw its figures over many calls of draw_figures, so what is
+// kept is told by redraws, not calls: each redraw starts a generation
+// (next_generation), and a figure used in the current or the previous one
+// stays; the others are given up once there are more of them than a few
+// hundred. A cache whose user starts no generation keeps every figure.
 struct RasterCache {
   MappedAxis cols, rows;
   struct Compiled {
     Fault fault = Fault::none;
-    Equation e;  // usable when fault is none
+    Equation e;              // usable when fault is none
+    std::uint32_t used = 0;  // the last generation that drew it
   };
   // Keyed by the figure's text up to its NUL, then the four bytes of its blur.
   std::unordered_map<std::string, Compiled> figs;
+  std::uint32_t generation = 0;
+  std::size_t used_now = 0;    // entries of figs used in the current generation
+  std::uint64_t compiles = 0;  // figures compiled into the cache so far, for tests
 };
+
+// Starts a redraw's generation: figures last used two generations ago or
+// earlier are given up when there are more of them than the cache keeps.
+void next_generation(RasterCache& k);
 
 // Told how far a walk has come: called now and then on the thread that
 // started it, between pieces of the walk, with the column groups claimed so
