@@ -9,6 +9,7 @@
 #include "console/graphics.h"
 #include "eqn/check.h"
 #include "eqn/explain.h"
+#include "menu/colors.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "os/escape.h"
@@ -17,10 +18,6 @@
 namespace eq {
 
 namespace {
-
-constexpr char color_names[16][10] = {
-    "Black",  "Blue",   "Green",   "Cyan",   "Red",   "Magenta",   "Brown",  "LtGray",
-    "DkGray", "LtBlue", "LtGreen", "LtCyan", "LtRed", "LtMagenta", "Yellow", "White"};
 
 struct Menu {
   Store st;
