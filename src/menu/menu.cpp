@@ -211,7 +211,12 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:
-      print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      if (path == "eqns.dat") {
+        print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      } else {  // a store named with --file, which may be anywhere
+        printfmt(c, "\nData File %s is in use by another eqplot or eqtool\n",
+                 escape_text(path).c_str());
+      }
       end_program(1);
     case OpenResult::not_regular:
       m.note = open_note(m.st);
