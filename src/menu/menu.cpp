@@ -211,9 +211,9 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:
-      if (path == "eqns.dat") {
+      if (path == "eqns.dat" || path.ends_with("/eqns.dat")) {
         print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
-      } else {  // a store named with --file, which may be anywhere
+      } else {  // a store of another name, given with --file
         printfmt(c, "\nData File %s is in use by another eqplot or eqtool\n",
                  escape_text(path).c_str());
       }
