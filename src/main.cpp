@@ -1,7 +1,7 @@
 // eqplot: the interactive plotter. Takes no arguments but -h/--help,
-// --version and the presentation to use (--screen, or EQPLOT_SCREEN); the
-// menu program runs over the user's terminal, with the store "eqns.dat" in
-// the current folder.
+// --version, the presentation to use (--screen, or EQPLOT_SCREEN) and the
+// store (--file, else "eqns.dat" in the current folder); the menu program
+// runs over the user's terminal.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +21,13 @@
 namespace {
 
 constexpr const char* help =
-    "usage: eqplot [--screen kitty|sixel|window|blocks]\n"
+    "usage: eqplot [--screen kitty|sixel|window|blocks] [--file F]\n"
     "       eqplot -h | --help | --version\n"
     "Plots equations in x and y over whole-number points, such as ((x*x)+(y*y))=(2500),\n"
     "each in its own colour, chosen and stored through a menu.\n"
     "\n"
-    "The equations are kept in \"eqns.dat\" in the current folder (made when missing).\n"
+    "The equations are kept in \"eqns.dat\" in the current folder (made when missing),\n"
+    "or in F with --file F (or --file=F), as eqtool --file F keeps them.\n"
     "\n"
     "Keys of the figure view (menu choice 4; Enter draws the first picture):\n"
     "  arrows (or 4 6 8 2)        pan left, right, up, down\n"
@@ -51,7 +52,7 @@ eq::Pool make_pool(unsigned threads) {
 }
 
 constexpr const char* usage =
-    "usage: eqplot [--screen kitty|sixel|window|blocks] | -h | --help | --version\n";
+    "usage: eqplot [--screen kitty|sixel|window|blocks] [--file F] | -h | --help | --version\n";
 
 // The name of a choice, as it is typed.
 const char* argv_name(eq::ScreenChoice c) {
@@ -70,17 +71,30 @@ const char* argv_name(eq::ScreenChoice c) {
   return "best";
 }
 
-// The presentation asked for by --screen (or --screen=), else by
+// The store named by --file (or --file=), left as it is when none is given,
+// and the presentation asked for by --screen (or --screen=), else by
 // EQPLOT_SCREEN (empty counts as unset), else the best there is. A bad name
 // is told on standard error, escaped as eqtool lists stored text so that none
 // of its bytes acts on the terminal, and gives the exit status: 2 for the
 // option's (a usage error), 1 for the variable's; 0 when all is well.
-int screen_choice(int argc, char** argv, eq::ScreenChoice& choice, const char*& asked) {
+int read_args(int argc, char** argv, eq::ScreenChoice& choice, const char*& asked,
+              std::string& file) {
   constexpr const char* names = "kitty, sixel, window or blocks";
   const char* name = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--screen") {
+    if (a == "--file" || a.starts_with("--file=")) {
+      if (a == "--file" && i + 1 == argc) {
+        std::fprintf(stderr, "eqplot: --file needs a file name\n%s", usage);
+        return 2;
+      }
+      file = a == "--file" ? argv[++i] : argv[i] + 7;
+      if (file.empty()) {
+        std::fprintf(stderr, "eqplot: %s needs a file name\n%s",
+                     a == "--file" ? "--file" : "--file=", usage);
+        return 2;
+      }
+    } else if (a == "--screen") {
       if (i + 1 == argc) {
         std::fprintf(stderr, "eqplot: --screen needs a name: %s\n%s", names, usage);
         return 2;
@@ -127,7 +141,8 @@ int main(int argc, char** argv) {
   }
   eq::ScreenChoice choice = eq::ScreenChoice::best;
   const char* asked = nullptr;
-  if (const int bad = screen_choice(argc, argv, choice, asked); bad != 0) return bad;
+  std::string file = "eqns.dat";
+  if (const int bad = read_args(argc, argv, choice, asked, file); bad != 0) return bad;
   // A thread count that cannot be honoured is refused before the terminal
   // is taken over, where the message can still be read.
   const unsigned threads = eq::pool_threads();
@@ -147,7 +162,7 @@ int main(int argc, char** argv) {
   eq::RasterCache raster;  // the window mapping and the compiled figures, kept across redraws
   ctx.raster = &raster;
   std::string note;
-  const int status = eq::run_menu(ctx, "eqns.dat", note);
+  const int status = eq::run_menu(ctx, file, note);
   plat.reset();  // the terminal restored first, so that the line stays below the menu's text
   if (!note.empty()) std::fprintf(stderr, "eqplot: %s\n", note.c_str());
   return status;

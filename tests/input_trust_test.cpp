@@ -507,7 +507,10 @@ TEST_F(Tool, EveryMessageEchoesWhatItWasGivenEscaped) {
        [] {},
        {"add", "(x)=(y)", "1", raw},
        1,
-       "eqtool: the colour '" + shown + "' is not a code from 0 to 15"},
+       "eqtool: the colour '" + shown +
+           "' is not a code from 0 to 15 or one of Black, Blue, Green, Cyan, Red, "
+           "Magenta, Brown, LtGray, DkGray, LtBlue, LtGreen, LtCyan, LtRed, LtMagenta, Yellow, "
+           "White"},
       {"a corner",
        [] {},
        {"render", "--camera", "1", raw, "3", "4", "-o", "-"},

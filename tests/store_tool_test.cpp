@@ -63,7 +63,7 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
       {"add 'a b' 1 1", 1, "one word"},
       {"add '(x)=(y)' 1 16", 1, "0 to 15"},
       {"add '(x)=(y)' 1 -1", 1, "0 to 15"},
-      {"add '(x)=(y)' 1 red", 1, "0 to 15"},
+      {"add '(x)=(y)' 1 reddish", 1, "0 to 15 or one of Black, Blue"},
       {"add '(x)=(y)' 1.5z 1", 1, "not a number"},
       {"remove 1", 1, "no equation 1"},
       {"remove 0", 2, "not an equation number"},

@@ -55,15 +55,15 @@ TEST_F(Cli, EqplotHelpSaysWhatItDoesWhereTheStoreIsTheKeysAndWhereToReadMore) {
     const Ran r = eqplot({h});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("usage: eqplot [--screen kitty|sixel|window|blocks]\n"
+    EXPECT_EQ(r.out.rfind("usage: eqplot [--screen kitty|sixel|window|blocks] [--file F]\n"
                           "       eqplot -h | --help | --version\n",
                           0),
               0u)
         << r.out;
     for (const char* says :
-         {"\"eqns.dat\" in the current folder", "arrows", "Home PgUp End PgDn", "zoom in, out",
-          "ESC", "kitty or sixel", "window", "block symbols", "--screen NAME", "EQPLOT_SCREEN=NAME",
-          "eqtool", "eqplot(1) and eqtool(1)"})
+         {"\"eqns.dat\" in the current folder", "--file F (or --file=F)", "arrows",
+          "Home PgUp End PgDn", "zoom in, out", "ESC", "kitty or sixel", "window", "block symbols",
+          "--screen NAME", "EQPLOT_SCREEN=NAME", "eqtool", "eqplot(1) and eqtool(1)"})
       EXPECT_NE(r.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(names(), Names{});  // help opens no store
@@ -71,7 +71,7 @@ TEST_F(Cli, EqplotHelpSaysWhatItDoesWhereTheStoreIsTheKeysAndWhereToReadMore) {
 
 TEST_F(Cli, EqplotRefusesOtherArgumentsNamingTheFirstBadOne) {
   const std::string usage =
-      "usage: eqplot [--screen kitty|sixel|window|blocks] | -h | --help | --version\n";
+      "usage: eqplot [--screen kitty|sixel|window|blocks] [--file F] | -h | --help | --version\n";
   const std::string unknown = "eqplot: unknown argument ";
   const struct {
     std::vector<std::string> args;
@@ -83,6 +83,11 @@ TEST_F(Cli, EqplotRefusesOtherArgumentsNamingTheFirstBadOne) {
       {{"--help", "more"}, unknown + "\"--help\"\n" + usage},
       {{"--screen=blocks", "eqns.dat"}, unknown + "\"eqns.dat\"\n" + usage},
       {{"--screen"}, "eqplot: --screen needs a name: kitty, sixel, window or blocks\n" + usage},
+      {{"--file"}, "eqplot: --file needs a file name\n" + usage},
+      {{"--screen=blocks", "--file"}, "eqplot: --file needs a file name\n" + usage},
+      {{"--file="}, "eqplot: --file= needs a file name\n" + usage},
+      {{"--file", ""}, "eqplot: --file needs a file name\n" + usage},
+      {{"--file", "a.dat", "b.dat"}, unknown + "\"b.dat\"\n" + usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -236,6 +241,39 @@ TEST_F(Cli, EqplotMakesAnEmptyStoreInAnEmptyFolder) {
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(read_bytes(dir.file("eqns.dat")), "");
   EXPECT_EQ(names(), Names{"eqns.dat"});
+}
+
+// eqplot --file F keeps its equations in F, as eqtool --file F does: what
+// one adds the other lists, no eqns.dat is made, and a trailing piece of F
+// is kept in F.piece beside it, the name eqtool gives it too.
+TEST_F(Cli, EqplotKeepsItsStoreWhereFileSays) {
+  std::filesystem::create_directory(dir.path / "d");
+  write_bytes(dir.file("d/s.dat"), record_bytes("(x)=(y)", 4, 0.0f) + "piece");
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{EQPLOT_BIN, "--file", "d/s.dat"},
+        std::vector<std::string>{EQPLOT_BIN, "--file=d/s.dat", "--screen=blocks"}}) {
+    SCOPED_TRACE(form[1]);
+    eqtest::Pty t(form, eqtest::eqplot_start(dir.path.string()));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+    ASSERT_TRUE(eqtest::add_figure(t, "(y)=(0)", "0", "12"));
+    t.send("\x1b");
+    EXPECT_EQ(t.finish(), 0);
+  }
+  EXPECT_EQ(names(), Names{"d"});
+  EXPECT_EQ(read_bytes(dir.file("d/s.dat.piece")), "piece");
+  const Ran l = eqtool({"--file", "d/s.dat", "list", "--names"});
+  EXPECT_EQ(
+      l.out,
+      "1\t(x)=(y)\t0.000000\tRed\n2\t(y)=(0)\t0.000000\tLtRed\n3\t(y)=(0)\t0.000000\tLtRed\n");
+  // Held by another eqplot, the store is named by its own name, not eqns.dat.
+  eqtest::Pty first({EQPLOT_BIN, "--file", "d/s.dat"}, eqtest::eqplot_start(dir.path.string()));
+  ASSERT_TRUE(first.wait_for(eqtest::menu_prompt));
+  eqtest::Pty second({EQPLOT_BIN, "--file", "d/s.dat"}, eqtest::eqplot_start(dir.path.string()));
+  EXPECT_TRUE(second.wait_for("Data File d/s.dat is in use by another eqplot or eqtool\r\n"));
+  EXPECT_EQ(second.finish(), 1);
+  first.send("\x1b");
+  EXPECT_EQ(first.finish(), 0);
 }
 
 TEST_F(Cli, RenderToADashWritesThePictureToStandardOutput) {

@@ -9,6 +9,7 @@
 #include "console/graphics.h"
 #include "eqn/check.h"
 #include "eqn/explain.h"
+#include "menu/colors.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "os/escape.h"
@@ -17,10 +18,6 @@
 namespace eq {
 
 namespace {
-
-constexpr char color_names[16][10] = {
-    "Black",  "Blue",   "Green",   "Cyan",   "Red",   "Magenta",   "Brown",  "LtGray",
-    "DkGray", "LtBlue", "LtGreen", "LtCyan", "LtRed", "LtMagenta", "Yellow", "White"};
 
 struct Menu {
   Store st;
@@ -214,7 +211,12 @@ void start_up(Ctx& c, Menu& m, const std::string& path) {
       print(c, "\nData File creation Error");
       end_program(0);
     case OpenResult::in_use:
-      print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      if (path == "eqns.dat" || path.ends_with("/eqns.dat")) {
+        print(c, "\nData File eqns.dat is in use by another eqplot or eqtool in this folder\n");
+      } else {  // a store of another name, given with --file
+        printfmt(c, "\nData File %s is in use by another eqplot or eqtool\n",
+                 escape_text(path).c_str());
+      }
       end_program(1);
     case OpenResult::not_regular:
       m.note = open_note(m.st);

@@ -1,17 +1,20 @@
 // eqtool eval and test: the value of one side, or whether one equation holds,
 // at a point given on the command line or at each "X Y" line of standard
 // input (for bulk checks). A syntax error prints its message and exits 1.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "eqn/equation.h"
 #include "os/streams.h"
+#include "tool/args.h"
 #include "tool/blur.h"
+#include "tool/escape.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -21,14 +24,32 @@ namespace {
 constexpr const char* eval_usage = "usage: eqtool eval TEXT [X Y]\n";
 constexpr const char* test_usage = "usage: eqtool test EQN [X Y] BLUR\n";
 
-bool parse_coord(const std::string& s, std::int32_t& v) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < INT32_MIN || n > INT32_MAX) return false;
-  v = static_cast<std::int32_t>(n);
+// An argument as eval and test name it in a message: quoted and escaped.
+std::string quoted(const std::string& s) {
+  std::string q = escape_text(s);  // appended to, not prefixed: g++ 12 warns wrongly of a prefix
+  q.insert(q.begin(), '"');
+  q.push_back('"');
+  return q;
+}
+
+// Reads the point X Y of a command line; on a bad one, why (naming it).
+bool point_args(const std::string& cmd, const std::string& xs, const std::string& ys,
+                std::int32_t& x, std::int32_t& y, std::string& why) {
+  for (const std::string* s : {&xs, &ys}) {
+    if (!int32_arg(*s, s == &xs ? x : y)) {
+      why = cmd + ": " + quoted(*s) + " is not a 32-bit integer";
+      return false;
+    }
+  }
   return true;
+}
+
+// Before waiting for points typed at a terminal, says what it waits for: a
+// person who left out the point would otherwise see nothing happen.
+void say_reading(const std::string& cmd) {
+  if (isatty(STDIN_FILENO) == 1)
+    std::fprintf(stderr, "eqtool: %s: reading X Y lines from standard input (Ctrl+D ends)\n",
+                 cmd.c_str());
 }
 
 // Prints one value a line; false (after telling why) when standard output
@@ -56,7 +77,7 @@ int each_point(F each) {
     std::string xs, ys, extra;
     if (!(in >> xs)) continue;
     std::int32_t x = 0, y = 0;
-    if (!(in >> ys) || (in >> extra) || !parse_coord(xs, x) || !parse_coord(ys, y)) {
+    if (!(in >> ys) || (in >> extra) || !int32_arg(xs, x) || !int32_arg(ys, y)) {
       // The values before it first, so that the message follows them where
       // both streams go to one place.
       if (std::fflush(stdout) != 0) stdout_failed("eqtool", errno);
@@ -70,20 +91,27 @@ int each_point(F each) {
 
 int fail(Fault f) {
   const std::string_view m = fault_message(f);
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
+  std::fprintf(stderr, "eqtool: %.*s\n", static_cast<int>(m.size()), m.data());
   return 1;
 }
 
 int eval_side(const Args& args) {
   std::int32_t x = 0, y = 0;
-  if ((args.size() != 1 && args.size() != 3) ||
-      (args.size() == 3 && (!parse_coord(args[1], x) || !parse_coord(args[2], y)))) {
-    std::fputs(eval_usage, stderr);
-    return 2;
+  std::string why;
+  if (args.empty()) {
+    why = "eval needs TEXT";
+  } else if (args.size() == 2) {
+    why = "eval needs Y after X " + quoted(args[1]);
+  } else if (args.size() > 3) {
+    why = "eval: unexpected argument " + quoted(args[3]);
+  } else if (args.size() == 3) {
+    point_args("eval", args[1], args[2], x, y, why);
   }
+  if (!why.empty()) return usage_error(why, eval_usage);
   Side s;
   if (Fault f = compile_side(args[0], s); f != Fault::none) return fail(f);
   if (args.size() == 3) return put_value(run_side(s, x, y)) ? 0 : 1;
+  say_reading("eval");
   return each_point(
       [&](std::int32_t px, std::int32_t py) { return put_value(run_side(s, px, py)); });
 }
@@ -92,14 +120,24 @@ int test_equation(const Args& args) {
   std::int32_t x = 0, y = 0;
   float blur = 0;
   const bool point = args.size() == 4;
-  if ((args.size() != 2 && !point) || !blur_arg(args.back(), blur) ||
-      (point && (!parse_coord(args[1], x) || !parse_coord(args[2], y)))) {
-    std::fputs(test_usage, stderr);
-    return 2;
+  std::string why;
+  if (args.empty()) {
+    why = "test needs EQN and BLUR";
+  } else if (args.size() == 1) {
+    why = "test needs BLUR after EQN";
+  } else if (args.size() == 3) {
+    why = "test needs X Y BLUR or BLUR after EQN, not " + quoted(args[1]) + " " + quoted(args[2]);
+  } else if (args.size() > 4) {
+    why = "test: unexpected argument " + quoted(args[4]);
+  } else if ((!point || point_args("test", args[1], args[2], x, y, why)) &&
+             !blur_arg(args.back(), blur)) {
+    why = "test: the blur " + quoted(args.back()) + " is not a number";
   }
+  if (!why.empty()) return usage_error(why, test_usage);
   Equation e;
   if (Fault f = compile_equation(args[0], blur, e); f != Fault::none) return fail(f);
   if (point) return put_value(test_point(e, x, y) ? 1 : 0) ? 0 : 1;
+  say_reading("test");
   return each_point(
       [&](std::int32_t px, std::int32_t py) { return put_value(test_point(e, px, py) ? 1 : 0); });
 }

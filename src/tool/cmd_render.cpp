@@ -1,7 +1,9 @@
 // eqtool render: one redraw of the figure view (clear, the two axes, every
-// stored figure in order) into a 640 x 480 palette PNG. It runs the menu's
-// own redraw over a silent back end: no beep, no screen, and messages are
-// kept to be reported on standard error.
+// stored figure in order) into a 640 x 480 picture: a palette PNG, a PPM or
+// an SVG. It runs the menu's own redraw over a silent back end: no beep, no
+// screen, and messages are kept to be reported on standard error.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,12 +16,15 @@
 #include "eqn/equation.h"
 #include "graphics/png.h"
 #include "graphics/pool.h"
+#include "graphics/ppm.h"
 #include "graphics/screen.h"
+#include "graphics/svg.h"
 #include "menu/store.h"
 #include "menu/view.h"
 #include "os/files.h"
 #include "os/threads.h"
 #include "platform/silent/silent.h"
+#include "tool/args.h"
 #include "tool/escape.h"
 #include "tool/tool.h"
 
@@ -27,28 +32,73 @@ namespace eq {
 
 namespace {
 
+enum class Format { none, png, ppm, svg };
+
 struct RenderArgs {
   Camera cam;
   std::string out;
+  Format format = Format::none;  // none: chosen by the name of out
 };
 
 constexpr const char* render_usage =
-    "usage: eqtool [--file F] render [--camera SX SY EX EY] -o OUT.png (OUT.png - for stdout)\n";
+    "usage: eqtool [--file F] render [--camera SX SY EX EY] [--format png|ppm|svg] -o OUT\n"
+    "       (OUT.png, OUT.ppm or OUT.svg; - for standard output)\n";
 
-bool int32_arg(const std::string& s, std::int32_t& v) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* e = nullptr;
-  long long n = std::strtoll(s.c_str(), &e, 10);
-  if (errno != 0 || *e != '\0' || n < INT32_MIN || n > INT32_MAX) return false;
-  v = static_cast<std::int32_t>(n);
+// A format by its name or a file name's extension, in any case.
+Format format_named(std::string name) {
+  for (char& ch : name) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+  return name == "png"   ? Format::png
+         : name == "ppm" ? Format::ppm
+         : name == "svg" ? Format::svg
+                         : Format::none;
+}
+
+// The extension of the last part of path after its last dot, "" when none.
+std::string extension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot + 1);
+}
+
+// --camera=SX,SY,EX,EY: the four corners in one argument.
+bool camera_list(const std::string& list, Camera& cam, std::string& why) {
+  std::int32_t* corner[] = {&cam.startx, &cam.starty, &cam.endx, &cam.endy};
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t comma = list.find(',', from);
+    if ((comma == std::string::npos) != (k == 3)) {
+      why = "--camera= needs four whole numbers SX,SY,EX,EY, not '" + escape_text(list) + "'";
+      return false;
+    }
+    const std::string part = list.substr(from, comma == std::string::npos ? comma : comma - from);
+    if (!int32_arg(part, *corner[k])) {
+      why = "--camera: '" + escape_text(part) + "' is not a 32-bit whole number";
+      return false;
+    }
+    from = comma + 1;
+  }
   return true;
 }
 
 // Reads render's arguments; on a wrong one, why (naming it) is in why.
 bool parse(const Args& a, RenderArgs& r, std::string& why) {
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--camera") {
+    if (a[i].starts_with("--camera=")) {
+      if (!camera_list(a[i].substr(9), r.cam, why)) return false;
+    } else if (a[i] == "--format" || a[i].starts_with("--format=")) {
+      const bool joined = a[i] != "--format";
+      if (!joined && ++i == a.size()) {
+        why = "--format needs png, ppm or svg";
+        return false;
+      }
+      const std::string name = joined ? a[i].substr(9) : a[i];
+      r.format = format_named(name);
+      if (r.format == Format::none) {
+        why = "--format takes png, ppm or svg, not '" + escape_text(name) + "'";
+        return false;
+      }
+    } else if (a[i] == "--camera") {
       std::int32_t* corner[] = {&r.cam.startx, &r.cam.starty, &r.cam.endx, &r.cam.endy};
       for (std::int32_t* v : corner) {
         if (++i == a.size()) {
@@ -75,6 +125,31 @@ bool parse(const Args& a, RenderArgs& r, std::string& why) {
   return !r.out.empty();
 }
 
+// The format of the picture: --format's, else that of out's extension, else
+// that of the name a link at out finally leads to; a name that is no
+// regular file (a pipe, a terminal, a device) and "-" take PNG, as they did
+// before there was a choice. Any other name is refused (Format::none), so a
+// picture never lands under a name that says another format.
+Format out_format(const RenderArgs& r) {
+  if (r.format != Format::none) return r.format;
+  if (r.out == "-") return Format::png;
+  const std::string ext = extension(r.out);
+  if (!ext.empty()) return format_named(ext);
+  const OutPlace p = out_place(r.out);
+  if (p.kind == OutKind::in_place) return Format::png;
+  if (p.kind == OutKind::failed) return Format::none;
+  return format_named(extension(p.path));
+}
+
+// Writes the picture to the open stream f and flushes it; true when all of
+// it was written (errno tells why not).
+bool write_picture(const Screen& s, Format format, std::FILE* f) {
+  if (format == Format::png) return write_png(s, f);
+  const std::string bytes = format == Format::svg ? svg_picture(s) : ppm_picture(s);
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fflush(f) == 0 && ok && !std::ferror(f);
+}
+
 // The system's reason for a failure, as ": reason", or "" when none was given.
 std::string reason(int err) {
   return err == 0 ? "" : std::string(": ") + std::strerror(err);
@@ -88,9 +163,9 @@ std::string reason(int err) {
 // is not ours to remove when the write fails. A link that leads nowhere is
 // refused: a render run where others can plant links makes no file where one
 // points. Returns "" when done, else what to tell the user.
-std::string write_out(const Screen& s, const std::string& out) {
+std::string write_out(const Screen& s, Format format, const std::string& out) {
   if (out == "-") {
-    if (write_png(s, stdout)) return "";
+    if (write_picture(s, format, stdout)) return "";
     const int err = errno;
     std::clearerr(stdout);  // said here, so not again when the program ends
     return "cannot write the picture to standard output" + reason(err);
@@ -110,7 +185,7 @@ std::string write_out(const Screen& s, const std::string& out) {
         if (regular) return name + " became a regular file while it was opened: nothing written";
         return "cannot write " + name + reason(errno);
       }
-      bool ok = write_png(s, f);
+      bool ok = write_picture(s, format, f);
       int err = errno;
       if (std::fclose(f) != 0 && ok) {
         ok = false;
@@ -124,7 +199,7 @@ std::string write_out(const Screen& s, const std::string& out) {
   std::string temp;
   std::FILE* f = create_beside(p.path, temp);
   if (f == nullptr) return "cannot write " + name + reason(errno);
-  bool ok = write_png(s, f);
+  bool ok = write_picture(s, format, f);
   int err = errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;
@@ -187,6 +262,21 @@ unsigned render_threads(const Camera& cam) {
 int tool_render(const std::string& file, const Args& args) {
   RenderArgs r;
   if (std::string why; !parse(args, r, why)) return usage_error(why, render_usage);
+  const Format format = out_format(r);
+  if (format == Format::none) {
+    return usage_error("cannot tell the format of '" + escape_text(r.out) +
+                           "': name it .png, .ppm or .svg, or give --format",
+                       render_usage);
+  }
+  // Binary picture bytes would only garble a terminal; a person who meant it
+  // can still name the terminal with -o.
+  if (r.out == "-" && isatty(STDOUT_FILENO) == 1) {
+    std::fputs(
+        "eqtool: standard output is a terminal: no picture written to it "
+        "(redirect it, or name a file with -o)\n",
+        stderr);
+    return 1;
+  }
   const unsigned threads = render_threads(r.cam);
   if (threads == 0) {
     std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
@@ -228,7 +318,7 @@ int tool_render(const std::string& file, const Args& args) {
     said.push_back(m);
   }
   if (!said.empty()) return 1;
-  if (const std::string why = write_out(c.screen, r.out); !why.empty()) {
+  if (const std::string why = write_out(c.screen, format, r.out); !why.empty()) {
     std::fprintf(stderr, "eqtool: %s\n", why.c_str());
     return 1;
   }

@@ -2,6 +2,7 @@
 // through the same store operations as the menu program. add, remove and
 // clear take the writers' lock; list only reads and takes none.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,10 @@
 #include "eqn/explain.h"
 #include "menu/store.h"
 #include "os/streams.h"
+#include "tool/args.h"
 #include "tool/blur.h"
 #include "tool/escape.h"
+#include "tool/json.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -107,14 +110,42 @@ void say_piece(const Store& st) {
   if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_said(st).c_str());
 }
 
-int list(Store& st) {
+// How list writes the store: tab-separated lines with the colour as its code
+// or as its name, or one JSON array.
+enum class ListForm { codes, names, json };
+
+// One record as an object of the JSON array. A finite blur is a number (as
+// the tab-separated list writes it, which is JSON's syntax too); NaN and the
+// infinities, which JSON has no number for, are strings of the same text.
+std::string json_record(long n, const eqns& ss) {
+  const std::string blur = blur_text(ss.blur);
+  const std::string name =
+      ss.color >= 0 && ss.color <= 15 ? json_text(colour_text(ss.color)) : "null";
+  return "{\"index\": " + std::to_string(n) +
+         ", \"text\": " + json_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size))) +
+         ", \"blur\": " + (std::isfinite(ss.blur) ? blur : "\"" + blur + "\"") +
+         ", \"colour\": " + std::to_string(ss.color) + ", \"name\": " + name + "}";
+}
+
+int list(Store& st, ListForm form) {
   eqns ss{};
   rewind_store(st);
-  for (long n = 1; read_record(st, ss); ++n) {
-    const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
-    if (std::printf("%ld\t%s\t%s\t%d\n", n, text.c_str(), blur_text(ss.blur).c_str(), ss.color) < 0)
-      return stdout_failed("eqtool", errno);  // the rest would not arrive either
+  long n = 1;
+  for (; read_record(st, ss); ++n) {
+    int put = 0;
+    if (form == ListForm::json) {
+      put = std::printf("%s%s", n == 1 ? "[\n  " : ",\n  ", json_record(n, ss).c_str());
+    } else {
+      const std::string text = escape_text(std::string_view(ss.eqn, strnlen(ss.eqn, eqn_size)));
+      const std::string colour =
+          form == ListForm::names ? colour_text(ss.color) : std::to_string(ss.color);
+      put = std::printf("%ld\t%s\t%s\t%s\n", n, text.c_str(), blur_text(ss.blur).c_str(),
+                        colour.c_str());
+    }
+    if (put < 0) return stdout_failed("eqtool", errno);  // the rest would not arrive either
   }
+  if (form == ListForm::json && std::fputs(n == 1 ? "[]\n" : "\n]\n", stdout) < 0)
+    return stdout_failed("eqtool", errno);
   return 0;
 }
 
@@ -126,17 +157,17 @@ int add(Store& st, const Args& a) {
     std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
     return 1;
   }
-  long long color = 0;
-  if (!whole_int(a[2], color) || color < 0 || color > 15) {
-    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15\n",
-                 escape_text(a[2]).c_str());
+  std::int16_t color = 0;
+  if (!colour_arg(a[2], color)) {
+    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15 or one of %s\n",
+                 escape_text(a[2]).c_str(), colour_names_line().c_str());
     return 1;
   }
   // Stored as the menu stores it, so that a listed store is copied whole.
   if (const std::string w = blur_warning(a[1], ss.blur); !w.empty())
     std::fprintf(stderr, "eqtool: %s\n", w.c_str());
   std::memcpy(ss.eqn, text.c_str(), text.size() + 1);
-  ss.color = static_cast<std::int16_t>(color);
+  ss.color = color;
   if (!append_record(st, ss)) {
     std::fputs("eqtool: the equation could not be written: not added\n", stderr);
     return 1;
@@ -196,9 +227,27 @@ int usage(const std::string& cmd, const Args& args, std::size_t want) {
   return usage_error(cmd + " needs" + what, line.c_str());
 }
 
+// list [--names | --json]: only reads, so it takes no lock.
+int list_command(const std::string& file, const Args& args) {
+  const char* line = "usage: eqtool [--file F] list [--names | --json]\n";
+  ListForm form = ListForm::codes;
+  for (const std::string& a : args) {
+    const ListForm f = a == "--names" ? ListForm::names : a == "--json" ? ListForm::json : form;
+    if (a != "--names" && a != "--json")
+      return usage_error("unexpected argument '" + escape_text(a) + "'", line);
+    if (form != ListForm::codes && f != form)
+      return usage_error("list takes --names or --json, not both", line);
+    form = f;
+  }
+  Store st;
+  if (!open(st, file, Access::read, 0)) return 1;
+  return list(st, form);
+}
+
 }  // namespace
 
 int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait) {
+  if (cmd == "list") return list_command(file, args);
   const std::size_t want = cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
   if (args.size() != want) return usage(cmd, args, want);
   long long n = 0;
@@ -208,8 +257,7 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
     return 2;
   }
   Store st;
-  if (!open(st, file, cmd == "list" ? Access::read : Access::update, wait)) return 1;
-  if (cmd == "list") return list(st);
+  if (!open(st, file, Access::update, wait)) return 1;
   if (cmd == "add") {
     int status = add(st, args);
     say_piece(st);
