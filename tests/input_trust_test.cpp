@@ -566,7 +566,7 @@ float blur_of(std::uint32_t bits) {
 struct BlurCase {
   const char* typed;
   std::uint32_t bits;
-  const char* warning;  // after "eqtool: the blur 'TYPED' "; "" for none
+  const char* warning;    // after "eqtool: the blur 'TYPED' "; "" for none
   bool negative = false;  // a finite blur below 0: its own line
 };
 const std::string every = "stored, but every point passes it";
@@ -609,10 +609,10 @@ TEST_F(Tool, AddTakesEveryBlurTheMenuStoresAndWarnsOfThoseThatPassEveryPointOrNo
     std::remove(path.c_str());
     const Ran r = tool({"add", "(x)=(y)", k.typed, "3"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, (*k.warning ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning +
-                                       "\n"
-                                 : "") +
-                         (k.negative ? "eqtool: a negative blur draws nothing\n" : ""));
+    EXPECT_EQ(
+        r.err,
+        (*k.warning ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning + "\n" : "") +
+            (k.negative ? "eqtool: a negative blur draws nothing\n" : ""));
     EXPECT_EQ(read_bytes(path), want) << "eqtool";
   }
   for (const char* bad : {"", "1.5z", "nan(", "0x", "1e", "--1"}) {

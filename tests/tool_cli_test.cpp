@@ -681,8 +681,8 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
       {"(2147483647)=(00000000001)", 0,  // the largest number, and zeros in front, fit
        "left side: (2147483647)\n" + order + "    p1 (2147483647) = 2147483647\n" +
            "right side: (00000000001)\n" + order + "    p1 (00000000001) = 1\n" + drawn},
-      {"(x\\x20+\\x201)=(y)", 0, "Read as (x+1)=(y)\nleft side: (x+1)\n" + order +
-                                       "    p1 (x+1) = x + 1\n" + y + drawn},
+      {"(x\\x20+\\x201)=(y)", 0,
+       "Read as (x+1)=(y)\nleft side: (x+1)\n" + order + "    p1 (x+1) = x + 1\n" + y + drawn},
       {"(x\\x20+\\x201)=(y)a", 0,  // a blank, as eqtool shows it
        "left side: (x\\x20+\\x201)\n" + order +
            "    p1 (x\\x20+\\x201) = x + 1\n  no part: \"\\x20\" at 3, \"\\x20\" at 5\n" +

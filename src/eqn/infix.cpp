@@ -89,7 +89,8 @@ struct Reader {
       const std::size_t from = i;
       std::uint32_t v = 0;
       while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        v = v * 10u + static_cast<std::uint32_t>(s[i++] - '0');  // wraps as the evaluator's literals
+        v = v * 10u +
+            static_cast<std::uint32_t>(s[i++] - '0');  // wraps as the evaluator's literals
       after_number = true;
       return literal(std::string(s.substr(from, i - from)), static_cast<std::int32_t>(v));
     }

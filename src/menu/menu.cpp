@@ -199,17 +199,24 @@ void remove_eqns(Ctx& c, Menu& m) {
       case RemoveResult::write_failed:
         print(c, "\t\tNot deleted: the Data File could not be rewritten");
         break;
+      case RemoveResult::no_undo:
+        printfmt(c, "\t\tNot deleted: %s cannot be made", undo_file(m.st).c_str());
+        break;
     }
   }
   notify(c, "\nListed All EQNs");
 }
 
-// Choice 6. A trailing piece that cannot be kept leaves every record where
-// it is, as Add and Remove one do.
+// Choice 6. A trailing piece or an undo file that cannot be kept leaves
+// every record where it is, as Add and Remove one do.
 void clear_all(Ctx& c, Menu& m) {
   const ClearResult r = remove_all(m.st);
-  if (r == ClearResult::no_piece) {
-    printfmt(c, "\nNot deleted: %s", piece_line(m.st.piece).c_str());
+  if (r == ClearResult::no_piece || r == ClearResult::no_undo) {
+    if (r == ClearResult::no_piece) {
+      printfmt(c, "\nNot deleted: %s", piece_line(m.st.piece).c_str());
+    } else {
+      printfmt(c, "\nNot deleted: %s cannot be made", undo_file(m.st).c_str());
+    }
     notify(c, "\nPress any Key to Continue...");
     return;
   }

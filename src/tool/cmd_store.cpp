@@ -1,6 +1,6 @@
-// eqtool list/add/remove/clear: the equation store from the command line,
-// through the same store operations as the menu program. add, remove and
-// clear take the writers' lock; list only reads and takes none.
+// eqtool list/add/remove/clear/undo: the equation store from the command
+// line, through the same store operations as the menu program. add, remove,
+// clear and undo take the writers' lock; list only reads and takes none.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +168,10 @@ int remove(Store& st, long long n) {
     case RemoveResult::no_piece:
       std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
+    case RemoveResult::no_undo:
+      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
+                   escape_text(undo_file(st)).c_str());
+      return 1;
     case RemoveResult::write_failed:
       break;
   }
@@ -183,11 +187,36 @@ int clear(Store& st) {
     case ClearResult::no_piece:
       std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
+    case ClearResult::no_undo:
+      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
+                   escape_text(undo_file(st)).c_str());
+      return 1;
     case ClearResult::not_emptied:
       break;
   }
   say_piece(st);
   std::fputs("eqtool: the store could not be emptied\n", stderr);
+  return 1;
+}
+
+// Swaps the store with the bytes its last removal kept.
+int undo(Store& st) {
+  const std::string name = escape_text(undo_file(st));
+  switch (undo_store(st)) {
+    case UndoResult::ok:
+      return 0;
+    case UndoResult::nothing:
+      std::fprintf(stderr, "eqtool: there is nothing to undo: %s does not exist\n", name.c_str());
+      return 1;
+    case UndoResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s): nothing undone\n", name.c_str(),
+                   st.kind.c_str());
+      return 1;
+    case UndoResult::failed:
+      break;
+  }
+  std::fprintf(stderr, "eqtool: the store could not be put back from %s: nothing undone\n",
+               name.c_str());
   return 1;
 }
 
@@ -220,6 +249,7 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
     return status;
   }
   if (cmd == "remove") return remove(st, n);
+  if (cmd == "undo") return undo(st);
   return clear(st);
 }
 
