@@ -353,9 +353,16 @@ Explained explain_equation(std::string_view text, Quote quote) {
 bool every_char_counts(std::string_view text) {
   if (text.size() > max_text || text.find('\0') != std::string_view::npos) return false;
   if (check_equation(text).fault != Fault::none) return false;
-  for (const SideRead& s : read_sides(text))
+  for (const SideRead& s : read_sides(text)) {
     if (s.fault != Fault::none || std::find(s.part.begin(), s.part.end(), false) != s.part.end())
       return false;
+    // Two operands side by side take part only to give 0: (2x) is no product.
+    for (std::uint8_t i = 0; i < s.side.steps; ++i) {
+      const int k = s.side.order[i];
+      if (s.side.pairs[k].used && s.tr.pairs[k].b.from >= 0 && s.side.pairs[k].op == 0)
+        return false;
+    }
+  }
   return true;
 }
 
