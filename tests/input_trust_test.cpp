@@ -745,3 +745,136 @@ TEST(EqplotMessages, EchoWhatTheyWereGivenEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts as people type them, through the menu and through eqtool add: what
+// is stored and the line that says how it was read.
+struct Read {
+  std::string menu;  // as typed at choice 1 (code page 437)
+  std::string tool;  // as given to eqtool add (UTF-8)
+  std::string stored;
+  std::string hint;  // the line after "Read as", "" for none
+};
+
+const Read reads[] = {
+    {"x^2+y^2=100", "x^2+y^2=100", "((x^2)+(y^2))=(100)", ""},
+    {"(x^2)+(y^2)=(100)", "(x^2)+(y^2)=(100)", "((x^2)+(y^2))=(100)", ""},
+    {"(y)=(2x)", "(y)=(2x)", "(y)=(2*x)", ""},
+    {"((x\xfd)+(y\xfd))=(100)", "((x\xc2\xb2)+(y\xc2\xb2))=(100)", "((x^2)+(y^2))=(100)", ""},
+    {"x\xfd+y\xfd=100", "x\xc2\xb2+y\xc2\xb3=100", "", ""},  // set per side below
+    {"y=2x+1", "y=2x+1", "(y)=((2*x)+1)", ""},
+    {"y=-x^2", "y=-x^2", "(y)=(0-(x^2))", ""},
+    {"(x*x)+(y*y)=(100)", "(x*x)+(y*y)=(100)", "((x*x)+(y*y))=(100)", ""},
+    {"x*y=5000", "x*y=5000", "(x*y)=(5000)", ""},
+    {"x^2+2y^2=20000", "x^2+2y^2=20000", "((x^2)+(2*(y^2)))=(20000)", ""},
+    {"y=x/0", "y=x/0", "(y)=(x/0)", "Hint: a second operand of 0 drops the operator: (x/0) is x."},
+    {"y=2^-1", "y=2^-1", "(y)=(2^(0-1))", "Hint: an exponent below 0 gives 1: (2^(0-1)) is 1."},
+    {"x=y", "x=y", "(x)=(y)", ""},
+    {"(x)=y", "(x)=y", "(x)=(y)", ""},
+};
+
+TEST_F(MenuInput, ATextReadAsArithmeticIsStoredInBracketsAndSaysSo) {
+  for (const Read& k : reads) {
+    SCOPED_TRACE(k.stored);
+    // x²+y³ reads in UTF-8 only: the console's code page has no three.
+    const std::string want = k.stored.empty() ? "((x^2)+(y^2))=(100)" : k.stored;
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(k.menu + " 7 3");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    const std::string line = k.hint.empty() ? "" : "\n" + k.hint;
+    EXPECT_EQ(m.plat.out, pass("1") + ask_eqn + k.menu + " 7 3\n" + "\nRead as " + want + line +
+                              blur_prompt + colour_dialog + added + pass(esc));
+    EXPECT_EQ(read_bytes(m.path), record_bytes(want, 3, 7.0f));
+  }
+}
+
+TEST_F(Tool, AddReadsArithmeticAsTheMenuDoes) {
+  for (const Read& k : reads) {
+    const std::string want = k.stored.empty() ? "((x^2)+(y^3))=(100)" : k.stored;
+    SCOPED_TRACE(want);
+    std::remove(path.c_str());
+    const Ran r = tool({"add", k.tool, "7", "3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "eqtool: Read as " + want + "\n" +
+                         (k.hint.empty() ? "" : "eqtool: " + k.hint + "\n"));
+    EXPECT_EQ(read_bytes(path), record_bytes(want, 3, 7.0f));
+    const Ran l = tool({"list"});
+    EXPECT_EQ(l.out, "1\t" + want + "\t7.000000\t3\n");
+  }
+  // Stored exactly as typed: every character takes part.
+  for (const char* same : {"((x*x)+(y*y))=(40000)", "(y)=(x)"}) {
+    std::remove(path.c_str());
+    const Ran r = tool({"add", same, "1", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_bytes(path), record_bytes(same, 2, 1.0f));
+  }
+}
+
+TEST_F(Tool, RefusedArithmeticIsRefusedAsBefore) {
+  const std::string past_ten = "x+y+x+y+x+y+x+y+x+y+x+y=0";
+  const Ran a = tool({"add", "x=", "1", "1"});
+  EXPECT_EQ(a.status, 1);
+  EXPECT_EQ(a.err,
+            "eqtool: This Eqn cannot be drawn: its left side has no brackets" + tool_hint + "\n");
+  EXPECT_EQ(tool({"add", "x^2+y^2==100", "1", "1"}).status, 1);
+  const Ran p = tool({"add", past_ten, "1", "1"});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err,
+            "eqtool: This Eqn cannot be drawn: as arithmetic, its left side needs more than 10 "
+            "bracket pairs: (((((((((((x+y)+x)+y)+x)+y)+x)+y)+x)+y)+x)+y)=(0)\n");
+  EXPECT_EQ(read_bytes(path), "");
+}
+
+TEST_F(MenuInput, RefusedArithmeticIsRefusedAsBefore) {
+  for (const char* text : {"x=", "x^2+y^2==100", "x+y+x+y+x+y+x+y+x+y+x+y=0"}) {
+    SCOPED_TRACE(text);
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(text);
+    m.plat.type("(x)=(y) 1 1");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    EXPECT_NE(m.plat.out.find("\nThis Eqn cannot be drawn: "), std::string::npos) << m.plat.out;
+    EXPECT_EQ(m.plat.out.find("blanks"), std::string::npos);  // none were typed
+    EXPECT_EQ(read_bytes(m.path), record_bytes("(x)=(y)", 1, 1.0f));
+  }
+}
+
+// A blur below 0 and the background's colour are legal: stored as given,
+// with a warning, by add and by explain alike.
+TEST_F(Tool, AddAndExplainWarnOfANegativeBlurAndOfBlackOnBlack) {
+  struct Warn {
+    const char* blur;
+    const char* colour;
+    std::string says;
+  };
+  const Warn cases[] = {
+      {"-1", "4", "eqtool: a negative blur draws nothing\n"},
+      {"-0.5", "0", "eqtool: a negative blur draws nothing\neqtool: drawn in black on black\n"},
+      {"0", "0", "eqtool: drawn in black on black\n"},
+      {"-0.0", "15", ""},
+      {"0", "15", ""},
+  };
+  for (const Warn& k : cases) {
+    SCOPED_TRACE(std::string(k.blur) + " " + k.colour);
+    std::remove(path.c_str());
+    const Ran r = tool({"add", "(x)=(y)", k.blur, k.colour});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, k.says);
+    float b = 0;
+    eq::float_at(k.blur, b);
+    EXPECT_EQ(read_bytes(path),
+              record_bytes("(x)=(y)", static_cast<std::int16_t>(std::stoi(k.colour)), b));
+    const Ran e = tool({"explain", "(x)=(y)", k.blur, k.colour});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.err, k.says);
+  }
+}
+
+}  // namespace
