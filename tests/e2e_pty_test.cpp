@@ -99,7 +99,8 @@ TEST(E2ePty, AddListRemoveQuitAsAPersonWould) {
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(read_bytes(dir.file("eqns.dat")), record_bytes("(y)=(1)", 15, 0.0f));
   for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no work file is left
-    EXPECT_EQ(e.path().filename(), "eqns.dat");
+    EXPECT_TRUE(e.path().filename() == "eqns.dat" || e.path().filename() == "eqns.dat.undo")
+        << e.path();
 }
 
 // Under a file size limit of 1024 bytes (the shell's ulimit counts blocks of

@@ -39,7 +39,10 @@ using eqtest::write_bytes;
 const std::string esc = "\x1b";
 const std::string added = "Added Fig\nPress any Key to Continue...";
 const std::string ask_eqn = "\nEnter Eqn : ";
+// The end of a refusal: the menu's, where the answers typed after the word
+// are blanks that cut it, and eqtool's, which takes blanks in the argument.
 const std::string hint = "; type it without blanks, e.g. ((x*x)+(y*y))=(2500)";
+const std::string tool_hint = "; type it e.g. as x^2+y^2=2500 or ((x*x)+(y*y))=(2500)";
 
 struct Ran {
   int status = -1;
@@ -114,8 +117,6 @@ struct Refused {
   std::string says;
 };
 const Refused refused[] = {
-    {"y=x*x", "This Eqn cannot be drawn: its left side has no brackets" + hint},
-    {"x+y=10", "This Eqn cannot be drawn: its left side has no brackets" + hint},
     {"(x*x)+(y*y)",
      "This Eqn cannot be drawn: it has no \"=\"" + hint + "\n" +
          "Hint: only a side's first bracket pair and the pairs inside it count: (y*y) is not "
@@ -129,16 +130,24 @@ const Refused refused[] = {
          "Hint: one operator per bracket pair: (x*x+y*y) ends after x*x, so \"+y*y\" is not "
          "read; give each operator a pair of its own."},
     {"x", "This Eqn cannot be drawn: it has no \"=\" and its left side has no brackets" + hint},
-    {"(x)=y", "This Eqn cannot be drawn: its right side has no brackets" + hint},
     {"(x)=", "This Eqn cannot be drawn: its right side has no brackets" + hint},
     {"=(x)", "This Eqn cannot be drawn: its left side has no brackets" + hint},
     {"(y)=(1)(2)(3)(4)(5)(6)(7)(8)(9)(10)(11)",
      "This Eqn cannot be drawn: its right side has more than 10 bracket pairs" + hint},
-    {"(((((((((((x)))))))))))=(y)",
+    {"(((((((((((x)))))))))))=y(",
      "This Eqn cannot be drawn: its left side has more than 10 bracket pairs" + hint},
-    {"((((((((((x))))))))))=y",  // ten pairs are fine: the right side is the fault
+    {"((((((((((x))))))))))=y)",  // ten pairs are fine: the right side is the fault
      "This Eqn cannot be drawn: its right side has no brackets" + hint},
 };
+
+// What eqtool says of a refused text: its own end of the line, each line
+// after "eqtool: ".
+std::string tool_says(const std::string& menu_says) {
+  std::string says = "eqtool: " + menu_says + "\n";
+  says.replace(says.find(hint), hint.size(), tool_hint);
+  if (const auto nl = says.find('\n'); nl + 1 < says.size()) says.insert(nl + 1, "eqtool: ");
+  return says;
+}
 
 class MenuInput : public ::testing::Test, protected eqtest::MenuRun {};
 
@@ -158,17 +167,18 @@ TEST_F(MenuInput, AnEquationThatCannotBeDrawnIsRefusedWithItsLineAndAskedAgain) 
   }
 }
 
-TEST_F(MenuInput, AnEquationTypedWithBlanksIsRefusedWholeAndTheHintSaysWhy) {
+TEST_F(MenuInput, AnEquationTypedWithBlanksIsReadWholeOrRefusedWithTheBlanksNamed) {
   plat.keys("1");
-  plat.type("((x * x) + (y * y)) = (2500)");
-  plat.type("((x*x)+(y*y))=(2500) 200 4");  // whole answers typed ahead still work
+  plat.type("((x * x) + (y * y)) = (2500) 7");  // not arithmetic with the 7: refused
+  plat.type("((x * x) + (y * y)) = (2500)");    // all of the line is the equation
+  plat.type("200 4");
   plat.keys("k");
   plat.keys(esc);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(plat.out, pass("1") + ask_eqn + "((x * x) + (y * y)) = (2500)\n" +
+  EXPECT_EQ(plat.out, pass("1") + ask_eqn + "((x * x) + (y * y)) = (2500) 7\n" +
                           "\nThis Eqn cannot be drawn: it has no \"=\"" + hint + ask_eqn +
-                          "((x*x)+(y*y))=(2500) 200 4\n" + blur_prompt + colour_dialog + added +
-                          pass(esc));
+                          "((x * x) + (y * y)) = (2500)\n" + "\nRead as ((x*x)+(y*y))=(2500)" +
+                          blur_prompt + "200 4\n" + colour_dialog + added + pass(esc));
   EXPECT_EQ(read_bytes(path), record_bytes("((x*x)+(y*y))=(2500)", 4, 200.0f));
 }
 
@@ -177,15 +187,10 @@ TEST_F(Tool, AddRefusesWhatTheMenuRefusesWithTheSameWords) {
     SCOPED_TRACE(k.text);
     const Ran r = tool({"add", k.text, "1", "1"});
     EXPECT_EQ(r.status, 1);
-    std::string says = "eqtool: " + k.says + "\n";  // a hint line is said by eqtool too
-    if (const auto nl = says.find('\n'); nl + 1 < says.size()) says.insert(nl + 1, "eqtool: ");
-    EXPECT_EQ(r.err, says);
+    EXPECT_EQ(r.err, tool_says(k.says));  // a hint line is said by eqtool too
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(read_bytes(path), "");
-  const Ran r = tool({"add", "((x * x) + (y * y)) = (2500)", "1", "1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "eqtool: the equation must be one word without blanks\n");
   EXPECT_EQ(tool({"add", "((((((((((x))))))))))=(y)", "1", "1"}).status, 0);
   EXPECT_EQ(read_bytes(path), record_bytes("((((((((((x))))))))))=(y)", 1, 1.0f));
 }
@@ -396,8 +401,8 @@ TEST_F(Tool, AddRefusesRawControlBytesAndBadEscapes) {
       {"(x)=(y)\\x00", "the equation cannot hold the byte \\x00: it would end the text"},
       {"(x)=(" + std::string(192, '1') + ")\\x20\\x20\\x20",  // 201 bytes once read
        "the equation has 201 characters: at most 200 fit"},
-      {"(x)\\x20=y",
-       std::string("This Eqn cannot be drawn: its right side has no brackets") + hint},
+      {"(x)\\x20=y+",
+       std::string("This Eqn cannot be drawn: its right side has no brackets") + tool_hint},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -518,7 +523,7 @@ TEST_F(Tool, EveryMessageEchoesWhatItWasGivenEscaped) {
        "eqtool: --camera: '" + shown + "' is not a 32-bit whole number"},
       {"an equation",
        [] {},
-       {"explain", "(x)=(y)", raw},
+       {"explain", "(x)=(y)", "1", "1", raw},
        2,
        "eqtool: unexpected argument '" + shown + "'"},
   };
@@ -564,13 +569,15 @@ float blur_of(std::uint32_t bits) {
 struct BlurCase {
   const char* typed;
   std::uint32_t bits;
-  const char* warning;  // after "eqtool: the blur 'TYPED' "; "" for none
+  const char* warning;    // after "eqtool: the blur 'TYPED' "; "" for none
+  bool negative = false;  // a finite blur below 0: its own line
 };
 const std::string every = "stored, but every point passes it";
 const std::string none = "stored, but no point passes it";
 const BlurCase blurs[] = {
     {"0.5", 0x3F000000, ""},
-    {"-1", 0xBF800000, ""},
+    {"-1", 0xBF800000, "", true},
+    {"-1e-45", 0x80000001, "", true},
     {"2.9", 0x4039999A, ""},
     {"-0.0", 0x80000000, ""},
     {"1e-45", 0x00000001, ""},
@@ -605,9 +612,10 @@ TEST_F(Tool, AddTakesEveryBlurTheMenuStoresAndWarnsOfThoseThatPassEveryPointOrNo
     std::remove(path.c_str());
     const Ran r = tool({"add", "(x)=(y)", k.typed, "3"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, *k.warning
-                         ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning + "\n"
-                         : "");
+    EXPECT_EQ(
+        r.err,
+        (*k.warning ? "eqtool: the blur '" + std::string(k.typed) + "' " + k.warning + "\n" : "") +
+            (k.negative ? "eqtool: a negative blur draws nothing\n" : ""));
     EXPECT_EQ(read_bytes(path), want) << "eqtool";
   }
   for (const char* bad : {"", "1.5z", "nan(", "0x", "1e", "--1"}) {
@@ -736,6 +744,139 @@ TEST(EqplotMessages, EchoWhatTheyWereGivenEscaped) {
       EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F)) << "a raw byte " << int{b};
     }
     EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Texts as people type them, through the menu and through eqtool add: what
+// is stored and the line that says how it was read.
+struct Read {
+  std::string menu;  // as typed at choice 1 (code page 437)
+  std::string tool;  // as given to eqtool add (UTF-8)
+  std::string stored;
+  std::string hint;  // the line after "Read as", "" for none
+};
+
+const Read reads[] = {
+    {"x^2+y^2=100", "x^2+y^2=100", "((x^2)+(y^2))=(100)", ""},
+    {"(x^2)+(y^2)=(100)", "(x^2)+(y^2)=(100)", "((x^2)+(y^2))=(100)", ""},
+    {"(y)=(2x)", "(y)=(2x)", "(y)=(2*x)", ""},
+    {"((x\xfd)+(y\xfd))=(100)", "((x\xc2\xb2)+(y\xc2\xb2))=(100)", "((x^2)+(y^2))=(100)", ""},
+    {"x\xfd+y\xfd=100", "x\xc2\xb2+y\xc2\xb3=100", "", ""},  // set per side below
+    {"y=2x+1", "y=2x+1", "(y)=((2*x)+1)", ""},
+    {"y=-x^2", "y=-x^2", "(y)=(0-(x^2))", ""},
+    {"(x*x)+(y*y)=(100)", "(x*x)+(y*y)=(100)", "((x*x)+(y*y))=(100)", ""},
+    {"x*y=5000", "x*y=5000", "(x*y)=(5000)", ""},
+    {"x^2+2y^2=20000", "x^2+2y^2=20000", "((x^2)+(2*(y^2)))=(20000)", ""},
+    {"y=x/0", "y=x/0", "(y)=(x/0)", "Hint: a second operand of 0 drops the operator: (x/0) is x."},
+    {"y=2^-1", "y=2^-1", "(y)=(2^(0-1))", "Hint: an exponent below 0 gives 1: (2^(0-1)) is 1."},
+    {"x=y", "x=y", "(x)=(y)", ""},
+    {"(x)=y", "(x)=y", "(x)=(y)", ""},
+};
+
+TEST_F(MenuInput, ATextReadAsArithmeticIsStoredInBracketsAndSaysSo) {
+  for (const Read& k : reads) {
+    SCOPED_TRACE(k.stored);
+    // x²+y³ reads in UTF-8 only: the console's code page has no three.
+    const std::string want = k.stored.empty() ? "((x^2)+(y^2))=(100)" : k.stored;
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(k.menu + " 7 3");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    const std::string line = k.hint.empty() ? "" : "\n" + k.hint;
+    EXPECT_EQ(m.plat.out, pass("1") + ask_eqn + k.menu + " 7 3\n" + "\nRead as " + want + line +
+                              blur_prompt + colour_dialog + added + pass(esc));
+    EXPECT_EQ(read_bytes(m.path), record_bytes(want, 3, 7.0f));
+  }
+}
+
+TEST_F(Tool, AddReadsArithmeticAsTheMenuDoes) {
+  for (const Read& k : reads) {
+    const std::string want = k.stored.empty() ? "((x^2)+(y^3))=(100)" : k.stored;
+    SCOPED_TRACE(want);
+    std::remove(path.c_str());
+    const Ran r = tool({"add", k.tool, "7", "3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "eqtool: Read as " + want + "\n" +
+                         (k.hint.empty() ? "" : "eqtool: " + k.hint + "\n"));
+    EXPECT_EQ(read_bytes(path), record_bytes(want, 3, 7.0f));
+    const Ran l = tool({"list"});
+    EXPECT_EQ(l.out, "1\t" + want + "\t7.000000\t3\n");
+  }
+  // Stored exactly as typed: every character takes part.
+  for (const char* same : {"((x*x)+(y*y))=(40000)", "(y)=(x)"}) {
+    std::remove(path.c_str());
+    const Ran r = tool({"add", same, "1", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_bytes(path), record_bytes(same, 2, 1.0f));
+  }
+}
+
+TEST_F(Tool, RefusedArithmeticIsRefusedAsBefore) {
+  const std::string past_ten = "x+y+x+y+x+y+x+y+x+y+x+y=0";
+  const Ran a = tool({"add", "x=", "1", "1"});
+  EXPECT_EQ(a.status, 1);
+  EXPECT_EQ(a.err,
+            "eqtool: This Eqn cannot be drawn: its left side has no brackets" + tool_hint + "\n");
+  EXPECT_EQ(tool({"add", "x^2+y^2==100", "1", "1"}).status, 1);
+  const Ran p = tool({"add", past_ten, "1", "1"});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err,
+            "eqtool: This Eqn cannot be drawn: as arithmetic, its left side needs more than 10 "
+            "bracket pairs: (((((((((((x+y)+x)+y)+x)+y)+x)+y)+x)+y)+x)+y)=(0)\n");
+  EXPECT_EQ(read_bytes(path), "");
+}
+
+TEST_F(MenuInput, RefusedArithmeticIsRefusedAsBefore) {
+  for (const char* text : {"x=", "x^2+y^2==100", "x+y+x+y+x+y+x+y+x+y+x+y=0"}) {
+    SCOPED_TRACE(text);
+    eqtest::MenuRun m;
+    m.plat.keys("1");
+    m.plat.type(text);
+    m.plat.type("(x)=(y) 1 1");
+    m.plat.keys("k");
+    m.plat.keys(esc);
+    EXPECT_EQ(m.run(), 0);
+    EXPECT_NE(m.plat.out.find("\nThis Eqn cannot be drawn: "), std::string::npos) << m.plat.out;
+    EXPECT_EQ(m.plat.out.find("blanks"), std::string::npos);  // none were typed
+    EXPECT_EQ(read_bytes(m.path), record_bytes("(x)=(y)", 1, 1.0f));
+  }
+}
+
+// A blur below 0 and the background's colour are legal: stored as given,
+// with a warning, by add and by explain alike.
+TEST_F(Tool, AddAndExplainWarnOfANegativeBlurAndOfBlackOnBlack) {
+  struct Warn {
+    const char* blur;
+    const char* colour;
+    std::string says;
+  };
+  const Warn cases[] = {
+      {"-1", "4", "eqtool: a negative blur draws nothing\n"},
+      {"-0.5", "0", "eqtool: a negative blur draws nothing\neqtool: drawn in black on black\n"},
+      {"0", "0", "eqtool: drawn in black on black\n"},
+      {"-0.0", "15", ""},
+      {"0", "15", ""},
+  };
+  for (const Warn& k : cases) {
+    SCOPED_TRACE(std::string(k.blur) + " " + k.colour);
+    std::remove(path.c_str());
+    const Ran r = tool({"add", "(x)=(y)", k.blur, k.colour});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, k.says);
+    float b = 0;
+    eq::float_at(k.blur, b);
+    EXPECT_EQ(read_bytes(path),
+              record_bytes("(x)=(y)", static_cast<std::int16_t>(std::stoi(k.colour)), b));
+    const Ran e = tool({"explain", "(x)=(y)", k.blur, k.colour});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.err, k.says);
   }
 }
 

@@ -272,7 +272,8 @@ TEST_P(MenuRemove, ShowsRemovesAndEndsAsTheKeysSay) {
   for (const std::string& t : k.left) b += record_bytes(t, 1, 0.0f);
   EXPECT_EQ(read_bytes(path), b);
   for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no work file is left
-    EXPECT_EQ(e.path().filename(), "eqns.dat");
+    EXPECT_TRUE(e.path().filename() == "eqns.dat" || e.path().filename() == "eqns.dat.undo")
+        << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(

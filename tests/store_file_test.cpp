@@ -184,7 +184,7 @@ TEST_P(StoreRemove, LeavesTheOthersInOrderAndReadsOnAfterTheGap) {
   ASSERT_EQ(eq::remove_one(st, e), eq::RemoveResult::ok);
   EXPECT_EQ(read_rest(st), k.next);
   EXPECT_EQ(read_all(st), k.left);
-  EXPECT_EQ(names(), std::set<std::string>{"eqns.dat"});
+  EXPECT_EQ(names(), (std::set<std::string>{"eqns.dat", "eqns.dat.undo"}));
   std::string want;
   for (const std::string& t : k.left) want += record_bytes(t, 1, 0.0f);
   EXPECT_EQ(read_bytes(path), want);
@@ -229,8 +229,8 @@ TEST_F(StoreFile, RemoveOneKeepsATrailingPieceApartAndLeavesLeftoversAlone) {
   EXPECT_EQ(read_bytes(path), record_bytes("B", 1, 0.0f));
   for (const std::string& n : leftovers)
     EXPECT_EQ(read_bytes(dir.file(n)), n + std::string(1000, 'L'));
-  EXPECT_EQ(names(), (std::set<std::string>{"eqns.dat", "eqns.dat.piece", "tempfile.dat",
-                                            "eqns.dat.tmp", ".eqns.dat.000000"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"eqns.dat", "eqns.dat.piece", "eqns.dat.undo",
+                                            "tempfile.dat", "eqns.dat.tmp", ".eqns.dat.000000"}));
   EXPECT_EQ(read_bytes(path + ".piece"), "short");
   EXPECT_EQ(st.piece.bytes, 5);
   EXPECT_TRUE(st.piece.kept);

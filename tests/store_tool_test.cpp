@@ -60,7 +60,7 @@ TEST_F(StoreTool, RefusalsAndBadArguments) {
   };
   const std::string w201 = "(x)=(" + std::string(195, '1') + ")";
   const Case cases[] = {
-      {"add 'a b' 1 1", 1, "one word"},
+      {"add 'a b' 1 1", 1, "type it e.g. as x^2+y^2=2500"},
       {"add '(x)=(y)' 1 16", 1, "0 to 15"},
       {"add '(x)=(y)' 1 -1", 1, "0 to 15"},
       {"add '(x)=(y)' 1 reddish", 1, "0 to 15 or one of Black, Blue"},

@@ -109,7 +109,7 @@ TEST(WorkFile, IsNeverTheSameNameTwice) {
     used.insert(st.temp_path);
   }
   EXPECT_EQ(used.size(), 50u);
-  EXPECT_EQ(names_in(dir.path), std::set<std::string>{"eqns.dat"});
+  EXPECT_EQ(names_in(dir.path), (std::set<std::string>{"eqns.dat", "eqns.dat.undo"}));
 }
 
 // A store so deep in folders that no longer name fits beside it: the remove
@@ -162,7 +162,12 @@ TEST(StoresSideBySide, AChangeOfOneNeverTouchesTheOther) {
       EXPECT_EQ(r.err, "");
       EXPECT_NE(read_bytes(dir.file(k.store)), records({"A", "B", "C"}));
       EXPECT_EQ(read_bytes(dir.file(k.beside)), records({"X", "Y"}));
-      EXPECT_EQ(names_in(dir.path), (std::set<std::string>{k.store, k.beside}));
+      std::set<std::string> want{k.store, k.beside};
+      if (args[0] != "add") {  // a removal keeps what it removed
+        want.insert(std::string(k.store) + ".undo");
+        EXPECT_EQ(read_bytes(dir.file(std::string(k.store) + ".undo")), records({"A", "B", "C"}));
+      }
+      EXPECT_EQ(names_in(dir.path), want);
     }
   }
 }
@@ -192,7 +197,8 @@ TEST_P(ParallelRemove, EveryStoreKeepsItsOwnRecords) {
           << names[i] << " in round " << round;
     }
   }
-  EXPECT_EQ(names_in(dir.path), (std::set<std::string>{names[0], names[1]}));
+  EXPECT_EQ(names_in(dir.path),
+            (std::set<std::string>{names[0], names[1], names[0] + ".undo", names[1] + ".undo"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(InOneFolder, ParallelRemove,
@@ -253,7 +259,10 @@ TEST_P(PlantedBesideTheStore, StaysAsItWas) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(read_bytes(path), records({"B", "C"}));
       EXPECT_EQ(what_is_at(at), planted);
-      EXPECT_EQ(names_in(dir.path), before);
+      std::set<std::string> want = before;
+      want.insert(store + ".undo");
+      EXPECT_EQ(read_bytes(path + ".undo"), records({"A", "B", "C"}));
+      EXPECT_EQ(names_in(dir.path), want);
       EXPECT_FALSE(fs::is_symlink(path));
       EXPECT_EQ(mode_of(path), 0644u);
       EXPECT_EQ(read_bytes(victim), victim_bytes);
@@ -325,8 +334,16 @@ TEST_P(StoreIsALink, WorksWhereItLeadsAndStaysALink) {
     ASSERT_TRUE(fs::is_symlink(dir.file(name))) << name;
     EXPECT_EQ(fs::read_symlink(dir.file(name)).string(), to);
   }
-  EXPECT_EQ(names_in(dir.path), top);
-  EXPECT_EQ(names_in(dir.file("data")), data);
+  std::set<std::string> want_top = top, want_data = data;
+  if (op.args[0] != "add") {  // the removed bytes are kept beside the file behind the links
+    const fs::path undo = target + ".undo";
+    (undo.parent_path().filename() == "data" ? want_data : want_top)
+        .insert(undo.filename().string());
+    EXPECT_EQ(read_bytes(undo.string()), records({"A", "B", "C"}));
+    EXPECT_EQ(mode_of(undo.string()), 0640u);
+  }
+  EXPECT_EQ(names_in(dir.path), want_top);
+  EXPECT_EQ(names_in(dir.file("data")), want_data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,7 +380,8 @@ TEST(StoreIsALinkInTheMenu, DelRewritesTheFileItLeadsTo) {
   EXPECT_NE(m.plat.out.find("\t\tDeleted\t [ OK ]"), std::string::npos) << m.plat.out;
   EXPECT_TRUE(fs::is_symlink(m.path));
   EXPECT_EQ(read_bytes(m.dir.file("data/eqns.dat")), records({"B"}));
-  EXPECT_EQ(names_in(m.dir.file("data")), std::set<std::string>{"eqns.dat"});
+  EXPECT_EQ(read_bytes(m.dir.file("data/eqns.dat.undo")), records({"A", "B"}));
+  EXPECT_EQ(names_in(m.dir.file("data")), (std::set<std::string>{"eqns.dat", "eqns.dat.undo"}));
 }
 
 // A store that is a symbolic link to nothing: readers see an empty store;
@@ -473,7 +491,7 @@ TEST(FileSizeLimit, FailsAChangeInsteadOfEndingEqtoolMidRecord) {
   };
   const Case cases[] = {
       {{"add", "(x)=(y)", "0.5", "4"}, 4, "eqtool: the equation could not be written: not added\n"},
-      {{"remove", "1"}, 6, "eqtool: the store could not be rewritten: nothing removed\n"},
+      {{"remove", "1"}, 6, "eqtool: %s.undo cannot be made: nothing removed\n"},  // the first write
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args[0]);
@@ -483,7 +501,9 @@ TEST(FileSizeLimit, FailsAChangeInsteadOfEndingEqtoolMidRecord) {
     write_bytes(path, before);
     Ran r = limited_tool(k.args, path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, k.err);
+    std::string err = k.err;
+    if (const auto at = err.find("%s"); at != std::string::npos) err.replace(at, 2, path);
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"s.dat"});
   }

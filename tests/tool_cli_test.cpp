@@ -189,7 +189,9 @@ TEST_F(Cli, UsageErrorsNameTheBadArgument) {
        "eqtool: --camera: '99999999999' is not a 32-bit whole number"},
       {{"render", "-o", "p.png", "--bogus"}, "eqtool: unexpected argument '--bogus'"},
       {{"explain"}, "eqtool: explain needs EQN"},
-      {{"explain", "(x)=(y)", "z"}, "eqtool: unexpected argument 'z'"},
+      {{"explain", "(x)=(y)", "1", "1", "z"}, "eqtool: unexpected argument 'z'"},
+      {{"explain", "(x)=(y)", "z"}, "eqtool: the blur 'z' is not a number"},
+      {{"explain", "(x)=(y)", "1", "16"}, "eqtool: the colour '16' is not a code from 0 to 15"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.first_line);
@@ -591,7 +593,7 @@ TEST_F(Cli, AFailedWriteToStandardOutputOrErrorIsToldAndFailsTheCommand) {
       {{"test", "(x)=(y)", "1", "1", "0"}, "", "", 1, out_lost, 0, {}},
       {{"test", "(x)=(y)", "0"}, "1 1\n1 2\n", "", 1, out_lost, 0, {}},
       {{"explain", "(x)=(y)"}, "", "", 1, out_lost, 0, {}},
-      {{"explain", "x=(y)"}, "", "", 1, out_lost, 1, {}},
+      {{"explain", "x=(y)a"}, "", "", 1, out_lost, 1, {}},
       {{"render", "-o", "-"}, "", one, 1, png_lost, 0, {}},
       {{"--help"}, "", "", 1, out_lost, 0, {}},
       {{"--version"}, "", "", 1, out_lost, 0, {}},
@@ -665,14 +667,23 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
            "    p1 ((x*x)+(y*y)) = p2 + p3\n"
            "right side: (2500)\n" +
            order + "    p1 (2500) = 2500\n" + drawn},
-      {"(-7)=(y)", 0,
-       "left side: (-7)\n" + order + "    p1 (-7) = 7\n  no part: \"-\" at 2\n" + y +
-           "hint: there are no negative numbers: (-7) is 7; write (0-7)\n" + drawn},
+      {"(-7)=(y)", 0,  // read as arithmetic: what is stored is explained
+       "Read as (0-7)=(y)\nleft side: (0-7)\n" + order + "    p1 (0-7) = 0 - 7\n" + y + drawn},
+      {"(-7)=(y)a", 0,  // no arithmetic: the text as typed
+       "left side: (-7)\n" + order + "    p1 (-7) = 7\n  no part: \"-\" at 2\n" +
+           "right side: (y)a\n" + order + "    p1 (y) = y\n  no part: \"a\" at 9\n" +
+           "hint: there are no negative numbers: (-7) is 7; write (0-7)\n" +
+           "hint: letters other than x and y take no part: \"a\"\n" + drawn},
       {"(x+y+1)=(y)", 0,
-       "left side: (x+y+1)\n" + order + "    p1 (x+y+1) = x + y\n  no part: \"+1\" at 5-6\n" + y +
+       "Read as ((x+y)+1)=(y)\nleft side: ((x+y)+1)\n" + order +
+           "    p2 (x+y) = x + y\n    p1 ((x+y)+1) = p2 + 1\n" + y + drawn},
+      {"(x+y+1)=y(", 0,
+       "left side: (x+y+1)\n" + order + "    p1 (x+y+1) = x + y\n  no part: \"+1\" at 5-6\n" +
+           "right side: y(\n" + order + "    p1 ( = 0 (it holds no operand)\n" +
+           "  no part: \"y\" at 9\n" +
            "hint: one operator per bracket pair: (x+y+1) ends after x+y, so \"+1\" is not read; "
            "write ((x+y)+1)\n" +
-           drawn},
+           "hint: a \"(\" without its \")\" holds nothing, so ( is 0\n" + drawn},
       {"(2.5)=(y)", 0,
        "left side: (2.5)\n" + order +
            "    p1 (2.5) = 0 (2 and 5 with no operator)\n  no part: \".\" at 3\n" + y +
@@ -708,18 +719,27 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
       {"(2147483647)=(00000000001)", 0,  // the largest number, and zeros in front, fit
        "left side: (2147483647)\n" + order + "    p1 (2147483647) = 2147483647\n" +
            "right side: (00000000001)\n" + order + "    p1 (00000000001) = 1\n" + drawn},
-      {"(x\\x20+\\x201)=(y)", 0,  // a blank, as eqtool shows it
+      {"(x\\x20+\\x201)=(y)", 0,
+       "Read as (x+1)=(y)\nleft side: (x+1)\n" + order + "    p1 (x+1) = x + 1\n" + y + drawn},
+      {"(x\\x20+\\x201)=(y)a", 0,  // a blank, as eqtool shows it
        "left side: (x\\x20+\\x201)\n" + order +
-           "    p1 (x\\x20+\\x201) = x + 1\n  no part: \"\\x20\" at 3, \"\\x20\" at 5\n" + y +
-           "hint: a blank ends the equation where it is typed (choice 1 reads up to it, eqtool "
-           "add refuses it): type it without blanks\n" +
+           "    p1 (x\\x20+\\x201) = x + 1\n  no part: \"\\x20\" at 3, \"\\x20\" at 5\n" +
+           "right side: (y)a\n" + order + "    p1 (y) = y\n  no part: \"a\" at 12\n" +
+           "hint: letters other than x and y take no part: \"a\"\n" +
+           "hint: a blank ends the equation where it is typed at choice 1, unless all of the line "
+           "reads as arithmetic: type it without blanks\n" +
            drawn},
       {"(x*y)=(2*-3)", 0,
+       "Read as (x*y)=(2*(0-3))\nleft side: (x*y)\n" + order +
+           "    p1 (x*y) = x * y (x where y is 0)\n" + "right side: (2*(0-3))\n" + order +
+           "    p2 (0-3) = 0 - 3\n    p1 (2*(0-3)) = 2 * p2 (2 where p2 is 0)\n" + drawn},
+      {"(x*y)=(2*-3)a", 0,
        "left side: (x*y)\n" + order + "    p1 (x*y) = x * y (x where y is 0)\n" +
-           "right side: (2*-3)\n" + order + "    p1 (2*-3) = 2 - 3\n  no part: \"*\" at 9\n" +
+           "right side: (2*-3)a\n" + order +
+           "    p1 (2*-3) = 2 - 3\n  no part: \"*\" at 9, \"a\" at 13\n" +
            "hint: one operator per bracket pair: of those read in (2*-3) the last, \"-\", is "
            "used\n" +
-           drawn},
+           "hint: letters other than x and y take no part: \"a\"\n" + drawn},
       {"(x)(y)=(1+2x)", 0,
        "left side: (x)(y)\n" + order + "    p1 (x) = x\n  no part: \"(y)\" at 4-6\n" +
            "right side: (1+2x)\n" + order + "    p1 (1+2x) = 1 + x\n  no part: \"2\" at 11\n" +
@@ -741,12 +761,15 @@ TEST_F(Cli, ExplainTellsHowEachSideIsRead) {
            "right side is empty: it has no brackets\n"
            "hint: one operator per bracket pair: (x*x+y*y) ends after x*x, so \"+y*y\" is not "
            "read; give each operator a pair of its own\n"
-           "This Eqn cannot be drawn: it has no \"=\"; type it without blanks, e.g. "
+           "This Eqn cannot be drawn: it has no \"=\"; type it e.g. as x^2+y^2=2500 or "
            "((x*x)+(y*y))=(2500)\n"},
-      {"x=(y)", 1,
-       "left side: x: it has no brackets\n" + y +
-           "This Eqn cannot be drawn: its left side has no brackets; type it without blanks, e.g. "
-           "((x*x)+(y*y))=(2500)\n"},
+      {"x=(y)", 0, "Read as (x)=(y)\nleft side: (x)\n" + order + "    p1 (x) = x\n" + y + drawn},
+      {"x=(y)a", 1,
+       std::string("left side: x: it has no brackets\nright side: (y)a\n") + order +
+           "    p1 (y) = y\n  no part: \"a\" at 6\n" +
+           "hint: letters other than x and y take no part: \"a\"\n" +
+           "This Eqn cannot be drawn: its left side has no brackets; type it e.g. as x^2+y^2=2500 "
+           "or ((x*x)+(y*y))=(2500)\n"},
       {"a\\x01(x)=(y)", 0,  // escapes are read, and shown escaped
        "left side: a\\x01(x)\n" + order + "    p1 (x) = x\n  no part: \"a\\x01\" at 1-2\n" + y +
            "hint: letters other than x and y take no part: \"a\"\n" + drawn},

@@ -3,6 +3,7 @@
 // one line buffer filled by a small line editor over the key queue.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,10 @@ bool scan_comma(Ctx& c) {
 void discard_input(Ctx& c) {
   c.line.clear();
   c.pos = 0;
+}
+
+std::string_view unread_input(const Ctx& c) {
+  return std::string_view(c.line).substr(std::min(c.pos, c.line.size()));
 }
 
 void sound(Ctx& c, unsigned hz) {

@@ -77,6 +77,8 @@ bool scan_comma(Ctx& c);
 
 // Drops what is left of the typed line, so the next read asks for a new one.
 void discard_input(Ctx& c);
+// What is left unread of the typed line, never waiting for one.
+std::string_view unread_input(const Ctx& c);
 
 // The speaker. delay first shows pending changes of the graphics screen, so
 // that what was drawn is seen while the program waits.

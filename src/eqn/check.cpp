@@ -8,9 +8,10 @@ namespace eq {
 
 namespace {
 
-// A word typed with blanks in it reaches here cut at its first blank, so the
-// hint is always given.
-constexpr std::string_view hint = "; type it without blanks, e.g. ((x*x)+(y*y))=(2500)";
+// A word typed with blanks in it reaches here cut at its first blank: then
+// the blanks are the thing to tell.
+constexpr std::string_view blanks_hint = "; type it without blanks, e.g. ((x*x)+(y*y))=(2500)";
+constexpr std::string_view hint = "; type it e.g. as x^2+y^2=2500 or ((x*x)+(y*y))=(2500)";
 
 // What a side has wrong, or "" for a fault that is not about one side.
 std::string side_fault(Fault f) {
@@ -38,7 +39,7 @@ EqnCheck check_equation(std::string_view text) {
   return k;
 }
 
-std::string refusal_line(const EqnCheck& k) {
+std::string refusal_line(const EqnCheck& k, bool blanks) {
   std::string why;
   const std::string what = side_fault(k.fault);
   if (!k.has_equals) {
@@ -50,7 +51,7 @@ std::string refusal_line(const EqnCheck& k) {
   } else {
     why = std::string(fault_message(k.fault));
   }
-  return "This Eqn cannot be drawn: " + why + std::string(hint);
+  return "This Eqn cannot be drawn: " + why + std::string(blanks ? blanks_hint : hint);
 }
 
 }  // namespace eq

@@ -23,7 +23,8 @@ struct EqnCheck {
 EqnCheck check_equation(std::string_view text);
 
 // The one line (no line feeds) that refuses a text whose check found a fault:
-// it names the fault and the side and shows the form to type.
-std::string refusal_line(const EqnCheck& k);
+// it names the fault and the side and shows the forms to type; blanks says
+// the text was typed with blanks that cut it short.
+std::string refusal_line(const EqnCheck& k, bool blanks = false);
 
 }  // namespace eq

@@ -182,6 +182,14 @@ void pair_hints(const SideRead& s, int k, Quote q, For use, std::vector<std::str
   if (t.b.from >= 0 && p.b.src == Src::lit && p.b.lit == 0 && zero_drops(p.op) && !a_zero)
     add_hint(hints, "a second operand of 0 drops the operator: " + whole + " is " +
                         with_zero(p, operand_name(p.a)));
+  if (t.b.from >= 0 && p.op == '^' && p.b.src == Src::pair) {
+    // (0-n) is the only way to write a negative exponent, and "^" gives 1
+    // for every exponent below 1.
+    const Pair& e = s.side.pairs[p.b.pair];
+    const bool negative = e.used && e.op == '-' && e.a.src == Src::lit && e.a.lit == 0 &&
+                          e.b.src == Src::lit && e.b.lit > 0 && s.tr.pairs[p.b.pair].b.from >= 0;
+    if (negative) add_hint(hints, "an exponent below 0 gives 1: " + whole + " is 1");
+  }
   for (const auto& [o, sp] : {std::pair{p.a, t.a}, std::pair{p.b, t.b}}) {
     if (o.src != Src::lit || sp.from < 0) continue;
     if (const std::string_view w = wrapped_literal(piece(s, sp.from, sp.to)); !w.empty())
@@ -329,8 +337,8 @@ Explained explain_equation(std::string_view text, Quote quote) {
   }
   if (text.find_first_of(" \t\n\v\f\r") != std::string_view::npos)
     add_hint(hints,
-             "a blank ends the equation where it is typed (choice 1 reads up to it, eqtool add "
-             "refuses it): type it without blanks");
+             "a blank ends the equation where it is typed at choice 1, unless all of the line "
+             "reads as arithmetic: type it without blanks");
   for (const std::string& h : hints) o += "hint: " + h + "\n";
   const EqnCheck k = check_equation(text);
   out.drawable = k.fault == Fault::none;
@@ -340,6 +348,22 @@ Explained explain_equation(std::string_view text, Quote quote) {
     o += refusal_line(k) + "\n";
   }
   return out;
+}
+
+bool every_char_counts(std::string_view text) {
+  if (text.size() > max_text || text.find('\0') != std::string_view::npos) return false;
+  if (check_equation(text).fault != Fault::none) return false;
+  for (const SideRead& s : read_sides(text)) {
+    if (s.fault != Fault::none || std::find(s.part.begin(), s.part.end(), false) != s.part.end())
+      return false;
+    // Two operands side by side take part only to give 0: (2x) is no product.
+    for (std::uint8_t i = 0; i < s.side.steps; ++i) {
+      const int k = s.side.order[i];
+      if (s.side.pairs[k].used && s.tr.pairs[k].b.from >= 0 && s.side.pairs[k].op == 0)
+        return false;
+    }
+  }
+  return true;
 }
 
 std::string hint_line(std::string_view text, Quote quote) {

@@ -23,6 +23,11 @@ struct Explained {
 
 Explained explain_equation(std::string_view text, Quote quote);
 
+// True when the figure view can draw the text and every character of both
+// sides takes part in its value: nothing typed is passed over, and no pair
+// holds two operands with no operator between them.
+bool every_char_counts(std::string_view text);
+
 // The hints for the text on one line (no line feed), "" when none applies.
 std::string hint_line(std::string_view text, Quote quote);
 

@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include "console/graphics.h"
-#include "eqn/check.h"
-#include "eqn/explain.h"
+#include "eqn/typed.h"
 #include "menu/colors.h"
 #include "menu/store.h"
 #include "menu/view.h"
@@ -62,27 +61,53 @@ void say_piece(Ctx& c, const Store& st) {
   if (st.piece.bytes > 0) printfmt(c, "\n%s", piece_line(st.piece).c_str());
 }
 
+bool blank_only(std::string_view s) {
+  return s.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
 // Reads the equation of choice 1: a word that fits the record and that the
-// figure view can draw. A refused word takes the rest of its line with it,
+// figure view can draw, as typed or read as arithmetic. A word that neither
+// draws nor reads is tried with the rest of its line, since arithmetic may
+// be typed with blanks. A refused word takes the rest of its line with it,
 // since that was meant for the later prompts (or is the rest of an equation
 // typed with blanks).
 void read_eqn(Ctx& c, std::string& w) {
   print(c, "\nEnter Eqn : ");
   for (;;) {
     scan_word(c, w);
-    if (w.size() >= eqn_size) {
-      discard_input(c);
-      printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
-    } else if (const EqnCheck k = check_equation(w); k.fault != Fault::none) {
-      discard_input(c);
-      print(c, "\n");
-      print(c, refusal_line(k));
-      if (const std::string h = hint_line(w, as_typed); !h.empty()) {
-        print(c, "\n");
-        print(c, h);
+    const std::string_view rest = unread_input(c);
+    const bool blanks = !blank_only(rest);
+    Typed t;
+    if (w.size() < eqn_size) t = read_typed(w, Superscripts::cp437, as_typed, blanks);
+    if (t.how == How::refused && blanks) {
+      const std::string line = w + std::string(rest);
+      if (Typed all = read_typed(line, Superscripts::cp437, as_typed); all.how == How::read_as) {
+        discard_input(c);  // all of the line was the equation
+        t = std::move(all);
       }
-    } else {
+    }
+    if (t.how != How::refused) {
+      w = t.text;
+      if (t.how == How::read_as) {
+        print(c, "\n");
+        print(c, read_as_line(t, as_typed));
+        if (!t.hint.empty()) {
+          print(c, "\n");
+          print(c, t.hint);
+        }
+      }
       return;
+    }
+    discard_input(c);
+    if (w.size() >= eqn_size) {
+      printfmt(c, "\nThis Eqn has %zu characters: at most 200 fit", w.size());
+    } else {
+      print(c, "\n");
+      print(c, t.refusal);
+      if (!t.hint.empty()) {
+        print(c, "\n");
+        print(c, t.hint);
+      }
     }
     print(c, "\nEnter Eqn : ");
   }
@@ -171,17 +196,24 @@ void remove_eqns(Ctx& c, Menu& m) {
       case RemoveResult::write_failed:
         print(c, "\t\tNot deleted: the Data File could not be rewritten");
         break;
+      case RemoveResult::no_undo:
+        printfmt(c, "\t\tNot deleted: %s cannot be made", undo_file(m.st).c_str());
+        break;
     }
   }
   notify(c, "\nListed All EQNs");
 }
 
-// Choice 6. A trailing piece that cannot be kept leaves every record where
-// it is, as Add and Remove one do.
+// Choice 6. A trailing piece or an undo file that cannot be kept leaves
+// every record where it is, as Add and Remove one do.
 void clear_all(Ctx& c, Menu& m) {
   const ClearResult r = remove_all(m.st);
-  if (r == ClearResult::no_piece) {
-    printfmt(c, "\nNot deleted: %s", piece_line(m.st.piece).c_str());
+  if (r == ClearResult::no_piece || r == ClearResult::no_undo) {
+    if (r == ClearResult::no_piece) {
+      printfmt(c, "\nNot deleted: %s", piece_line(m.st.piece).c_str());
+    } else {
+      printfmt(c, "\nNot deleted: %s cannot be made", undo_file(m.st).c_str());
+    }
     notify(c, "\nPress any Key to Continue...");
     return;
   }

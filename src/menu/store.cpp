@@ -147,6 +147,49 @@ OpenResult open_reader(Store& st) {
   return OpenResult::not_regular;
 }
 
+// All the bytes of the file behind f, read from its start.
+bool read_all(std::FILE* f, std::string& out) {
+  out.clear();
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  char b[4096];
+  for (std::size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) out.append(b, n);
+  return !std::ferror(f);
+}
+
+// Writes bytes to a new file beside the store, made as the work file is (a
+// fresh name, O_EXCL, the store's mode), and puts them on the disk; temp is
+// its name. nullptr when it cannot.
+std::FILE* write_beside(Store& st, const std::string& bytes, std::string& temp) {
+  std::FILE* t = create_beside(st.file, file_mode(st.f), temp);
+  if (!t) return nullptr;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), t) != bytes.size() || !sync_file(t)) {
+    drop_made(t, temp);
+    return nullptr;
+  }
+  return t;
+}
+
+// Keeps the store's bytes as they are now in its undo file: a new file,
+// synced, then renamed over the undo file's name, so whatever stood there (a
+// link, a FIFO) is replaced, never followed or written through. Only then
+// may the store change. The position of st.f is left anywhere.
+bool keep_undo(Store& st) {
+  std::string bytes, temp;
+  if (!read_all(st.f, bytes)) {
+    std::clearerr(st.f);
+    return false;
+  }
+  std::FILE* u = write_beside(st, bytes, temp);
+  if (!u) return false;
+  if (std::rename(temp.c_str(), undo_file(st).c_str()) != 0) {
+    drop_made(u, temp);
+    return false;
+  }
+  std::fclose(u);
+  sync_dir(st.file);
+  return true;
+}
+
 // Sets aside a trailing piece before a change that would cut it off: true
 // when there is none or it is kept. The position of st.f is left anywhere.
 bool keep_trailing_piece(Store& st) {
@@ -258,6 +301,7 @@ RemoveResult remove_one(Store& st, eqns& ss) {
   if (!keep_trailing_piece(st))
     return give_up(st.piece.bytes > 0 ? RemoveResult::no_piece : RemoveResult::write_failed);
 
+  if (!keep_undo(st)) return give_up(RemoveResult::no_undo);
   bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
   // The new file takes the lock before it takes the old one's name, so the
   // store is never unlocked under its name. It replaces the file behind a
@@ -280,11 +324,68 @@ ClearResult remove_all(Store& st) {
     std::rewind(st.f);
     return st.piece.bytes > 0 ? ClearResult::no_piece : ClearResult::not_emptied;
   }
+  const bool empty = std::fseek(st.f, 0, SEEK_END) == 0 && std::ftell(st.f) == 0;
+  if (!empty && !keep_undo(st)) {  // an empty store keeps the undo of what emptied it
+    std::clearerr(st.f);
+    std::rewind(st.f);
+    return ClearResult::no_undo;
+  }
   // Through the locked stream, never by name: a file swapped in under the
   // store's name meanwhile is not touched.
   bool ok = truncate_file(st.f, 0) && sync_file(st.f);
   std::rewind(st.f);
   return ok ? ClearResult::ok : ClearResult::not_emptied;
+}
+
+std::string undo_file(const Store& st) {
+  return st.file + ".undo";
+}
+
+UndoResult undo_store(Store& st) {
+  if (!st.f) return UndoResult::failed;
+  const std::string name = undo_file(st);
+  FileKind kind = FileKind::regular;
+  std::FILE* u = open_own(name, kind);
+  if (!u) {
+    if (kind == FileKind::missing) return UndoResult::nothing;
+    if (kind == FileKind::regular) return UndoResult::failed;
+    st.kind = kind_name(kind);
+    return UndoResult::not_regular;
+  }
+  std::string before, now;
+  const bool read = read_all(u, before);
+  std::fclose(u);
+  if (!read || !read_all(st.f, now)) {
+    std::clearerr(st.f);
+    return UndoResult::failed;
+  }
+  std::string stemp, utemp;
+  std::FILE* t = write_beside(st, before, stemp);
+  if (!t) return UndoResult::failed;
+  std::FILE* k = write_beside(st, now, utemp);
+  if (!k) {
+    drop_made(t, stemp);
+    return UndoResult::failed;
+  }
+  // The store is renamed first: a stop between the renames leaves it after
+  // the undo, with the undo file still holding the same bytes.
+  bool ok = lock_file(t) == LockResult::ok && same_file(st.f, st.file) &&
+            std::rename(stemp.c_str(), st.file.c_str()) == 0;
+  if (!ok) {
+    drop_made(t, stemp);
+    drop_made(k, utemp);
+    return UndoResult::failed;
+  }
+  std::fclose(st.f);
+  st.f = t;
+  std::rewind(st.f);
+  if (std::rename(utemp.c_str(), name.c_str()) != 0) {
+    drop_made(k, utemp);
+  } else {
+    std::fclose(k);
+  }
+  sync_dir(st.file);
+  return UndoResult::ok;
 }
 
 void close_store(Store& st) {

@@ -73,11 +73,19 @@ enum class RemoveResult {
   no_temp,       // the work file could not be created: nothing removed
   no_piece,      // a trailing piece could not be kept: nothing removed
   write_failed,  // the new file could not be written in full: nothing removed
+  no_undo,       // the undo file could not be made: nothing removed
 };
 enum class ClearResult {
   ok,           // empty, and still open and locked
   not_emptied,  // the file could not be emptied
   no_piece,     // a trailing piece could not be kept: nothing removed
+  no_undo,      // the undo file could not be made: nothing removed
+};
+enum class UndoResult {
+  ok,           // the store and its undo file have swapped their bytes
+  nothing,      // there is no undo file
+  not_regular,  // a link, FIFO, folder... stands at its name: Store::kind says which
+  failed,       // it could not be read, or the store not rewritten: nothing changed
 };
 
 // How long a writer's Open waits for another writer to let go of the lock
@@ -112,13 +120,22 @@ void rewind_store(Store& st);
 // bytes that were read still land in ss).
 bool read_record(Store& st, eqns& ss);
 // Removes the record read last, rewriting the file through a new work file
-// that is renamed over it (ss is the working buffer of the copy); a trailing
-// piece is kept in a file first. On ok the store is positioned where the
+// that is renamed over it (ss is the working buffer of the copy); the
+// store's bytes are kept in its undo file and a trailing piece in a file of
+// its own first. On ok the store is positioned where the
 // removed record began.
 RemoveResult remove_one(Store& st, eqns& ss);
-// Empties the file through the open, locked stream; a trailing piece is kept
-// in a file first, and when it cannot be, nothing is removed.
+// Empties the file through the open, locked stream; its bytes are kept in
+// the undo file (unless it is empty already) and a trailing piece in a file
+// first, and when either cannot be, nothing is removed.
 ClearResult remove_all(Store& st);
+// The file that keeps the bytes a removal changed, beside the store's
+// regular file: "<file>.undo" ("d/eqns.dat.undo").
+std::string undo_file(const Store& st);
+// Puts the undo file's bytes back as the store and keeps the bytes it
+// replaces as the new undo file, so a second undo redoes. The store is
+// replaced by a rename, never lost: a stop half way leaves it before or after.
+UndoResult undo_store(Store& st);
 // Closes the store and gives up the lock; safe to call twice.
 void close_store(Store& st);
 

@@ -113,6 +113,8 @@ const char* kind_name(FileKind k) {
       return "socket";
     case FileKind::dangling:
       return "dangling symbolic link";
+    case FileKind::link:
+      return "symbolic link";
     case FileKind::other:
       break;
   }
@@ -202,6 +204,28 @@ std::FILE* create_beside(const std::string& path, std::string& temp) {
     mode = 0666 & ~mask;
   }
   return create_beside(path, mode, temp);
+}
+
+std::FILE* open_own(const std::string& path, FileKind& kind) {
+  // O_NOFOLLOW: a link planted at the name is refused, never read through.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    kind = e == ENOENT ? FileKind::missing : is_link(path) ? FileKind::link : FileKind::regular;
+    if (e != ENOENT && !is_link(path)) {
+      struct stat s {};
+      if (lstat(path.c_str(), &s) == 0) kind = kind_of(s.st_mode);
+    }
+    return nullptr;
+  }
+  struct stat s {};
+  if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+    kind = fstat(fd, &s) == 0 ? kind_of(s.st_mode) : FileKind::other;
+    close(fd);
+    return nullptr;
+  }
+  kind = FileKind::regular;
+  return stream_of(fd, "rb");
 }
 
 FileKind kind_at(const std::string& path) {

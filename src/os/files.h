@@ -23,6 +23,7 @@ enum class FileKind {
   block_device,
   socket,
   dangling,
+  link,  // a symbolic link where none is followed
   other
 };
 
@@ -58,6 +59,11 @@ std::string beside_pattern(const std::string& path);
 // its name otherwise.
 std::FILE* create_beside(const std::string& path, unsigned mode, std::string& temp);
 std::FILE* create_beside(const std::string& path, std::string& temp);
+// Opens the regular file at path itself for reading, unbuffered and
+// close-on-exec, never through a symbolic link and never waiting on a FIFO
+// or a device: nullptr otherwise, with kind saying what stands there
+// (missing, link, fifo...; regular when the open failed for another reason).
+std::FILE* open_own(const std::string& path, FileKind& kind);
 // What stands at path, a symbolic link followed (missing when nothing does).
 FileKind kind_at(const std::string& path);
 // Removes the file f made by create_new or create_beside, by its name temp,

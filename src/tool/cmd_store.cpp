@@ -1,6 +1,6 @@
-// eqtool list/add/remove/clear: the equation store from the command line,
-// through the same store operations as the menu program. add, remove and
-// clear take the writers' lock; list only reads and takes none.
+// eqtool list/add/remove/clear/undo: the equation store from the command
+// line, through the same store operations as the menu program. add, remove,
+// clear and undo take the writers' lock; list only reads and takes none.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "eqn/check.h"
-#include "eqn/explain.h"
+#include "eqn/typed.h"
 #include "menu/store.h"
 #include "os/streams.h"
 #include "tool/args.h"
@@ -17,6 +16,7 @@
 #include "tool/escape.h"
 #include "tool/json.h"
 #include "tool/tool.h"
+#include "tool/warn.h"
 
 namespace eq {
 
@@ -30,11 +30,13 @@ bool whole_int(const std::string& s, long long& v) {
   return errno == 0 && *e == '\0';
 }
 
-// Reads the equation argument into text: one word, escapes read back, no
-// control byte, room in the record, and drawable. Says why when it is not.
-bool equation_arg(const std::string& arg, std::string& text) {
-  if (arg.empty() || arg.find(' ') != std::string::npos) {
-    std::fputs("eqtool: the equation must be one word without blanks\n", stderr);
+// Reads the equation argument into text: escapes read back, no control
+// byte, room in the record, and drawable as typed or read as arithmetic
+// (t says which). Says why when it is not.
+bool equation_arg(const std::string& arg, Typed& t) {
+  std::string text;
+  if (arg.empty()) {
+    std::fputs("eqtool: the equation is empty\n", stderr);
     return false;
   }
   for (std::size_t i = 0; i < arg.size(); ++i) {
@@ -63,13 +65,11 @@ bool equation_arg(const std::string& arg, std::string& text) {
     std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
     return false;
   }
-  if (const EqnCheck k = check_equation(text); k.fault != Fault::none) {
-    std::fprintf(stderr, "eqtool: %s\n", refusal_line(k).c_str());
-    if (const std::string h = hint_line(text, escape_text); !h.empty())
-      std::fprintf(stderr, "eqtool: %s\n", h.c_str());
-    return false;
-  }
-  return true;
+  t = read_typed(text, Superscripts::utf8, escape_text);
+  if (t.how != How::refused) return true;
+  std::fprintf(stderr, "eqtool: %s\n", t.refusal.c_str());
+  if (!t.hint.empty()) std::fprintf(stderr, "eqtool: %s\n", t.hint.c_str());
+  return false;
 }
 
 // Opens the store; list reads it without a lock, the others write, waiting
@@ -151,8 +151,8 @@ int list(Store& st, ListForm form) {
 
 int add(Store& st, const Args& a) {
   eqns ss{};
-  std::string text;
-  if (!equation_arg(a[0], text)) return 1;
+  Typed t;
+  if (!equation_arg(a[0], t)) return 1;
   if (!blur_arg(a[1], ss.blur)) {
     std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
     return 1;
@@ -163,10 +163,14 @@ int add(Store& st, const Args& a) {
                  escape_text(a[2]).c_str(), colour_names_line().c_str());
     return 1;
   }
-  // Stored as the menu stores it, so that a listed store is copied whole.
-  if (const std::string w = blur_warning(a[1], ss.blur); !w.empty())
+  if (t.how == How::read_as) {
+    std::fprintf(stderr, "eqtool: %s\n", read_as_line(t, escape_text).c_str());
+    if (!t.hint.empty()) std::fprintf(stderr, "eqtool: %s\n", t.hint.c_str());
+  }
+  for (const std::string& w : add_warnings(a[1], ss.blur, color))
     std::fprintf(stderr, "eqtool: %s\n", w.c_str());
-  std::memcpy(ss.eqn, text.c_str(), text.size() + 1);
+  // Stored as the menu stores it, so that a listed store is copied whole.
+  std::memcpy(ss.eqn, t.text.c_str(), t.text.size() + 1);
   ss.color = color;
   if (!append_record(st, ss)) {
     std::fputs("eqtool: the equation could not be written: not added\n", stderr);
@@ -195,6 +199,10 @@ int remove(Store& st, long long n) {
     case RemoveResult::no_piece:
       std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
+    case RemoveResult::no_undo:
+      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
+                   escape_text(undo_file(st)).c_str());
+      return 1;
     case RemoveResult::write_failed:
       break;
   }
@@ -210,11 +218,36 @@ int clear(Store& st) {
     case ClearResult::no_piece:
       std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
       return 1;
+    case ClearResult::no_undo:
+      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
+                   escape_text(undo_file(st)).c_str());
+      return 1;
     case ClearResult::not_emptied:
       break;
   }
   say_piece(st);
   std::fputs("eqtool: the store could not be emptied\n", stderr);
+  return 1;
+}
+
+// Swaps the store with the bytes its last removal kept.
+int undo(Store& st) {
+  const std::string name = escape_text(undo_file(st));
+  switch (undo_store(st)) {
+    case UndoResult::ok:
+      return 0;
+    case UndoResult::nothing:
+      std::fprintf(stderr, "eqtool: there is nothing to undo: %s does not exist\n", name.c_str());
+      return 1;
+    case UndoResult::not_regular:
+      std::fprintf(stderr, "eqtool: %s is not a regular file (%s): nothing undone\n", name.c_str(),
+                   st.kind.c_str());
+      return 1;
+    case UndoResult::failed:
+      break;
+  }
+  std::fprintf(stderr, "eqtool: the store could not be put back from %s: nothing undone\n",
+               name.c_str());
   return 1;
 }
 
@@ -264,6 +297,7 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
     return status;
   }
   if (cmd == "remove") return remove(st, n);
+  if (cmd == "undo") return undo(st);
   return clear(st);
 }
 

@@ -20,15 +20,17 @@ constexpr const char* usage =
     "  add EQN BLUR COLOUR       store an equation; COLOUR 0 to 15 or a name (LtRed)\n"
     "  remove N                  remove the Nth equation\n"
     "  clear                     remove all equations\n"
+    "  undo                      bring back what the last remove or clear (or the menu's\n"
+    "                            choice 3 or 6) removed; a second undo redoes it\n"
     "  eval TEXT [X Y]           value of one side (X Y lines from stdin without a point)\n"
     "  test EQN [X Y] BLUR       1 if the equation holds at the point, else 0\n"
-    "  explain EQN               how the equation is read, pair by pair\n"
+    "  explain EQN [BLUR [COLOUR]]  how the equation is read, pair by pair\n"
     "  render [--camera SX SY EX EY] [--format png|ppm|svg] -o OUT\n"
     "                            draw the figure view into OUT.png, OUT.ppm or OUT.svg\n"
     "                            (- for stdout; --camera=SX,SY,EX,EY too)\n"
     "options (before or after the command):\n"
     "  --file F, --file=F        the store (default: eqns.dat in the current folder)\n"
-    "  --wait[=SECONDS]          add, remove, clear: wait for another writer's lock\n"
+    "  --wait[=SECONDS]          add, remove, clear, undo: wait for another writer's lock\n"
     "                            (at most SECONDS) instead of refusing at once\n"
     "  -h, --help                this text\n"
     "  --version                 the version\n";
@@ -48,7 +50,7 @@ int run(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  if (cmd == "list" || cmd == "add" || cmd == "remove" || cmd == "clear")
+  if (cmd == "list" || cmd == "add" || cmd == "remove" || cmd == "clear" || cmd == "undo")
     return eq::tool_store(cmd, o.file, o.rest, o.wait);
   if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, o.rest);
   if (cmd == "explain") return eq::tool_explain(o.rest);
