@@ -207,6 +207,15 @@ TEST(Undo, AKillAtAnyMomentLeavesTheStoreBeforeOrAfter) {
       run_killed(args, r() % 4000);
       const std::string now = read_bytes(path);
       EXPECT_TRUE(now == many || now == after) << now.size() << " bytes";
+      // Nor is the other state lost: once the store is after, the undo file
+      // holds what was before; an undo stopped before its swap leaves the
+      // undo file as it was.
+      const std::string undo = read_bytes(path + ".undo");
+      if (now == after) {
+        EXPECT_EQ(undo, many) << undo.size() << " bytes in the undo file";
+      } else if (std::string(cmd) == "undo") {
+        EXPECT_EQ(undo, records({"U"}));
+      }
     }
   }
 }

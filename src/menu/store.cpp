@@ -341,6 +341,38 @@ std::string undo_file(const Store& st) {
   return st.file + ".undo";
 }
 
+namespace {
+
+// The undo by one swap of the two names, where the file system offers it:
+// the undo file becomes the store and the store the undo file at one moment,
+// so a stop at any point leaves both states on the disk. Only an undo file
+// of our own is taken as the store (a stranger's file in the folder would
+// become a store its owner can write); failed when the swap cannot be made
+// or not checked, and the copies below are made instead.
+UndoResult swap_undo(Store& st, const std::string& name) {
+  FileKind kind = FileKind::regular;
+  std::FILE* u = open_own(name, kind, true);
+  if (!u) return UndoResult::failed;
+  if (!own_file(u) || lock_file(u) != LockResult::ok || !same_file(st.f, st.file) ||
+      !swap_names(name, st.file)) {
+    std::fclose(u);
+    return UndoResult::failed;
+  }
+  if (!same_file(u, st.file)) {
+    // Something else stood at the undo name by the time of the swap: put it
+    // back where it was, and the store with it.
+    swap_names(name, st.file);
+    std::fclose(u);
+    return UndoResult::failed;
+  }
+  sync_dir(st.file);
+  std::fclose(st.f);  // and with it the old file's lock
+  st.f = u;
+  return UndoResult::ok;
+}
+
+}  // namespace
+
 UndoResult undo_store(Store& st) {
   if (!st.f) return UndoResult::failed;
   const std::string name = undo_file(st);
@@ -352,6 +384,10 @@ UndoResult undo_store(Store& st) {
     st.kind = kind_name(kind);
     return UndoResult::not_regular;
   }
+  std::fclose(u);
+  if (UndoResult r = swap_undo(st, name); r != UndoResult::failed) return r;
+  u = open_own(name, kind);
+  if (!u) return UndoResult::failed;
   std::string before, now;
   const bool read = read_all(u, before);
   std::fclose(u);

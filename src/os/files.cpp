@@ -5,6 +5,7 @@
 #include "os/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -206,9 +207,10 @@ std::FILE* create_beside(const std::string& path, std::string& temp) {
   return create_beside(path, mode, temp);
 }
 
-std::FILE* open_own(const std::string& path, FileKind& kind) {
+std::FILE* open_own(const std::string& path, FileKind& kind, bool update) {
   // O_NOFOLLOW: a link planted at the name is refused, never read through.
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(
+      path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
     kind = e == ENOENT ? FileKind::missing : is_link(path) ? FileKind::link : FileKind::regular;
@@ -225,7 +227,22 @@ std::FILE* open_own(const std::string& path, FileKind& kind) {
     return nullptr;
   }
   kind = FileKind::regular;
-  return stream_of(fd, "rb");
+  return stream_of(fd, update ? "rb+" : "rb");
+}
+
+bool swap_names(const std::string& a, const std::string& b) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+  return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+  (void)a;
+  (void)b;
+  return false;
+#endif
+}
+
+bool own_file(std::FILE* f) {
+  struct stat s {};
+  return fstat(fileno(f), &s) == 0 && s.st_uid == geteuid();
 }
 
 FileKind kind_at(const std::string& path) {

@@ -63,7 +63,15 @@ std::FILE* create_beside(const std::string& path, std::string& temp);
 // close-on-exec, never through a symbolic link and never waiting on a FIFO
 // or a device: nullptr otherwise, with kind saying what stands there
 // (missing, link, fifo...; regular when the open failed for another reason).
-std::FILE* open_own(const std::string& path, FileKind& kind);
+// With update, open for reading and writing.
+std::FILE* open_own(const std::string& path, FileKind& kind, bool update = false);
+// Swaps what the names a and b stand for in one step, where the system can
+// (renameat2's RENAME_EXCHANGE, on most local file systems): no moment shows
+// either name missing or both naming one file. False, with nothing changed,
+// where it cannot.
+bool swap_names(const std::string& a, const std::string& b);
+// True when the file behind f belongs to the user this process runs as.
+bool own_file(std::FILE* f);
 // What stands at path, a symbolic link followed (missing when nothing does).
 FileKind kind_at(const std::string& path);
 // Removes the file f made by create_new or create_beside, by its name temp,
