@@ -8,17 +8,6 @@
 
 namespace eq {
 
-namespace {
-
-// The world row offsets of [a, b) that pass at a column of an explicit
-// figure whose centre there is c: those of y = c + d for every difference d
-// the blur test passes, |d| <= limit and d = -2^31, at most three stretches
-// of offsets, since an offset o is the world row starty - o and the
-// differences wrap round the 32-bit circle.
-struct Offsets {
-  std::uint32_t lo[3], hi[3];
-  int n = 0;
-};
 Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std::uint32_t a,
                         std::uint32_t b) {
   Offsets out;
@@ -44,18 +33,6 @@ Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std
   if (e.limit >= 0) arc(at_c - to_u(e.limit), 2 * std::uint64_t{to_u(e.limit)} + 1);
   arc(at_c + 0x80000000u, 1);
   return out;
-}
-
-}  // namespace
-
-bool explicit_rows(const Grid& grid, const Equation& e, std::int32_t x, std::uint32_t top,
-                   std::size_t ka, std::size_t kb, std::size_t end, std::uint64_t* bits) {
-  for (std::size_t k = ka; k < kb; ++k) bits[k] = 0;
-  const Offsets o =
-      passing_offsets(grid, e, explicit_centre(e, x), top + static_cast<std::uint32_t>(ka * 64),
-                      top + static_cast<std::uint32_t>(end));
-  for (int i = 0; i < o.n; ++i) set_range(bits, o.lo[i] - top, o.hi[i] - top);
-  return o.n > 0;
 }
 
 // A figure free of x passes the same rows in every column, so its first

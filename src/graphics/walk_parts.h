@@ -78,13 +78,35 @@ bool walk_points(const Grid& grid, const Drawable& f, std::int32_t x0, std::int3
 
 // The explicit figures (walk_explicit.cpp). walk_explicit lights the cells of
 // the column groups [g0, g1) and row groups [j0, j1) from each column's
-// centre; explicit_rows sets in bits the rows of world column x that pass,
-// row i being offset top + i, for the rows [64 ka, end) of words [ka, kb)
-// (cleared first), and says whether any passes.
+// centre.
 void walk_explicit(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done);
-bool explicit_rows(const Grid& grid, const Equation& e, std::int32_t x, std::uint32_t top,
-                   std::size_t ka, std::size_t kb, std::size_t end, std::uint64_t* bits);
+
+// The world row offsets of [a, b) that pass at a column of an explicit
+// figure whose centre there is c (explicit_centre): those of y = c + d for
+// every difference d the blur test passes, |d| <= limit and d = -2^31, at
+// most three stretches of offsets, since an offset o is the world row
+// starty - o and the differences wrap round the 32-bit circle.
+struct Offsets {
+  std::uint32_t lo[3], hi[3];
+  int n = 0;
+};
+Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std::uint32_t a,
+                        std::uint32_t b);
+
+// Sets in bits the rows of an explicit figure that pass world column x, row
+// i being offset top + i, for the rows [64 ka, end) of words [ka, kb)
+// (cleared first); true if any passes. Inline: the walk of one point a cell
+// calls it for every column.
+inline bool explicit_rows(const Grid& grid, const Equation& e, std::int32_t x, std::uint32_t top,
+                          std::size_t ka, std::size_t kb, std::size_t end, std::uint64_t* bits) {
+  for (std::size_t k = ka; k < kb; ++k) bits[k] = 0;
+  const Offsets o =
+      passing_offsets(grid, e, explicit_centre(e, x), top + static_cast<std::uint32_t>(ka * 64),
+                      top + static_cast<std::uint32_t>(end));
+  for (int i = 0; i < o.n; ++i) set_range(bits, o.lo[i] - top, o.hi[i] - top);
+  return o.n > 0;
+}
 
 // Which of the thread's kept tables (a bit each) were compared with the
 // figure of one walk of a run, and which of those were built for it: the
