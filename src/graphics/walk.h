@@ -39,8 +39,8 @@ struct Grid {
 };
 
 // The sums of the table of which points of one whole period of a periodic
-// figure pass (walk_periodic.cpp), kept for the thread's later blocks: where the
-// figure's conditions hold over the block it was built from and a later
+// figure pass (walk_periodic.cpp), kept for the thread's later blocks: where
+// the figure's conditions hold over the box it was built from and a later
 // block taken together, the points of both pass alike at equal residues,
 // so the later block reads these sums instead of testing a period again.
 // A table is known by the figure's program and blur, not by where its
@@ -54,10 +54,6 @@ struct PeriodTable {
   Box b;                            // the points the table was built from
   std::vector<std::uint16_t> sums;  // (period + 1) squared
 };
-// Several a figure (max_tables): where a polynomial changes sign or a factor
-// is 0 (at an axis) the figure passes differently on either side, and a
-// thread's runs cross such a line again and again.
-
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
 // keeps over one walk (allocated only once a figure needs one).

@@ -19,7 +19,8 @@
 namespace eq {
 
 // A block of a run: world column offsets [c0, c1) by world row offsets
-// [r0, r1) from the window's top left corner, always whole cells.
+// [r0, r1) from the window's top left corner; whole cells, but for the
+// halves of one cell that cell_passes cuts it into.
 struct Block {
   std::uint32_t c0, c1, r0, r1;
 };

@@ -50,7 +50,10 @@ inline constexpr std::uint64_t lattice_cells = 64;
 inline constexpr std::uint64_t period_cells = 32;
 inline constexpr std::uint64_t period_points = 64;
 
-// The tables of one period a thread keeps over one walk (walk.h).
+// The tables of one period a thread keeps over one walk (walk.h): several a
+// figure, since where a polynomial changes sign or a factor is 0 (at an
+// axis) the figure passes differently on either side, and a thread's runs
+// cross such a line again and again.
 inline constexpr std::size_t max_tables = 8;
 
 }  // namespace eq
