@@ -60,15 +60,15 @@ Mapping mapping(const stock::Window& w) {
 }
 
 // The world block of pixel (c, r): x grows with the column, y falls with the row.
-Block pixel_block(const Mapping& m, int c, int r) {
+Box pixel_box(const Mapping& m, int c, int r) {
   const auto cu = static_cast<std::size_t>(c), ru = static_cast<std::size_t>(r);
-  return Block{static_cast<std::int32_t>(m.w.sx + static_cast<std::int64_t>(m.cols[cu])),
-               static_cast<std::int32_t>(m.w.sx + static_cast<std::int64_t>(m.cols[cu + 1]) - 1),
-               static_cast<std::int32_t>(m.w.sy - static_cast<std::int64_t>(m.rows[ru + 1]) + 1),
-               static_cast<std::int32_t>(m.w.sy - static_cast<std::int64_t>(m.rows[ru]))};
+  return Box{static_cast<std::int32_t>(m.w.sx + static_cast<std::int64_t>(m.cols[cu])),
+             static_cast<std::int32_t>(m.w.sx + static_cast<std::int64_t>(m.cols[cu + 1]) - 1),
+             static_cast<std::int32_t>(m.w.sy - static_cast<std::int64_t>(m.rows[ru + 1]) + 1),
+             static_cast<std::int32_t>(m.w.sy - static_cast<std::int64_t>(m.rows[ru]))};
 }
 
-std::uint64_t points(const Block& b) {
+std::uint64_t points(const Box& b) {
   return static_cast<std::uint64_t>(std::int64_t{b.x1} - b.x0 + 1) *
          static_cast<std::uint64_t>(std::int64_t{b.y1} - b.y0 + 1);
 }
@@ -80,7 +80,7 @@ struct Tally {
 
 // The walk of today: column by column from the left, each from the top
 // down, until the first passing point.
-Tally walk(const Equation& e, const Block& b) {
+Tally walk(const Equation& e, const Box& b) {
   Tally t;
   const auto h = static_cast<std::uint32_t>(std::int64_t{b.y1} - b.y0 + 1);
   std::vector<std::uint64_t> bits((h + 63) / 64);
@@ -101,8 +101,8 @@ Tally walk(const Equation& e, const Block& b) {
 // Bounded first; a block left undecided is cut in two across its longer
 // side until it holds at most small points, then walked.
 constexpr std::uint64_t small = 256;
-Tally bounded(const Equation& e, const Block& b) {
-  switch (bound_block(e, b)) {
+Tally bounded(const Equation& e, const Box& b) {
+  switch (bound_box(e, b)) {
     case Verdict::none:
       return Tally{};
     case Verdict::all:
@@ -111,7 +111,7 @@ Tally bounded(const Equation& e, const Block& b) {
       break;
   }
   if (points(b) <= small) return walk(e, b);
-  Block lo = b, hi = b;
+  Box lo = b, hi = b;
   if (std::int64_t{b.x1} - b.x0 >= std::int64_t{b.y1} - b.y0) {
     lo.x1 = static_cast<std::int32_t>((std::int64_t{b.x0} + b.x1) >> 1);
     hi.x0 = lo.x1 + 1;
@@ -132,7 +132,7 @@ struct Counts {
 
 // The four counts at one pixel, and its colour as the figures leave it (-1
 // when none lights it).
-int count_pixel(const std::vector<Equation>& eqs, const Block& b, Counts& c) {
+int count_pixel(const std::vector<Equation>& eqs, const Box& b, Counts& c) {
   std::uint64_t plain = 0, bnd = 0, hid = 0, both = 0;
   int top = -1;
   for (std::size_t f = nfig; f-- > 0;) {
@@ -176,7 +176,7 @@ void BM_points_left(benchmark::State& state) {
     run_jobs(&pool, static_cast<std::uint32_t>(ncols), [&](std::uint32_t j) {
       const int col = 1 + static_cast<int>(j) * stride;
       for (int row = 1; row < Screen::height; row += stride) {
-        const int top = count_pixel(eqs, pixel_block(m, col, row), c);
+        const int top = count_pixel(eqs, pixel_box(m, col, row), c);
         colour[static_cast<std::size_t>(row) * Screen::width + static_cast<std::size_t>(col)] =
             top < 0 ? 0 : top;
       }
@@ -218,20 +218,20 @@ void BM_bound_block(benchmark::State& state) {
   const Mapping m = mapping(stock::scaled_window(static_cast<std::int32_t>(state.range(1))));
   Equation e;
   compile_equation(figures[f].eqn, figures[f].blur, e);
-  std::vector<Block> blocks;
+  std::vector<Box> blocks;
   const int step = pixel ? 7 : 16;
   for (int c = 1; c + 16 < Screen::width; c += step)
     for (int r = 1; r + 16 < Screen::height; r += step) {
-      Block b = pixel_block(m, c, r);
+      Box b = pixel_box(m, c, r);
       if (!pixel) {
-        const Block far = pixel_block(m, c + 15, r + 15);
+        const Box far = pixel_box(m, c + 15, r + 15);
         b.x1 = far.x1;
         b.y0 = far.y0;
       }
       blocks.push_back(b);
     }
   for (auto _ : state)
-    for (const Block& b : blocks) benchmark::DoNotOptimize(bound_block(e, b));
+    for (const Box& b : blocks) benchmark::DoNotOptimize(bound_box(e, b));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * blocks.size()));
   state.SetLabel(figures[f].eqn);
 }

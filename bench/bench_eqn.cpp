@@ -63,10 +63,11 @@ void bench_scalar(benchmark::State& st, int f) {
 void bench_vector(benchmark::State& st, int f) {
   eq::Equation e;
   eq::compile_equation(figures[f].text, figures[f].blur, e);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(cols) * rows);
+  constexpr std::size_t words = (rows + 63) / 64;  // a column's bits, as the walk reads them
+  std::vector<std::uint64_t> out(static_cast<std::size_t>(cols) * words);
   for (auto _ : st) {
     for (std::int32_t c = 0; c < cols; ++c)
-      eq::test_column(e, startx + c, starty, rows, &out[static_cast<std::size_t>(c) * rows]);
+      eq::test_column_bits(e, startx + c, starty, rows, &out[static_cast<std::size_t>(c) * words]);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

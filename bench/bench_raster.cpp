@@ -71,11 +71,11 @@ void BM_columns_alone(benchmark::State& state) {
   std::vector<Equation> eqs(std::size(figures));
   for (std::size_t i = 0; i < eqs.size(); ++i)
     compile_equation(figures[i].eqn, figures[i].blur, eqs[i]);
-  alignas(64) std::uint8_t buf[Screen::height];
+  alignas(64) std::uint64_t buf[(Screen::height + 63) / 64];
   for (auto _ : state) {
     for (const Equation& e : eqs)
       for (std::int32_t x = -319; x < 320; ++x) {
-        test_column(e, x, 239, Screen::height - 1, buf);
+        test_column_bits(e, x, 239, Screen::height - 1, buf);
         benchmark::DoNotOptimize(buf);
       }
   }

@@ -36,7 +36,7 @@ void take_side(const std::uint8_t*& p, std::int32_t& lo, std::int32_t& hi) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 16) return 0;
   const std::uint8_t* p = data;
-  eq::Block b{};
+  eq::Box b{};
   take_side(p, b.x0, b.x1);
   take_side(p, b.y0, b.y1);
   float blur;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   eq::Equation e;
   if (eq::compile_equation(text, blur, e) != eq::Fault::none) return 0;
-  const std::string miss = eq::check_block(e, b, 64);
+  const std::string miss = eq::check_box(e, b, 64);
   if (!miss.empty()) {
     std::fprintf(stderr, "%s\n", miss.c_str());
     std::abort();

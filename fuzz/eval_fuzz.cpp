@@ -7,6 +7,7 @@
 #include <string>
 
 #include "eqn/equation.h"
+#include "support/column_bytes.h"
 #include "support/ref_eval.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eqn/analysis.h"
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
 #include "eqn/wrap.h"
@@ -138,7 +139,7 @@ TEST(BoundsTest, EveryOperatorKeepsEveryPairOfOperandsOnItsArc) {
 
 // Blocks of every shape: single points, thin lines, squares, and some that
 // end at the edges of the 32-bit range.
-Block gen_block(Gen& g) {
+Box gen_box(Gen& g) {
   auto side = [&](std::int32_t& a, std::int32_t& b) {
     const std::int64_t w = gen_int(g, 0, gen_int(g, 0, 1) ? 3 : 60);
     const std::int64_t c = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -700, 700);
@@ -146,7 +147,7 @@ Block gen_block(Gen& g) {
     a = static_cast<std::int32_t>(s);
     b = static_cast<std::int32_t>(std::min<std::int64_t>(hi, s + w));
   };
-  Block b{};
+  Box b{};
   side(b.x0, b.x1);
   side(b.y0, b.y1);
   return b;
@@ -161,9 +162,9 @@ TEST(BoundsTest, RandomProgramsOverRandomBlocks) {
     if (compile_equation(text, gen_blur(g), e) != Fault::none) continue;
     SCOPED_TRACE(::testing::Message() << text << " limit " << e.limit << " never " << e.never);
     for (int k = 0; k < 4; ++k) {
-      const Block b = gen_block(g);
-      ASSERT_EQ(check_block(e, b), "");
-      decided += bound_block(e, b) != Verdict::some;
+      const Box b = gen_box(g);
+      ASSERT_EQ(check_box(e, b), "");
+      decided += bound_box(e, b) != Verdict::some;
     }
   }
   EXPECT_GT(decided, 1000) << "the bounds decide some blocks";
@@ -171,7 +172,7 @@ TEST(BoundsTest, RandomProgramsOverRandomBlocks) {
 
 struct RangeCase {
   const char* side;  // compiled as the left side of side=(0)
-  Block b;
+  Box b;
   std::int64_t want_lo, want_hi;
 };
 
@@ -239,7 +240,7 @@ TEST(BoundsTest, HandPickedBlocksAtTheEdges) {
     bound_values(e.prog, k.b, r);
     EXPECT_EQ(r[e.prog.lval].lo, k.want_lo);
     EXPECT_EQ(r[e.prog.lval].hi, k.want_hi);
-    EXPECT_EQ(check_block(e, k.b), "");
+    EXPECT_EQ(check_box(e, k.b), "");
   }
 }
 
@@ -273,7 +274,7 @@ TEST(BoundsTest, HandPickedArcsRoundTheSeam) {
     bound_values(e.prog, k.b, r);
     EXPECT_EQ(r[e.prog.lval].lo, k.want_lo);
     EXPECT_EQ(r[e.prog.lval].hi, k.want_hi);
-    EXPECT_EQ(check_block(e, k.b), "");
+    EXPECT_EQ(check_box(e, k.b), "");
   }
 }
 
@@ -308,7 +309,7 @@ TEST(BoundsTest, PeriodsOfRemainderPrograms) {
 
 // Random remainders of random polynomials over blocks at least a period
 // across, some reaching across 0 or wrapping: where periodic_over says the
-// conditions hold, check_block finds points a period apart alike.
+// conditions hold, check_box finds points a period apart alike.
 TEST(BoundsTest, PeriodicProgramsPassAlikeAPeriodApart) {
   Gen g(97);
   const char* polys[] = {"x",          "y",         "(x*x)",         "(y*y)",
@@ -342,12 +343,12 @@ TEST(BoundsTest, PeriodicProgramsPassAlikeAPeriodApart) {
     const std::int64_t d = gen_int(g, 0, 3) == 0 ? gen_coord(g) : gen_int(g, -3000, 3000);
     const std::int64_t w = q.period + gen_int(g, 0, 2 * q.period);
     const std::int64_t h = q.period + gen_int(g, 0, 2 * q.period);
-    const Block b{static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w)),
-                  static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w) + w),
-                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h)),
-                  static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h) + h)};
+    const Box b{static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(c, lo, hi - w) + w),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(d, lo, hi - h) + h)};
     held += periodic_over(e.prog, q, b);
-    ASSERT_EQ(check_block(e, b), "");
+    ASSERT_EQ(check_box(e, b), "");
   }
   EXPECT_GT(held, 300) << "the conditions hold over many blocks";
 }
@@ -355,7 +356,7 @@ TEST(BoundsTest, PeriodicProgramsPassAlikeAPeriodApart) {
 struct VerdictCase {
   const char* text;
   float blur;
-  Block b;
+  Box b;
   Verdict want;
 };
 
@@ -368,9 +369,9 @@ TEST(BoundsTest, AFactorAcrossTheSeamIsNoPeriodicBlock) {
   ASSERT_EQ(compile_equation("((((x*(y*y))+176097)%(7)))=(0)", 0.0f, e), Fault::none);
   const Periodic q = periodic_of(e.prog);
   ASSERT_EQ(q.period, 7);
-  EXPECT_FALSE(periodic_over(e.prog, q, Block{2, 2, 46340, 46341}));
-  EXPECT_TRUE(periodic_over(e.prog, q, Block{2, 2, 100, 101}));  // far from the seam
-  EXPECT_EQ(check_block(e, Block{2, 2, 46340, 46341}), "");
+  EXPECT_FALSE(periodic_over(e.prog, q, Box{2, 2, 46340, 46341}));
+  EXPECT_TRUE(periodic_over(e.prog, q, Box{2, 2, 100, 101}));  // far from the seam
+  EXPECT_EQ(check_box(e, Box{2, 2, 46340, 46341}), "");
 }
 
 TEST(BoundsTest, VerdictsOfStockFigures) {
@@ -408,8 +409,8 @@ TEST(BoundsTest, VerdictsOfStockFigures) {
                  << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
     Equation e;
     ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
-    EXPECT_EQ(bound_block(e, k.b), k.want);
-    EXPECT_EQ(check_block(e, k.b), "");
+    EXPECT_EQ(bound_box(e, k.b), k.want);
+    EXPECT_EQ(check_box(e, k.b), "");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "eqn/wrap.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/column_bytes.h"
 #include "support/gen_eqn.h"
 #include "support/ref_eval.h"
 

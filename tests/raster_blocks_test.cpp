@@ -17,6 +17,7 @@
 #include "graphics/raster.h"
 #include "menu/report.h"
 #include "platform/script/script.h"
+#include "support/column_bytes.h"
 #include "support/raster_session.h"
 #include "support/ref_raster.h"
 

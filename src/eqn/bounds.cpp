@@ -32,10 +32,6 @@ Arc make_arc(std::int64_t lo, std::int64_t hi) {
   return Arc{base, base + static_cast<std::int64_t>(span)};
 }
 
-bool is_full(Arc a) {
-  return a.hi - a.lo >= circle - 1;
-}
-
 // An arc as at most two ranges of signed values, lowest first; returns how many.
 int pieces(Arc a, Range (&out)[2]) {
   if (is_full(a)) {
@@ -49,10 +45,6 @@ int pieces(Arc a, Range (&out)[2]) {
   out[0] = Range{lo32, a.hi - circle};
   out[1] = Range{a.lo, hi32};
   return 2;
-}
-
-Range signed_hull(Arc a) {
-  return is_full(a) || a.hi > hi32 ? full_range : Range{a.lo, a.hi};
 }
 
 Arc as_arc(Range r) {
@@ -223,12 +215,8 @@ Arc bound_pair(Arc a, Arc b, char op, bool same) {
   return out.arc;
 }
 
-Range bound_pair(Range a, Range b, char op, bool same) {
-  return signed_hull(bound_pair(as_arc(a), as_arc(b), op, same));
-}
-
-void bound_values(const Program& p, const Block& b, Arc* out) {
-  assert(b.x0 <= b.x1 && b.y0 <= b.y1 && "a block holds at least one point");
+void bound_values(const Program& p, const Box& b, Arc* out) {
+  assert(b.x0 <= b.x1 && b.y0 <= b.y1 && "a box holds at least one point");
   out[0] = Arc{b.x0, b.x1};
   out[1] = Arc{b.y0, b.y1};
   for (std::uint8_t i = 2; i < p.count; ++i)
@@ -242,12 +230,6 @@ void bound_values(const Program& p, const Block& b, Arc* out) {
     const Step& s = p.ysteps[k];
     out[s.dst] = bound_pair(out[s.a], out[s.b], s.op, s.a == s.b);
   }
-}
-
-void bound_values(const Program& p, const Block& b, Range* out) {
-  Arc a[max_values];
-  bound_values(p, b, a);
-  for (std::uint8_t i = 0; i < p.count; ++i) out[i] = signed_hull(a[i]);
 }
 
 namespace {
@@ -285,108 +267,17 @@ Verdict blur_verdict(const Equation& e, Arc l, Arc r) {
   return verdict_spread(e, l, r, spread);
 }
 
-Verdict blur_verdict(const Equation& e, Range l, Range r) {
-  return blur_verdict(e, as_arc(l), as_arc(r));
-}
-
-Verdict bound_block(const Equation& e, const Block& b) {
+Verdict bound_box(const Equation& e, const Box& b) {
   std::uint64_t spread = 0;
-  return bound_block(e, b, spread);
+  return bound_box(e, b, spread);
 }
 
-Verdict bound_block(const Equation& e, const Block& b, std::uint64_t& spread) {
+Verdict bound_box(const Equation& e, const Box& b, std::uint64_t& spread) {
   spread = 0;
   if (e.never) return Verdict::none;
   Arc v[max_values];
   bound_values(e.prog, b, v);
   return verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
-}
-
-namespace {
-
-enum class Kind : std::uint8_t { konst, poly, periodic, other };
-
-std::int64_t gcd64(std::int64_t a, std::int64_t b) {
-  while (b != 0) {
-    const std::int64_t t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-}  // namespace
-
-Periodic periodic_of(const Program& p) {
-  Periodic out;
-  Kind kind[max_values];
-  for (std::uint8_t i = 0; i < p.count; ++i) kind[i] = Kind::konst;
-  kind[0] = kind[1] = Kind::poly;
-  std::int64_t period = 1;
-  auto step = [&](const Step& s) {
-    const Kind a = kind[s.a], b = kind[s.b];
-    Kind& r = kind[s.dst];
-    if (a == Kind::other || b == Kind::other) {
-      r = Kind::other;
-    } else if (a != Kind::poly && b != Kind::poly) {
-      r = Kind::periodic;  // a function of remainders and constants
-    } else if (a == Kind::periodic || b == Kind::periodic) {
-      r = Kind::other;
-    } else if (s.op == '+' || s.op == '-') {
-      r = Kind::poly;  // b = 0 drops the operator, which gives a, as a + 0 does
-    } else if (s.op == '*') {
-      r = Kind::poly;
-      if (s.a != s.b && b == Kind::poly) out.checks[out.nchecks++] = {s.b, true};
-    } else if (s.op == '^' && b == Kind::konst && p.init[s.b] >= 1) {
-      r = Kind::poly;
-    } else if (s.op == '%' && b == Kind::konst && a == Kind::poly &&
-               std::abs(std::int64_t{p.init[s.b]}) >= 2) {
-      const std::int64_t d = std::abs(std::int64_t{p.init[s.b]});
-      period = period / gcd64(period, d) * d;
-      if (period > max_period) period = max_period + 1;
-      out.checks[out.nchecks++] = {s.a, false};
-      r = Kind::periodic;
-    } else {
-      r = Kind::other;
-    }
-  };
-  for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
-  for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
-  for (std::uint8_t v : {p.lval, p.rval})
-    if (kind[v] == Kind::poly || kind[v] == Kind::other) return Periodic{};
-  if (period > max_period || period < 2) return Periodic{};
-  out.period = static_cast<std::int32_t>(period);
-  return out;
-}
-
-// Why the conditions suffice. Over a block, every value the bounds carry as
-// an arc [lo, hi] that is not the whole circle is, at each point, the
-// wrapped value of r(x, y), where r is one polynomial with integer
-// coefficients whose values all lie in [lo, hi]: the rules for +, - and *
-// (and powers by constants) add and multiply such representatives and then
-// shift the result by one multiple of 2^32 for the whole block. So:
-// - a remainder's dividend whose arc stays within the signed values (not
-//   across the seam) is r itself, the shift being the same at every point;
-//   with one sign, r % d depends only on r modulo d, and r(x + d, y) = r(x, y)
-//   modulo d for integer coefficients: residues of x and y modulo the period
-//   decide the remainder;
-// - a product follows pair_value's rule only where its second factor is not
-//   0 (a factor of 0 drops the operator and gives the first); a factor arc
-//   that does not hold 0 is not 0 at any point. The factor must also lie on
-//   one side of the seam: not needed for the argument above, but it keeps
-//   the factor a representative r itself, so that nothing here rests on how
-//   an arc across the seam wraps.
-// A check that fails gives up the shortcut for that block; the walk then
-// tests its points.
-bool periodic_over(const Program& p, const Periodic& q, const Block& b) {
-  Arc v[max_values];
-  bound_values(p, b, v);
-  for (std::uint8_t i = 0; i < q.nchecks; ++i) {
-    const Arc a = v[q.checks[i].value];
-    if (is_full(a) || a.hi > hi32) return false;  // across the seam, or the whole circle
-    if (q.checks[i].factor ? arc_holds(a, 0) : a.lo < 0 && a.hi > 0) return false;
-  }
-  return true;
 }
 
 }  // namespace eq

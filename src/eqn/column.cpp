@@ -134,15 +134,6 @@ std::span<const Kernel> usable_kernels() {
   return std::span<const Kernel>(all, static_cast<std::size_t>(best_kernel()) + 1);
 }
 
-void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
-                 std::uint8_t* out) {
-#ifdef EQ_HAVE_X86_KERNELS
-  if (e.kernel == Kernel::avx512) return avx512::column_body(e, x, ytop, n, avx512::ByteOut{out});
-  if (e.kernel == Kernel::avx2) return avx2::column_body(e, x, ytop, n, avx2::ByteOut{out});
-#endif
-  portable::column_body(e, x, ytop, n, portable::ByteOut{out});
-}
-
 bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                       std::uint64_t* out) {
   std::uint64_t any = 0;

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "eqn/analysis.h"
 #include "eqn/wrap.h"
 
 namespace eq {
@@ -77,54 +78,6 @@ bool add_side(Program& p, const Side& s, std::uint8_t& out) {
   }
   out = pair_index[0];
   return true;
-}
-
-// Whether step s moves a value that is sign * y plus something that does not
-// depend on y by something else that does not, and so keeps that form: the
-// sign it leaves (0: the form is lost). pair_value drops the operator where
-// the second operand is 0, which each rule below agrees with.
-int linear_step(const Program& p, const Step& s, const std::int8_t* sign) {
-  const bool b_free = p.dep[s.b] != Dep::y, a_free = p.dep[s.a] != Dep::y;
-  const bool b_const = p.dep[s.b] == Dep::konst;
-  const std::int32_t b = p.init[s.b];
-  if (sign[s.a] != 0 && b_free) {
-    switch (s.op) {
-      case '+':
-      case '-':
-        return sign[s.a];
-      case '*':
-      case '/':  // by 0 or 1 it is a, by -1 its wrapped negation
-        if (b_const && (b == 0 || b == 1)) return sign[s.a];
-        if (b_const && b == -1) return -sign[s.a];
-        return 0;
-      case '%':  // a % 0 is a
-        return b_const && b == 0 ? sign[s.a] : 0;
-      case '^':  // a ^ 1 is a (a ^ 0 is not: 0 ^ 0 is 1)
-        return b_const && b == 1 ? sign[s.a] : 0;
-      case 0:  // two operands without an operator: a where the second is 0
-        return b_const && b == 0 ? sign[s.a] : 0;
-      default:
-        return 0;
-    }
-  }
-  if (sign[s.b] != 0 && a_free) {
-    if (s.op == '+') return sign[s.b];
-    if (s.op == '-') return -sign[s.b];
-  }
-  return 0;
-}
-
-// The sign of y in left - right when that is explicit in y (Program::ysign).
-std::int8_t explicit_sign(const Program& p) {
-  std::int8_t sign[max_values] = {};
-  sign[value_y] = 1;
-  for (std::uint8_t k = 0; k < p.ny; ++k) {
-    const Step& s = p.ysteps[k];
-    sign[s.dst] = static_cast<std::int8_t>(linear_step(p, s, sign));
-  }
-  if (sign[p.lval] != 0 && p.dep[p.rval] != Dep::y) return sign[p.lval];
-  if (sign[p.rval] != 0 && p.dep[p.lval] != Dep::y) return static_cast<std::int8_t>(-sign[p.rval]);
-  return 0;
 }
 
 bool compile_program(Program& p, const Side& left, const Side& right) {

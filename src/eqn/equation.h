@@ -62,7 +62,7 @@ struct Equation {
   std::int32_t limit = 0;  // a point passes when |left - right| <= limit (wrapped)
   bool never = false;      // no point passes (the blur is below -2^31)
   Program prog;
-  Kernel kernel = Kernel::portable;  // the vector code test_column runs
+  Kernel kernel = Kernel::portable;  // the vector code test_column_bits runs
 };
 
 // The two sides of an equation text: the stored field up to its NUL, at most
@@ -79,7 +79,7 @@ SideTexts split_equation(std::string_view text);
 // Fault::none.
 Fault compile_equation(std::string_view text, float blur, Equation& out);
 
-// The kernel test_column uses on this machine.
+// The kernel test_column_bits uses on this machine.
 Kernel best_kernel();
 // Every kernel this machine can run, from Kernel::portable up to best_kernel().
 std::span<const Kernel> usable_kernels();
@@ -89,13 +89,10 @@ bool passes(const Equation& e, std::int32_t l, std::int32_t r);
 
 bool test_point(const Equation& e, std::int32_t x, std::int32_t y);
 
-// out[i] = 1 when the equation holds at (x, ytop - i) (the subtraction wraps
-// in 32 bits), else 0, for i in [0, n). Allocates nothing.
-void test_column(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
-                 std::uint8_t* out);
-// The same results a bit each: row i is bit i % 64 of out[i / 64]. The last
-// word's bits from n on are 0; no word past it is written. Returns whether
-// any row passes.
+// Whether the equation holds at (x, ytop - i) (the subtraction wraps in 32
+// bits) for i in [0, n), a bit each: row i is bit i % 64 of out[i / 64]. The
+// last word's bits from n on are 0; no word past it is written. Returns
+// whether any row passes. Allocates nothing.
 bool test_column_bits(const Equation& e, std::int32_t x, std::int32_t ytop, std::uint32_t n,
                       std::uint64_t* out);
 

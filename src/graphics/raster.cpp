@@ -89,7 +89,7 @@ void next_generation(RasterCache& k) {
     std::erase_if(k.figs, [&](const auto& e) { return e.second.used != k.generation - 1; });
 }
 
-Drawn main1(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+Drawn main1(const Canvas& canvas, std::int32_t startx, std::int32_t starty, std::int32_t endx,
             std::int32_t endy, const char* eqn, float blurerror, std::int16_t color) {
   Sized s;
   if (const Unfit u = size_window(startx, starty, endx, endy, s); u != Unfit::none)
@@ -98,22 +98,22 @@ Drawn main1(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int3
   const Fault f = compile_equation(std::string_view(eqn, field_len(eqn, 201)), blurerror, e);
   if (f != Fault::none) return Drawn{0, f, Unfit::none, 0};
   const Drawable fig{&e, static_cast<std::uint8_t>(color & 15)};
-  walk_window(k, &fig, 1, false, startx, starty, s.width, s.height, s.ratiox, s.ratioy);
+  walk_window(canvas, &fig, 1, false, startx, starty, s.width, s.height, s.ratiox, s.ratioy);
   return Drawn{1, Fault::none, Unfit::none, 0};
 }
 
-Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
-                   std::int32_t endy, std::span<const Figure> figs, bool clear) {
+Drawn draw_figures(const Canvas& canvas, std::int32_t startx, std::int32_t starty,
+                   std::int32_t endx, std::int32_t endy, std::span<const Figure> figs, bool clear) {
   Sized s;
   if (const Unfit u = size_window(startx, starty, endx, endy, s); u != Unfit::none) {
-    if (clear) clear_screen(k.screen);
+    if (clear) clear_screen(canvas.screen);
     return Drawn{0, Fault::none, u, figs.size()};
   }
   // Sleeping workers wake while the figures compile.
-  if (on_pool(k, s.width, s.height, figs.size(), clear)) k.pool->wake();
+  if (on_pool(canvas, s.width, s.height, figs.size(), clear)) canvas.pool->wake();
   // Compiled up to the first figure that does not compile: the ones before it
   // are drawn together, and its fault is what stops the list.
-  std::vector<RasterCache::Compiled> local(k.cache ? 0 : figs.size());
+  std::vector<RasterCache::Compiled> local(canvas.cache ? 0 : figs.size());
   std::vector<Drawable> ready;
   ready.reserve(figs.size());
   Fault fault = Fault::none;
@@ -121,17 +121,17 @@ Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, st
     const Figure& f = figs[i];
     const std::string_view text(f.eqn, field_len(f.eqn, 201));
     const RasterCache::Compiled& c =
-        k.cache ? compiled(*k.cache, text, f.blur) : compile_into(local[i], text, f.blur);
+        canvas.cache ? compiled(*canvas.cache, text, f.blur) : compile_into(local[i], text, f.blur);
     if (c.fault != Fault::none) {
       fault = c.fault;
       break;
     }
     ready.push_back({&c.e, static_cast<std::uint8_t>(f.color & 15)});
   }
-  if (clear) clear_text(k.screen);
+  if (clear) clear_text(canvas.screen);
   if (!ready.empty() || clear)
-    walk_window(k, ready.data(), ready.size(), clear, startx, starty, s.width, s.height, s.ratiox,
-                s.ratioy);
+    walk_window(canvas, ready.data(), ready.size(), clear, startx, starty, s.width, s.height,
+                s.ratiox, s.ratioy);
   return Drawn{ready.size(), fault, Unfit::none, 0};
 }
 

@@ -104,13 +104,13 @@ struct Drawn {
 // included, at which eqn holds within blurerror, in colour `color`. A window
 // of zero size, an inverted one, or a text that does not compile draws
 // nothing. eqn need not hold a NUL within its 201 bytes.
-Drawn main1(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+Drawn main1(const Canvas& canvas, std::int32_t startx, std::int32_t starty, std::int32_t endx,
             std::int32_t endy, const char* eqn, float blurerror, std::int16_t color);
 
 // Draws figs over one window as cleardevice (when clear is set) and then
 // main1 for each figure in turn up to the first that stops would, with the
 // same screen, but walks the window once for all of them.
-Drawn draw_figures(const Canvas& k, std::int32_t startx, std::int32_t starty, std::int32_t endx,
-                   std::int32_t endy, std::span<const Figure> figs, bool clear);
+Drawn draw_figures(const Canvas& canvas, std::int32_t startx, std::int32_t starty,
+                   std::int32_t endx, std::int32_t endy, std::span<const Figure> figs, bool clear);
 
 }  // namespace eq

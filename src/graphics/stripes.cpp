@@ -43,7 +43,7 @@ struct alignas(64) Stripe {
 // The walk of a list of figures over one window. Every pixel is painted by
 // the one thread that claimed its column groups' run, figure after figure, so
 // its final colour is the one the figures drawn one by one leave.
-struct Walk {
+struct WindowWalk {
   Grid grid;
   const Drawable* figs;
   std::size_t nfigs;
@@ -64,28 +64,29 @@ bool all_done(const RunLit& done, std::size_t g, std::size_t g1, std::size_t j0,
   return true;
 }
 
-// Tells w's progress, when someone listens and this is the thread that
+// Tells the walk's progress, when someone listens and this is the thread that
 // started the walk: the column groups claimed so far, of all.
-void tell_progress(const Walk& w) {
-  if (w.progress == nullptr || std::this_thread::get_id() != w.caller) return;
+void tell_progress(const WindowWalk& walk) {
+  if (walk.progress == nullptr || std::this_thread::get_id() != walk.caller) return;
   std::uint64_t done = 0, total = 0;
-  for (std::uint32_t i = 0; i < w.nstripes; ++i) {
-    const Stripe& s = w.stripes[i];
+  for (std::uint32_t i = 0; i < walk.nstripes; ++i) {
+    const Stripe& s = walk.stripes[i];
     total += s.g1 - s.g0;
     done += std::min(s.next.load(std::memory_order_relaxed), s.g1 - s.g0);
   }
-  w.progress->tell(w.progress->ctx, done, total);
+  walk.progress->tell(walk.progress->ctx, done, total);
 }
 
 // Walks every figure over the column groups [g, g1) of stripe s: one run.
 // The last figure goes first and each earlier one only where no later one
 // has lit, which leaves every pixel the colour of the last figure that
 // lights it, as drawing them in order does.
-bool walk_run(const Walk& w, const Stripe& s, std::size_t g, std::size_t g1, Scratch& t) {
+bool walk_run(const WindowWalk& walk, const Stripe& s, std::size_t g, std::size_t g1,
+              Scratch& scratch) {
   bool painted = false;
   RunLit done{};
-  for (std::size_t f = w.nfigs; f-- > 0;) {
-    painted |= walk_figure(w.grid, w.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, done, t);
+  for (std::size_t f = walk.nfigs; f-- > 0;) {
+    painted |= walk_figure(walk.grid, walk.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, done, scratch);
     if (painted && f > 0 && all_done(done, g, g1, s.j0, s.j1)) break;
   }
   return painted;
@@ -95,7 +96,7 @@ bool walk_run(const Walk& w, const Stripe& s, std::size_t g, std::size_t g1, Scr
 // A run is run_groups column groups while many are left, and fewer towards
 // the stripe's end, so that the last runs, which other threads wait on, are
 // short ones.
-bool drain(const Walk& w, Stripe& s, Scratch& t) {
+bool drain(const WindowWalk& walk, Stripe& s, Scratch& scratch) {
   bool painted = false;
   const std::uint32_t total = s.g1 - s.g0;
   std::uint32_t at = s.next.load(std::memory_order_relaxed);
@@ -103,8 +104,8 @@ bool drain(const Walk& w, Stripe& s, Scratch& t) {
     if (at >= total) return painted;
     const std::uint32_t size = std::clamp((total - at) / 4, 1u, run_groups);
     if (!s.next.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) continue;
-    painted |= walk_run(w, s, s.g0 + at, s.g0 + at + size, t);
-    tell_progress(w);
+    painted |= walk_run(walk, s, s.g0 + at, s.g0 + at + size, scratch);
+    tell_progress(walk);
     at = s.next.load(std::memory_order_relaxed);
   }
 }
@@ -123,28 +124,28 @@ void clear_stripe(Screen& screen, const Stripe& s) {
 
 // One thread's share of the walk: stripes of its own while there are any
 // without an owner, then the unclaimed runs of the others'.
-void walk_share(Walk& shared, std::uint32_t first) {
-  const Walk& w = shared;
-  Scratch t;
+void walk_share(WindowWalk& shared, std::uint32_t first) {
+  const WindowWalk& walk = shared;
+  Scratch scratch;
   bool painted = false;
   for (;;) {
     const std::uint32_t k = shared.taken.fetch_add(1, std::memory_order_relaxed);
-    if (k >= w.nstripes) break;
-    Stripe& s = w.stripes[k];
-    if (w.clear) clear_stripe(*w.grid.screen, s);
+    if (k >= walk.nstripes) break;
+    Stripe& s = walk.stripes[k];
+    if (walk.clear) clear_stripe(*walk.grid.screen, s);
     s.ready.store(true, std::memory_order_release);
-    painted |= drain(w, s, t);
+    painted |= drain(walk, s, scratch);
   }
   // Every stripe has an owner by now; help where runs are left, starting at
   // different stripes so that the helpers spread out.
-  for (std::uint32_t i = 0; i < w.nstripes; ++i) {
-    Stripe& s = w.stripes[(first + i) % w.nstripes];
+  for (std::uint32_t i = 0; i < walk.nstripes; ++i) {
+    Stripe& s = walk.stripes[(first + i) % walk.nstripes];
     if (s.g0 + s.next.load(std::memory_order_relaxed) >= s.g1) continue;
     while (!s.ready.load(std::memory_order_acquire)) cpu_relax();  // its owner is clearing it
-    painted |= drain(w, s, t);
+    painted |= drain(walk, s, scratch);
   }
-  if (painted && !w.lit->on.load(std::memory_order_relaxed))
-    w.lit->on.store(true, std::memory_order_relaxed);
+  if (painted && !walk.lit->on.load(std::memory_order_relaxed))
+    walk.lit->on.store(true, std::memory_order_relaxed);
 }
 
 // Cuts the screen into stripes (one stripe the screen wide when the walk is
@@ -171,38 +172,38 @@ std::uint32_t split_stripes(bool shared, const Groups& cols, const Groups& rows,
 
 }  // namespace
 
-bool on_pool(const Canvas& k, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
+bool on_pool(const Canvas& canvas, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
              bool clear) {
-  if (k.pool == nullptr || k.pool->size() == 1) return false;
+  if (canvas.pool == nullptr || canvas.pool->size() == 1) return false;
   const std::uint64_t points = std::uint64_t{width} * height;
   return clear || points >= inline_points || points * nfigs >= inline_points;
 }
 
-void walk_window(const Canvas& k, const Drawable* figs, std::size_t nfigs, bool clear,
+void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, bool clear,
                  std::int32_t startx, std::int32_t starty, std::uint32_t width,
                  std::uint32_t height, float ratiox, float ratioy) {
   Groups local_cols, local_rows;
-  const Groups& cols =
-      map_axis(k.cache ? &k.cache->cols : nullptr, width, ratiox, Screen::width, local_cols);
-  const Groups& rows =
-      map_axis(k.cache ? &k.cache->rows : nullptr, height, ratioy, Screen::height, local_rows);
+  const Groups& cols = map_axis(canvas.cache ? &canvas.cache->cols : nullptr, width, ratiox,
+                                Screen::width, local_cols);
+  const Groups& rows = map_axis(canvas.cache ? &canvas.cache->rows : nullptr, height, ratioy,
+                                Screen::height, local_rows);
   if (!clear && (cols.n == 0 || rows.n == 0)) return;
   Flag lit;
   std::array<Stripe, max_stripes> stripes;
-  Walk w{};
-  w.grid = {startx, starty, ratioy, &cols, &rows, &k.screen};
-  w.figs = figs;
-  w.nfigs = nfigs;
-  w.clear = clear;
-  w.lit = &lit;
-  w.progress = k.progress;
-  w.caller = std::this_thread::get_id();
-  const bool shared = on_pool(k, width, height, nfigs, clear);
-  w.stripes = stripes.data();
-  w.nstripes = split_stripes(shared, cols, rows, stripes);
-  const std::uint32_t shares = shared ? k.pool->size() : 1;
-  run_jobs(k.pool, shares, [&w](std::uint32_t i) { walk_share(w, i); });
-  if (clear || lit.on.load(std::memory_order_relaxed)) k.screen.dirty = true;
+  WindowWalk walk{};
+  walk.grid = {startx, starty, ratioy, &cols, &rows, &canvas.screen};
+  walk.figs = figs;
+  walk.nfigs = nfigs;
+  walk.clear = clear;
+  walk.lit = &lit;
+  walk.progress = canvas.progress;
+  walk.caller = std::this_thread::get_id();
+  const bool shared = on_pool(canvas, width, height, nfigs, clear);
+  walk.stripes = stripes.data();
+  walk.nstripes = split_stripes(shared, cols, rows, stripes);
+  const std::uint32_t shares = shared ? canvas.pool->size() : 1;
+  run_jobs(canvas.pool, shares, [&walk](std::uint32_t i) { walk_share(walk, i); });
+  if (clear || lit.on.load(std::memory_order_relaxed)) canvas.screen.dirty = true;
 }
 
 }  // namespace eq

@@ -17,7 +17,7 @@ namespace eq {
 // shared out on the pool; a small one is done sooner on the calling thread,
 // unless it clears the screen first: then every pixel is written at least
 // once, and a window of few points paints large blocks.
-bool on_pool(const Canvas& k, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
+bool on_pool(const Canvas& canvas, std::uint32_t width, std::uint32_t height, std::size_t nfigs,
              bool clear);
 
 // Walks figs over a window of width x height points from (startx, starty)
@@ -25,7 +25,7 @@ bool on_pool(const Canvas& k, std::uint32_t width, std::uint32_t height, std::si
 // positive, so the window is the offsets 0 to width - 1 from its left edge
 // and 0 to height - 1 down from its top edge, also when it reaches across the
 // ends of the range.
-void walk_window(const Canvas& k, const Drawable* figs, std::size_t nfigs, bool clear,
+void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, bool clear,
                  std::int32_t startx, std::int32_t starty, std::uint32_t width,
                  std::uint32_t height, float ratiox, float ratioy);
 

@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "eqn/analysis.h"
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
 #include "graphics/mapping.h"
 #include "graphics/screen.h"
+#include "graphics/walk_bits.h"
+#include "graphics/walk_tuning.h"
 
 namespace eq {
-
-inline constexpr std::uint32_t chunk = 2048;    // rows tested per test_column call
-inline constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
 
 // A figure compiled, ready to walk.
 struct Drawable {
@@ -39,8 +39,8 @@ struct Grid {
 };
 
 // The sums of the table of which points of one whole period of a periodic
-// figure pass (walk.cpp), kept for the thread's later blocks: where the
-// figure's conditions hold over the block it was built from and a later
+// figure pass (walk_periodic.cpp), kept for the thread's later blocks: where
+// the figure's conditions hold over the box it was built from and a later
 // block taken together, the points of both pass alike at equal residues,
 // so the later block reads these sums instead of testing a period again.
 // A table is known by the figure's program and blur, not by where its
@@ -51,14 +51,9 @@ struct PeriodTable {
   Program prog;            // of the figure it was built for
   std::int32_t limit = 0;  // and its blur test
   bool never = false;
-  Block b;                          // the points the table was built from
+  Box b;                            // the points the table was built from
   std::vector<std::uint16_t> sums;  // (period + 1) squared
 };
-// Several a figure: where a polynomial changes sign or a factor is 0 (at an
-// axis) the figure passes differently on either side, and a thread's runs
-// cross such a line again and again.
-inline constexpr std::size_t max_tables = 8;
-
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
 // keeps over one walk (allocated only once a figure needs one).
@@ -70,16 +65,6 @@ struct Scratch {
 };
 static_assert(chunk % 64 == 0 && chunk >= Screen::height);
 
-// Which row groups of one column group are lit, one bit each, counted from
-// the first row group of the stripe.
-struct Lit {
-  std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
-  bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
-  void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
-  // The first index in [i, n) whose bit is `on`, or n.
-  std::size_t next(std::size_t i, std::size_t n, bool on) const;
-};
-
 // The cells of a run that figures walked so far have lit: done[g - g0] for
 // column group g of the run [g0, g1).
 using RunLit = std::array<Lit, run_groups>;
@@ -88,7 +73,8 @@ using RunLit = std::array<Lit, run_groups>;
 // and the row groups [j0, j1), skipping the cells done holds and adding to it
 // those f lights, painting only the pixel columns [x0, x1) of its stripe;
 // true if it painted.
-bool walk_figure(const Grid& w, const Drawable& f, std::int32_t x0, std::int32_t x1, std::size_t g0,
-                 std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done, Scratch& t);
+bool walk_figure(const Grid& grid, const Drawable& f, std::int32_t x0, std::int32_t x1,
+                 std::size_t g0, std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done,
+                 Scratch& scratch);
 
 }  // namespace eq

@@ -55,9 +55,9 @@ void plot_figure(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t 
 void plot_figures(Ctx& c, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                   std::int32_t endy, std::span<const Figure> figs, bool clear,
                   const Progress* progress) {
-  Canvas k = canvas(c);
-  k.progress = progress;
-  const Drawn d = draw_figures(k, startx, starty, endx, endy, figs, clear);
+  Canvas on = canvas(c);
+  on.progress = progress;
+  const Drawn d = draw_figures(on, startx, starty, endx, endy, figs, clear);
   for (std::size_t i = 0; i < d.figures; ++i) note_painted(c.screen, figs[i].color);
   report(c, d);
 }

@@ -6,6 +6,24 @@
 
 namespace eq {
 
+Range signed_hull(Arc a) {
+  return is_full(a) || a.hi > INT32_MAX ? full_range : Range{a.lo, a.hi};
+}
+
+Range bound_pair(Range ra, Range rb, char op, bool same) {
+  return signed_hull(bound_pair(Arc{ra.lo, ra.hi}, Arc{rb.lo, rb.hi}, op, same));
+}
+
+void bound_values(const Program& p, const Box& b, Range* out) {
+  Arc a[max_values];
+  bound_values(p, b, a);
+  for (std::uint8_t i = 0; i < p.count; ++i) out[i] = signed_hull(a[i]);
+}
+
+Verdict blur_verdict(const Equation& e, Range l, Range r) {
+  return blur_verdict(e, Arc{l.lo, l.hi}, Arc{r.lo, r.hi});
+}
+
 void run_program(const Program& p, std::int32_t x, std::int32_t y, std::int32_t* out) {
   for (std::uint8_t i = 0; i < p.count; ++i) out[i] = p.init[i];
   out[0] = x;
@@ -31,14 +49,14 @@ std::int32_t spread(std::int32_t lo, std::int32_t hi, std::uint64_t n, std::uint
 
 }  // namespace
 
-std::string check_block(const Equation& e, const Block& b, std::uint64_t max_points) {
+std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points) {
   Range r[max_values];
   bound_values(e.prog, b, r);
   Arc arcs[max_values];
   bound_values(e.prog, b, arcs);
   std::uint64_t width = 0;
-  const Verdict v = bound_block(e, b, width);
-  if (v != bound_block(e, b)) return "the verdict depends on whether the spread is asked for";
+  const Verdict v = bound_box(e, b, width);
+  if (v != bound_box(e, b)) return "the verdict depends on whether the spread is asked for";
   const std::uint64_t w = static_cast<std::uint64_t>(std::int64_t{b.x1} - b.x0) + 1;
   const std::uint64_t h = static_cast<std::uint64_t>(std::int64_t{b.y1} - b.y0) + 1;
   std::uint64_t nx = w, ny = h;
@@ -94,7 +112,7 @@ std::string check_block(const Equation& e, const Block& b, std::uint64_t max_poi
                where();
     }
   }
-  // A periodic program over a block where its conditions hold: points a
+  // A periodic program over a box where its conditions hold: points a
   // period apart pass alike.
   const Periodic q = periodic_of(e.prog);
   if (q.period > 0 && periodic_over(e.prog, q, b)) {

@@ -1,0 +1,161 @@
+// What the files of the walk share, and no other part of the program sees.
+// walk.cpp chooses, for each figure and run, one of the walks below; each
+// walk lights a cell only for a point it tested and found passing, or for a
+// proof that some point of the cell passes (a bound, a closed form, a table
+// of one period), and skips a cell only for a proof that none does. The
+// file of each walk says what it proves and why that is exact.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "eqn/analysis.h"
+#include "eqn/bounds.h"
+#include "eqn/wrap.h"
+#include "graphics/walk.h"
+
+namespace eq {
+
+// A block of a run: world column offsets [c0, c1) by world row offsets
+// [r0, r1) from the window's top left corner; whole cells, but for the
+// halves of one cell that cell_passes cuts it into.
+struct Block {
+  std::uint32_t c0, c1, r0, r1;
+};
+
+inline std::uint64_t points(const Block& a) {
+  return std::uint64_t{a.c1 - a.c0} * (a.r1 - a.r0);
+}
+
+// The box of world points of a; false when a reaches across the ends of the
+// 32-bit range, where its points are no one box of the plane.
+inline bool box_of(const Grid& grid, const Block& a, Box& b) {
+  b.x0 = wrap_add(grid.startx, to_s(a.c0));
+  b.x1 = wrap_add(grid.startx, to_s(a.c1 - 1));
+  b.y1 = wrap_sub(grid.starty, to_s(a.r0));
+  b.y0 = wrap_sub(grid.starty, to_s(a.r1 - 1));
+  return b.x0 <= b.x1 && b.y0 <= b.y1;
+}
+
+// Lights pixels [c0, c1) x [r0, r1) in colour code, cut to the stripe's
+// columns [x0, x1).
+inline void fill(const Grid& grid, std::uint8_t code, std::int32_t x0, std::int32_t x1,
+                 std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1) {
+  c0 = std::max(c0, x0);
+  c1 = std::min(c1, x1);
+  if (c0 >= c1 || r0 >= r1) return;
+  std::uint8_t* p = &grid.screen->px[static_cast<std::size_t>(r0) * Screen::width + c0];
+  const auto n = static_cast<std::size_t>(c1 - c0);
+  for (std::int32_t y = r0; y < r1; ++y, p += Screen::width) {
+    if (n == 1)
+      *p = code;  // most runs are one pixel across
+    else
+      std::memset(p, code, n);
+  }
+}
+
+// The row group that world row offset `row` belongs to. The groups follow
+// each other without gaps: one per world row where blocks are filled, one
+// per screen row otherwise.
+inline std::size_t group_of(const Grid& grid, std::uint32_t row) {
+  const Group& first = (*grid.rows)[0];
+  if (grid.ratioy > 1) return row - first.w0;
+  return static_cast<std::size_t>(map_offset(row, grid.ratioy) - first.p0);
+}
+
+// The verdict of the bounds of e over the points of a, and their spread;
+// some (of unknown spread) when a reaches across the ends of the 32-bit
+// range (walk_blocks.cpp).
+inline constexpr std::uint64_t unknown_spread = ~std::uint64_t{0};
+Verdict bound_points(const Grid& grid, const Equation& e, const Block& a, std::uint64_t& spread);
+
+// The walk of one point a cell (walk_point.cpp): a run whose column groups
+// are one world column each and whose row groups one world row each.
+bool walk_points(const Grid& grid, const Drawable& f, std::int32_t x0, std::int32_t x1,
+                 std::size_t g0, std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done,
+                 Scratch& scratch);
+
+// The explicit figures (walk_explicit.cpp). walk_explicit lights the cells of
+// the column groups [g0, g1) and row groups [j0, j1) from each column's
+// centre.
+void walk_explicit(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done);
+
+// The world row offsets of [a, b) that pass at a column of an explicit
+// figure whose centre there is c (explicit_centre): those of y = c + d for
+// every difference d the blur test passes, |d| <= limit and d = -2^31, at
+// most three stretches of offsets, since an offset o is the world row
+// starty - o and the differences wrap round the 32-bit circle.
+struct Offsets {
+  std::uint32_t lo[3], hi[3];
+  int n = 0;
+};
+Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std::uint32_t a,
+                        std::uint32_t b);
+
+// Sets in bits the rows of an explicit figure that pass world column x, row
+// i being offset top + i, for the rows [64 ka, end) of words [ka, kb)
+// (cleared first); true if any passes. Inline: the walk of one point a cell
+// calls it for every column.
+inline bool explicit_rows(const Grid& grid, const Equation& e, std::int32_t x, std::uint32_t top,
+                          std::size_t ka, std::size_t kb, std::size_t end, std::uint64_t* bits) {
+  for (std::size_t k = ka; k < kb; ++k) bits[k] = 0;
+  const Offsets o =
+      passing_offsets(grid, e, explicit_centre(e, x), top + static_cast<std::uint32_t>(ka * 64),
+                      top + static_cast<std::uint32_t>(end));
+  for (int i = 0; i < o.n; ++i) set_range(bits, o.lo[i] - top, o.hi[i] - top);
+  return o.n > 0;
+}
+
+// Which of the thread's kept tables (a bit each) were compared with the
+// figure of one walk of a run, and which of those were built for it: the
+// comparison of two programs is made once a run, not once a block.
+struct Known {
+  std::uint8_t compared = 0, same = 0;
+};
+static_assert(max_tables <= 8);
+
+// What walking one figure over the cells of a run reads and changes.
+struct Walk {
+  const Grid& grid;
+  const Equation& e;
+  const Moduli& moduli;
+  const Periodic& periodic;
+  std::size_t g0, j0;  // the run's first column group, the stripe's first row group
+  RunLit& done;
+  Scratch& scratch;
+  Known& known;
+};
+
+// The spreads of the bounds of left - right over the three blocks that hold
+// a block, the nearest one last (unknown_spread where nothing was bounded).
+// A cut across one side may leave the spread as it was where the other side
+// makes most of it, so narrowing is told over two cuts, one each way.
+struct Trend {
+  std::uint64_t older = unknown_spread, before = unknown_spread, last = unknown_spread;
+};
+
+// The subdivision of blocks (walk_blocks.cpp): lights the cells [ga, gb) x
+// [ja, jb) that some point of passes; tried says whether the lattice was
+// tried on a block holding this one.
+void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
+                Trend trend, bool tried);
+
+// The figures free of x or of y (walk_free.cpp).
+void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,
+               std::size_t j1, RunLit& done, Scratch& scratch);
+
+// The lattice of the moduli (walk_lattice.cpp): lights the open cells of
+// [ga, gb) x [ja, jb) whose lattice point passes; true if every cell is lit.
+bool light_lattice(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
+                   std::size_t jb);
+
+// The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
+// [ja, jb) of block a (the world points b); false, with nothing lit, when
+// that cannot be done or would cost too much.
+bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t ga, std::size_t gb,
+                    std::size_t ja, std::size_t jb);
+
+}  // namespace eq

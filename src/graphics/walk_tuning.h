@@ -1,0 +1,59 @@
+// The walk's tuning: how much it claims and tests at a time, when a block of
+// points is bounded before it is tested, and when a shortcut is given up for
+// the plain test. None of these changes a pixel, only how soon it is known:
+// every shortcut they choose proves what it skips (see walk_parts.h). The
+// figures were measured on the stock figures at the default window and at
+// windows up to a thousand times larger each way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace eq {
+
+// How much is taken at a time.
+inline constexpr std::uint32_t chunk = 2048;    // rows tested per test_column_bits call
+inline constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
+inline constexpr std::uint32_t probe = 32;      // the first rows tested of a tall group
+inline constexpr std::uint32_t skip_len = 64;   // shorter lit stretches are tested through
+
+// When a block of several points a cell is bounded before its points are
+// tested (worth_bounding). Bounding one block costs about as much as testing
+// a thousand points of a small block (whose columns are short tests each),
+// as measured on huge windows, so a block of at least always_points is
+// always bounded; a smaller one only when it holds at least least_points,
+// cell_points a cell on average (never on the default window, one point a
+// cell), and the bounds of the blocks around it have been narrowing (a
+// pattern such as a remainder keeps its bounds wide however small the
+// block, and there bounding only costs).
+inline constexpr std::uint64_t always_points = 1 << 16;
+inline constexpr std::uint64_t least_points = 1024;
+inline constexpr std::uint64_t cell_points = 8;
+
+// When a run of one point a cell is bounded before it is tested: a run of
+// at least this many points, and only a whole run. This is not the rule of
+// worth_bounding: there a cell holds many points and its first passing point
+// ends its test, so a bound must save far more points than it costs; here a
+// cell is one point, every point is tested unless the bound decides the whole
+// run, and one bound costs about as much as testing one whole column, so a
+// run of a few columns is worth one bound, and smaller blocks, measured, cost
+// more than their bounds save.
+inline constexpr std::uint64_t unit_bound_points = 2048;
+
+// The lattice points of the moduli are tried once in each cell of a block of
+// at most lattice_cells cells that the bounds leave undecided.
+inline constexpr std::uint64_t lattice_cells = 64;
+
+// A periodic figure is decided from a table of one period over a block of
+// at least period_cells cells, when building the table tests at most
+// period_points points a cell; else its points are tested.
+inline constexpr std::uint64_t period_cells = 32;
+inline constexpr std::uint64_t period_points = 64;
+
+// The tables of one period a thread keeps over one walk (walk.h): several a
+// figure, since where a polynomial changes sign or a factor is 0 (at an
+// axis) the figure passes differently on either side, and a thread's runs
+// cross such a line again and again.
+inline constexpr std::size_t max_tables = 8;
+
+}  // namespace eq
