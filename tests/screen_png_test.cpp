@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -119,6 +120,136 @@ TEST(ScreenPng, AFourBitPaletteImageWithTheScreensCodes) {
   }
   EXPECT_TRUE(img.codes == std::vector<std::uint8_t>(s.px.begin(), s.px.end()));
   std::remove(path.c_str());
+}
+
+// A picture of codes that encode_png takes a row at a time: row y holds
+// code(x, y), and a row that `repeats` says is the one above is handed over
+// as such, with the codes buffer left as the row above left it.
+struct CodeRows {
+  int w = 0;
+  bool (*repeats)(int y) = nullptr;
+  static int code(int x, int y) { return (x * 7 + y * 3 + x / 5) % 16; }
+  int source(int y) const {  // the row whose codes row y shows
+    while (y > 0 && repeats(y)) --y;
+    return y;
+  }
+  static bool row(const void* ctx, int y, std::uint8_t* codes) {
+    const CodeRows& c = *static_cast<const CodeRows*>(ctx);
+    if (y > 0 && c.repeats(y)) return true;
+    for (int x = 0; x < c.w; ++x) codes[x] = static_cast<std::uint8_t>(code(x, y));
+    return false;
+  }
+};
+
+// Rows said to repeat decode as the row above, at odd widths (a half byte
+// left over) and down to one pixel, and every colour comes back exactly.
+TEST(EncodePng, RepeatedRowsDecodeAsTheRowAbove) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool (*repeats)(int y);
+    PngMatch match;
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1, [](int) { return false; }, PngMatch::runs},
+      {"one column, all repeat", 1, 9, [](int) { return true; }, PngMatch::any},
+      {"odd width, every third new", 7, 10, [](int y) { return y % 3 != 0; }, PngMatch::runs},
+      {"none repeat", 33, 5, [](int) { return false; }, PngMatch::any},
+      {"grown twice", 1280, 960, [](int y) { return y % 2 == 1; }, PngMatch::any},
+      {"one row", 641, 1, [](int) { return true; }, PngMatch::runs},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const CodeRows c{k.w, k.repeats};
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(encode_png(k.w, k.h, PngRows{CodeRows::row, &c}, k.match, bytes));
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()));
+    ASSERT_EQ(img.width, static_cast<png_uint_32>(k.w));
+    ASSERT_EQ(img.height, static_cast<png_uint_32>(k.h));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr));
+    int wrong = 0;
+    for (int y = 0; y < k.h; ++y)
+      for (int x = 0; x < k.w; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(k.w) +
+                               static_cast<std::size_t>(x)) *
+                              3;
+        const std::uint32_t got =
+            std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+        wrong += got != palette[static_cast<std::size_t>(CodeRows::code(x, c.source(y)))];
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The filter byte of each row of a PNG of h rows of row_bytes bytes: its
+// IDAT chunks joined and inflated; empty when that fails.
+std::vector<int> row_filters(const std::vector<std::uint8_t>& png, std::size_t row_bytes, int h) {
+  std::vector<std::uint8_t> idat;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t n = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                          std::size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::string(png.begin() + static_cast<long>(at) + 4,
+                    png.begin() + static_cast<long>(at) + 8) == "IDAT")
+      idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8,
+                  png.begin() + static_cast<long>(at + 8 + n));
+    at += n + 12;
+  }
+  std::vector<std::uint8_t> raw((row_bytes + 1) * static_cast<std::size_t>(h));
+  uLongf size = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &size, idat.data(), static_cast<uLong>(idat.size())) != Z_OK ||
+      size != raw.size())
+    return {};
+  std::vector<int> out;
+  for (int y = 0; y < h; ++y) out.push_back(raw[static_cast<std::size_t>(y) * (row_bytes + 1)]);
+  return out;
+}
+
+// A row said to repeat goes with the filter "up" (2), every other unfiltered
+// (0); a file of the screen, whose rows are never said to repeat, holds no
+// filtered row.
+TEST(EncodePng, RepeatedRowsGoUpAndOthersUnfiltered) {
+  const CodeRows c{9, [](int y) { return y == 2 || y == 3 || y == 6; }};
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(encode_png(9, 8, PngRows{CodeRows::row, &c}, PngMatch::any, bytes));
+  EXPECT_EQ(row_filters(bytes, 5, 8), (std::vector<int>{0, 0, 2, 2, 0, 0, 2, 0}));
+
+  Screen s;  // every row alike
+  for (int y = 0; y < Screen::height; ++y)
+    for (int x = 0; x < Screen::width; ++x) put_pixel(s, x, y, x % 16);
+  const std::string path = temp_path("filters");
+  ASSERT_TRUE(write_png(s, path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  std::remove(path.c_str());
+  EXPECT_EQ(row_filters(file, Screen::width / 2, Screen::height),
+            std::vector<int>(Screen::height, 0));
+}
+
+// A row said to repeat costs next to nothing: the same picture of noisy rows
+// is far smaller when its repeats are said than when every row comes anew.
+TEST(EncodePng, ARepeatedRowCostsNextToNothing) {
+  struct Noise {
+    bool said;
+    static bool row(const void* ctx, int y, std::uint8_t* codes) {
+      const bool said = static_cast<const Noise*>(ctx)->said;
+      if (said && y > 0) return true;
+      std::uint32_t r = 12345;
+      for (int x = 0; x < 640; ++x) {
+        r = r * 1664525u + 1013904223u;
+        codes[x] = static_cast<std::uint8_t>(r >> 28);  // the same noise on every row
+      }
+      return false;
+    }
+  };
+  const Noise said{true}, anew{false};
+  std::vector<std::uint8_t> small, large;
+  ASSERT_TRUE(encode_png(640, 480, PngRows{Noise::row, &said}, PngMatch::runs, small));
+  ASSERT_TRUE(encode_png(640, 480, PngRows{Noise::row, &anew}, PngMatch::runs, large));
+  EXPECT_LT(small.size() * 20, large.size()) << small.size() << " against " << large.size();
 }
 
 // In a child process: true when write_png fails under a file size limit
