@@ -304,7 +304,7 @@ class Term final : public Platform {
       st_.shows = sixel_presentation();
     } else if ((best || choice == ScreenChoice::window) && (st_.window = open_window_blocked())) {
       tty_alt_screen(false);
-      st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
+      st_.pump = [window = st_.window.get()](std::deque<int>& keys) { pump_window(*window, keys); };
       return true;
     } else if ((best || choice == ScreenChoice::blocks) && st_.tty.screen) {
       st_.shows = blocks_presentation();
@@ -411,10 +411,10 @@ bool parse_screen(std::string_view name, ScreenChoice& out) {
 }
 
 std::unique_ptr<Platform> open_term(ScreenChoice choice, std::string& why) {
-  auto t = std::make_unique<Term>(STDIN_FILENO, STDOUT_FILENO, choice);
-  why = t->refusal();
-  if (!why.empty()) return nullptr;  // the terminal is restored as t goes
-  return t;
+  auto term = std::make_unique<Term>(STDIN_FILENO, STDOUT_FILENO, choice);
+  why = term->refusal();
+  if (!why.empty()) return nullptr;  // the terminal is restored as term goes
+  return term;
 }
 
 }  // namespace eq
