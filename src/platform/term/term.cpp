@@ -2,7 +2,9 @@
 // input (and, while a window shows the graphics, by the window's keys too),
 // console text as UTF-8 on standard output, the tone through the speaker or
 // the bell, and the graphics screen shown the best way there is: terminal
-// pixels (kitty or sixel), an SDL window, or block symbols.
+// pixels (kitty or sixel), an SDL window, or block symbols. What the
+// terminal can show is asked by queries.h, the text console kept for
+// repaints by text_screen.h, and the status line fitted by status_line.h.
 #include "platform/term/term.h"
 
 #include <poll.h>
