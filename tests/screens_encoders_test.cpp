@@ -119,16 +119,15 @@ std::vector<std::uint8_t> unbase64(const std::string& in) {
   return out;
 }
 
-// A palette PNG as a rule; plain RGB (f=24, with its size) when zlib does not
-// start, as with a level it does not know, instead of no frame (or no end)
-// at all.
+// A palette PNG as a rule; plain RGB (f=24, with its size), the frame sent
+// when no PNG can be made, instead of no frame (or no end) at all.
 TEST(Kitty, DecodesToTheResampledScreenExactly) {
   struct Way {
     const char* name;
-    int level;
+    std::string (*encode)(const Screen&, int, int, const KittyPlace&);
     bool png;
   };
-  const Way ways[] = {{"png", kitty_level, true}, {"zlib_fails", 42, false}};
+  const Way ways[] = {{"png", encode_kitty, true}, {"plain_rgb", encode_kitty_rgb, false}};
   const Screen s = test::known_picture();
   for (const Way& way : ways) {
     if (way.png && !test::have_tool("convert")) {
@@ -137,7 +136,7 @@ TEST(Kitty, DecodesToTheResampledScreenExactly) {
     }
     for (const Size z : sizes) {
       SCOPED_TRACE(std::string(way.name) + " " + std::to_string(z.w) + "x" + std::to_string(z.h));
-      const KittyFrame f = split_kitty(encode_kitty(s, z.w, z.h, {}, way.level));
+      const KittyFrame f = split_kitty(way.encode(s, z.w, z.h, {}));
       EXPECT_EQ(f.keys,
                 std::string("a=T,") + (way.png ? "f=100," : "f=24,") + "q=2,C=1,i=1" +
                     (way.png ? "" : ",s=" + std::to_string(z.w) + ",v=" + std::to_string(z.h)) +

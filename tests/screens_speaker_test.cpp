@@ -1,6 +1,8 @@
 // The speaker through SDL's disk audio driver, which writes the samples to a
 // file in real time: the beeper's pattern (500 ms silence, 500 ms at 2000 Hz)
-// is found there by counting zero crossings. Without audio it stays quiet.
+// is found there by counting zero crossings. The test changes the tone when
+// the file holds so many samples, not after so long a sleep, so a busy
+// machine moves no edge. Without audio it stays quiet.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +37,19 @@ std::vector<std::int16_t> read_samples(const std::string& path) {
   return out;
 }
 
+// Waits until the file holds n samples or more (the driver writes them as
+// the device plays them), for at most 20 s.
+bool wait_for_samples(const std::string& path, double n) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  do {
+    std::error_code err;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, err);
+    if (!err && static_cast<double>(bytes / 2) >= n) return true;
+    std::this_thread::sleep_for(1ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
 TEST(Speaker, SilenceThenATwoKilohertzTone) {
   char path[] = "/tmp/eqscreens-audio-XXXXXX";
   const int fd = mkstemp(path);
@@ -44,11 +60,13 @@ TEST(Speaker, SilenceThenATwoKilohertzTone) {
   {
     SpeakerPtr s = open_speaker();
     ASSERT_NE(s, nullptr);
-    std::this_thread::sleep_for(500ms);  // the beeper: delay 500, sound 2000, delay 500, nosound
+    // The beeper: delay 500, sound 2000, delay 500, nosound; then a tenth of
+    // a second more to see the silence after.
+    ASSERT_TRUE(wait_for_samples(path, rate / 2));
     speaker_on(*s, 2000);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_for_samples(path, rate));
     speaker_off(*s);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(wait_for_samples(path, rate * 11 / 10));
   }
   const auto samples = read_samples(path);
   unlink(path);
@@ -59,8 +77,8 @@ TEST(Speaker, SilenceThenATwoKilohertzTone) {
   std::size_t last = samples.size();
   while (last > first && samples[last - 1] == 0) --last;
   ASSERT_LT(first, last) << "no tone at all";
-  // The device runs in buffers of about 11 ms, and the disk driver paces itself
-  // by sleeping, so edges move by a few buffers.
+  // The device runs in buffers of about 11 ms, and the file is written a few
+  // buffers at a time, so edges move by a few buffers.
   EXPECT_NEAR(first / rate, 0.5, 0.08);
   const double length = static_cast<double>(last - first) / rate;
   EXPECT_NEAR(length, 0.5, 0.08);

@@ -1,24 +1,30 @@
-// The presentations in real terminals: xterm as a VT340 shows the sixel
-// stream and kitty its graphics frames (on a private Xvfb display, compared
-// with the framebuffer through a screenshot), and tmux keeps the block symbols
-// in their colours with the text readable; the helper screens_show sends one
-// encoder's stream itself. And with no terminal at all, the program's back end
-// (the helper screens_demo) shows the picture in an SDL window.
+// The terminal back end and its presentations in real terminals. A helper
+// (term_probe) shows the test picture through the back end as eqplot would:
+// xterm as a VT340 answers that it shows sixels, kitty that it shows its
+// graphics, tmux neither, and the picture must then appear at the size the
+// back end fits to the terminal (a screenshot on a private Xvfb display), or
+// as block symbols in their colours with the text readable in tmux. Kitty
+// replaces a frame sent under the same image id (the helper screens_show
+// sends the encoder's frames itself). And with no terminal at all, the
+// program's back end (the helper screens_demo) shows the picture in an SDL
+// window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/screen.h"
-#include "platform/term/blocks.h"
+#include "platform/term/presentation.h"
 #include "support/screens.h"
 
 namespace eq {
@@ -26,14 +32,169 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const std::string probe = std::string(EQ_HELPER_DIR) + "/term_probe";
 const std::string show = std::string(EQ_HELPER_DIR) + "/screens_show";
 const std::string demo = std::string(EQ_HELPER_DIR) + "/screens_demo";
 
-// The picture screens_demo shows.
-Screen demo_picture() {
-  Screen s = test::known_picture();
-  draw_text(s, test::demo_line);
-  return s;
+// Starts kitty with no user configuration in a window of w x h pixels with
+// no padding at the top left of the display, running cmd.
+bool spawn_kitty(test::Child& term, int w, int h, const std::vector<std::string>& cmd) {
+  std::vector<std::string> argv = {"kitty",
+                                   "--config",
+                                   "NONE",
+                                   "-o",
+                                   "linux_display_server=x11",
+                                   "-o",
+                                   "initial_window_width=" + std::to_string(w),
+                                   "-o",
+                                   "initial_window_height=" + std::to_string(h),
+                                   "-o",
+                                   "window_padding_width=0",
+                                   "-o",
+                                   "placement_strategy=top-left",
+                                   "-o",
+                                   "remember_window_size=no"};
+  argv.insert(argv.end(), cmd.begin(), cmd.end());
+  return test::spawn(term, argv);
+}
+
+// A detached tmux server of its own (socket name sock) with one session of
+// cols x rows cells running cmd; killed when this is destroyed.
+struct Tmux {
+  std::string sock;
+  bool started = false;
+  Tmux(const std::string& name, int cols, int rows, const std::string& env, const std::string& cmd)
+      : sock("-L " + name + "-" + std::to_string(getpid())) {
+    // -u: UTF-8 whatever the locale; -f /dev/null: no user configuration.
+    started =
+        test::run_shell(env + " tmux -u " + sock + " -f /dev/null new-session -d -x " +
+                        std::to_string(cols) + " -y " + std::to_string(rows) + " '" + cmd + "'")
+            .has_value();
+  }
+  ~Tmux() { test::run_shell("tmux " + sock + " kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+};
+
+// The pane's cells, captured with their colours until done says they are
+// what was wanted, or 5 s pass; the last capture (empty when none worked).
+std::vector<test::Cell> tmux_cells(
+    const Tmux& t, int cols, int rows,
+    const std::function<bool(const std::vector<test::Cell>&)>& done) {
+  std::vector<test::Cell> got;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(100ms);
+    const auto cap = test::run_shell("tmux " + t.sock + " capture-pane -p -e");
+    if (!cap) continue;
+    got = test::parse_cells(*cap, cols, rows);
+    if (done(got)) break;
+  }
+  return got;
+}
+
+// What term_probe reports: whether graphics started, and the terminal's size.
+struct Report {
+  bool on = false;
+  int cols = 0, rows = 0, xpix = 0, ypix = 0;
+};
+
+struct ReportFile {
+  std::string path =
+      std::filesystem::temp_directory_path() / ("eq_term_report_" + std::to_string(getpid()));
+  ~ReportFile() { std::filesystem::remove(path); }
+  // Waits up to 20 s for the helper's report.
+  bool wait(Report& r) const {
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream f(path);
+      std::string state;
+      if (f >> state >> r.cols >> r.rows >> r.xpix >> r.ypix) {
+        r.on = state == "on";
+        return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+};
+
+// Where the back end puts a terminal picture: within the whole cells but the
+// last row (and at most cap pixels a side), the screen times the largest
+// whole factor that fits, or when it does not fit once the largest size of
+// its shape; centred in the room.
+struct Fitted {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Fitted fitted(const Report& r, int cap) {
+  const int room_w = r.xpix / r.cols * r.cols, room_h = r.ypix / r.rows * (r.rows - 1);
+  const int cap_w = std::min(room_w, cap), cap_h = std::min(room_h, cap);
+  Fitted f;
+  const int k = std::min(cap_w / Screen::width, cap_h / Screen::height);
+  if (k >= 1) {
+    f.w = k * Screen::width;
+    f.h = k * Screen::height;
+  } else if (cap_w * Screen::height <= cap_h * Screen::width) {
+    f.w = cap_w;
+    f.h = cap_w * Screen::height / Screen::width;
+  } else {
+    f.h = cap_h;
+    f.w = cap_h * Screen::width / Screen::height;
+  }
+  f.x = (room_w - f.w) / 2;
+  f.y = (room_h - f.h) / 2;
+  return f;
+}
+
+// Waits for the test picture where the back end puts it in a terminal that
+// reported r, allowing for the terminal's own border.
+test::Found wait_for_placed(const std::string& cls, const Report& r, int cap) {
+  const Fitted p = fitted(r, cap);
+  SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h) + " at " + std::to_string(p.x) +
+               "," + std::to_string(p.y));
+  const test::Found f = test::wait_for_picture(
+      cls, test::shown_codes(test::known_picture(), p.w, p.h), p.w, p.h, p.x, p.y);
+  EXPECT_EQ(f.wrong, 0) << p.w << "x" << p.h << " found at " << f.x << "," << f.y;
+  return f;
+}
+
+// A terminal on a private display, whose program must show its picture in
+// the terminal: SDL finds neither a window nor a speaker.
+struct InTerminal : ::testing::Test {
+  test::Xvfb x;
+  ReportFile report;
+  void SetUp() override {
+    EQ_START_XVFB(x);
+    setenv("SDL_VIDEODRIVER", "eq_no_such_driver", 1);
+    setenv("SDL_AUDIODRIVER", "eq_no_such_driver", 1);
+  }
+};
+
+TEST_F(InTerminal, XtermAsAVt340GetsSixels) {
+  EQ_NEED_TOOL("xterm");
+  test::Child term;
+  ASSERT_TRUE(test::spawn(term, {"xterm", "-ti", "vt340", "-geometry", "110x40+0+0", "-e", probe,
+                                 "show", report.path}));
+  Report r;
+  ASSERT_TRUE(report.wait(r));
+  ASSERT_TRUE(r.on);
+  ASSERT_GT(r.xpix, 0) << "xterm tells its pixel size";
+  wait_for_placed("xterm", r, 1000);
+}
+
+TEST_F(InTerminal, KittyGetsItsGraphicsFrames) {
+  EQ_NEED_TOOL("kitty");
+  test::Child term;
+  ASSERT_TRUE(spawn_kitty(term, 760, 600, {probe, "show", report.path}));
+  Report r;
+  ASSERT_TRUE(report.wait(r));
+  ASSERT_TRUE(r.on);
+  ASSERT_GT(r.xpix, 0) << "kitty tells its pixel size";
+  wait_for_placed("kitty", r, 1 << 30);
+}
+
+// Waits for the test picture, unscaled, in the newest window of class cls.
+test::Found wait_for_known(const std::string& cls) {
+  const auto want = test::scaled_codes(test::known_picture(), Screen::width, Screen::height);
+  return test::wait_for_picture(cls, want, Screen::width, Screen::height);
 }
 
 std::optional<std::vector<std::uint8_t>> screenshot(const std::string& find, int& w, int& h) {
@@ -42,6 +203,68 @@ std::optional<std::vector<std::uint8_t>> screenshot(const std::string& find, int
   const auto shot = test::run_shell("xwd -silent -id " + id->substr(0, id->find('\n')));
   if (!shot) return std::nullopt;
   return test::decode_image(*shot, "xwd:", w, h);
+}
+
+TEST_F(InTerminal, KittyReplacesTheFrameBeforeUnderTheSameId) {
+  EQ_NEED_TOOL("kitty");
+  test::Child term;
+  ASSERT_TRUE(spawn_kitty(term, 760, 580, {show, "kitty", "640", "480", "twice"}));
+  const test::Found f = wait_for_known("kitty");
+  EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
+  int w = 0, h = 0;
+  const auto rgb = screenshot("xdotool search --class kitty", w, h);
+  ASSERT_TRUE(rgb);
+  ASSERT_GE(w, f.x + 700);
+  ASSERT_GE(h, f.y + 520);
+  int left = 0;  // pixels of the first, larger frame still showing beside the picture
+  for (int py = f.y; py < f.y + 520; ++py)
+    for (int px = f.x + 640; px < f.x + 700; ++px)
+      left += test::nearest_code(rgb->data() + (static_cast<std::size_t>(py) * w + px) * 3) == 9;
+  EXPECT_EQ(left, 0);
+}
+
+// tmux shows neither sixels nor kitty frames: block symbols over the whole
+// pane in their colours, with the printed text readable.
+TEST(TermTmux, GetsBlockSymbolsInTheirColours) {
+  EQ_NEED_TOOL("tmux");
+  ReportFile report;
+  const int cols = 100, rows = 40;
+  const Tmux tmux("eqterm", cols, rows,
+                  "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=none TERM=xterm-256color",
+                  probe + " show " + report.path);
+  ASSERT_TRUE(tmux.started);
+  Report r;
+  ASSERT_TRUE(report.wait(r));
+  EXPECT_TRUE(r.on);
+  const auto want = test::parse_cells(
+      blocks_presentation()->frame(test::known_picture(), Area{r.cols, r.rows, r.xpix, r.ypix}),
+      cols, rows);
+  // Glyph and background in every cell, the foreground where a glyph shows.
+  const auto same = [&want](const std::vector<test::Cell>& got) {
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (got[i].glyph != want[i].glyph || got[i].bg != want[i].bg ||
+          (want[i].glyph != " " && got[i].fg != want[i].fg))
+        return false;
+    return true;
+  };
+  const std::vector<test::Cell> got = tmux_cells(tmux, cols, rows, same);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(same(got)) << "tmux shows other cells than were sent";
+  std::string text;  // the printed line, text row 2 of 30, on terminal row 3 of 40
+  for (int c = 0; c < 12; ++c) text += got[static_cast<std::size_t>(3 * cols + c)].glyph;
+  EXPECT_EQ(text, "Hello ☻↕↔░▒▓");
+  EXPECT_EQ(got[static_cast<std::size_t>(3 * cols)].fg, 97);
+  int differ = 0;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    differ += got[i].glyph != want[i].glyph || got[i].bg != want[i].bg;
+  EXPECT_EQ(differ, 0) << "cells that differ from the block picture";
+}
+
+// The picture screens_demo shows.
+Screen demo_picture() {
+  Screen s = test::known_picture();
+  draw_text(s, test::demo_line);
+  return s;
 }
 
 // The picture at whatever size the back end chose: found by its corners (the
@@ -101,77 +324,16 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Waits for the test picture, unscaled, in the newest window of class cls.
-test::Found wait_for_known(const std::string& cls) {
-  const auto want = test::scaled_codes(test::known_picture(), Screen::width, Screen::height);
-  return test::wait_for_picture(cls, want, Screen::width, Screen::height);
-}
-
+// A private display on which the program's window is to open.
 struct OnXvfb : ::testing::Test {
   test::Xvfb x;
   void SetUp() override {
     EQ_START_XVFB(x);
     unsetenv("WAYLAND_DISPLAY");  // the window must open on this display
+    unsetenv("SDL_VIDEODRIVER");  // as InTerminal may have set them
+    unsetenv("SDL_AUDIODRIVER");
   }
 };
-
-TEST_F(OnXvfb, XtermShowsTheSixelPicture) {
-  EQ_NEED_TOOL("xterm");
-  test::Child term;
-  ASSERT_TRUE(test::spawn(term, {"xterm", "-ti", "vt340", "-geometry", "120x45+0+0", "-e", show,
-                                 "sixel", "640", "480"}));
-  const test::Found f = wait_for_known("xterm");
-  EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
-}
-
-TEST_F(OnXvfb, KittyShowsTheGraphicsFrame) {
-  EQ_NEED_TOOL("kitty");
-  test::Child term;
-  ASSERT_TRUE(
-      test::spawn(term, {"kitty", "--config", "NONE", "-o", "linux_display_server=x11", "-o",
-                         "initial_window_width=700", "-o", "initial_window_height=540", "-o",
-                         "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
-                         "remember_window_size=no", show, "kitty", "640", "480"}));
-  const test::Found f = wait_for_known("kitty");
-  EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
-}
-
-TEST_F(OnXvfb, KittyReplacesTheFrameBeforeUnderTheSameId) {
-  EQ_NEED_TOOL("kitty");
-  test::Child term;
-  ASSERT_TRUE(test::spawn(term, {"kitty",
-                                 "--config",
-                                 "NONE",
-                                 "-o",
-                                 "linux_display_server=x11",
-                                 "-o",
-                                 "initial_window_width=760",
-                                 "-o",
-                                 "initial_window_height=580",
-                                 "-o",
-                                 "window_padding_width=0",
-                                 "-o",
-                                 "placement_strategy=top-left",
-                                 "-o",
-                                 "remember_window_size=no",
-                                 show,
-                                 "kitty",
-                                 "640",
-                                 "480",
-                                 "twice"}));
-  const test::Found f = wait_for_known("kitty");
-  EXPECT_EQ(f.wrong, 0) << "at " << f.x << "," << f.y;
-  int w = 0, h = 0;
-  const auto rgb = screenshot("xdotool search --class kitty", w, h);
-  ASSERT_TRUE(rgb);
-  ASSERT_GE(w, f.x + 700);
-  ASSERT_GE(h, f.y + 520);
-  int left = 0;  // pixels of the first, larger frame still showing beside the picture
-  for (int py = f.y; py < f.y + 520; ++py)
-    for (int px = f.x + 640; px < f.x + 700; ++px)
-      left += test::nearest_code(rgb->data() + (static_cast<std::size_t>(py) * w + px) * 3) == 9;
-  EXPECT_EQ(left, 0);
-}
 
 TEST_F(OnXvfb, TheProgramShowsAWindowWithoutATerminal) {
   const std::string out = "/tmp/eqscreens-demo-" + std::to_string(getpid());
@@ -195,43 +357,6 @@ TEST_F(OnXvfb, TheProgramShowsAWindowWithoutATerminal) {
   close(in[1]);
   unlink(out.c_str());
   EXPECT_EQ(said, "key 1072\n") << "Up arrives as 0, 72 through the one key queue";
-}
-
-TEST(Tmux, KeepsTheBlockSymbolsAndTheirColours) {
-  EQ_NEED_TOOL("tmux");
-  const std::string sock = "-L eqscreens-" + std::to_string(getpid());
-  const int cols = 100, rows = 40;
-  // -u: UTF-8 whatever the locale; -f /dev/null: no user configuration.
-  ASSERT_TRUE(test::run_shell("TERM=xterm-256color tmux -u " + sock +
-                              " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
-                              std::to_string(rows) + " '" + show + " blocks " +
-                              std::to_string(cols) + " " + std::to_string(rows) + "'"));
-  const Screen s = test::known_picture();
-  const auto want = test::parse_cells(encode_blocks(s, cols, rows), cols, rows);
-  std::vector<test::Cell> got;
-  auto same = [&] {
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      const bool blank = want[i].glyph == " ";
-      if (got[i].glyph != want[i].glyph || got[i].bg != want[i].bg ||
-          (!blank && got[i].fg != want[i].fg))
-        return false;
-    }
-    return true;
-  };
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(100ms);
-    const auto cap = test::run_shell("tmux " + sock + " capture-pane -p -e");
-    if (!cap) continue;
-    got = test::parse_cells(*cap, cols, rows);
-    if (same()) break;
-  }
-  test::run_shell("tmux " + sock + " kill-server");
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_TRUE(same()) << "tmux shows other cells than were sent";
-  std::string text;  // the printed line, text row 2 of 30, on terminal row 3 of 40
-  for (int c = 0; c < 12; ++c) text += got[static_cast<std::size_t>(3 * cols + c)].glyph;
-  EXPECT_EQ(text, "Hello ☻↕↔░▒▓");
-  EXPECT_EQ(got[static_cast<std::size_t>(3 * cols)].fg, 97);
 }
 
 }  // namespace

@@ -62,6 +62,21 @@ struct WindowTest : ::testing::Test {
     ASSERT_FALSE(id.empty());
   }
 
+  // Takes the display's events into SDL's queue, leaving them there, until
+  // the key sym is let go among them or five seconds pass.
+  static bool wait_for_queued_release(SDL_Keycode sym) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+      SDL_PumpEvents();
+      SDL_Event queued[64];
+      const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+      for (int i = 0; i < n; ++i)
+        if (queued[i].key.keysym.sym == sym) return true;
+      std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
   // Pumps the window until keys holds n codes or two seconds pass.
   std::vector<int> wait_keys(std::deque<int>& keys, std::size_t n) {
     for (int i = 0; i < 200 && keys.size() < n; ++i) {
@@ -123,7 +138,9 @@ TEST_F(WindowTest, KeysArriveAsTheProgramsCodes) {
 TEST_F(WindowTest, TypeAheadSurvivesClosingTheWindow) {
   ASSERT_TRUE(test::run_shell("xdotool windowfocus --sync " + id));
   ASSERT_TRUE(test::run_shell("xdotool key --delay 5 1 2 Escape"));
-  std::this_thread::sleep_for(200ms);  // the keys wait while the program is busy
+  // The keys wait in SDL's queue while the program is busy, until the last
+  // one, Escape, is let go.
+  EXPECT_TRUE(wait_for_queued_release(SDLK_ESCAPE));
   std::deque<int> keys{65};
   close_window(w, keys);
   EXPECT_EQ(w, nullptr);

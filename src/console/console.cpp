@@ -206,8 +206,8 @@ void show_screen(Ctx& c) {
   }
 }
 
-void show_status(Ctx& c, std::string_view cp437) {
-  c.plat.status(cp437);
+void show_status(Ctx& c, const Status& parts) {
+  c.plat.status(parts);
 }
 
 std::uint64_t now_ms(Ctx& c) {

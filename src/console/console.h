@@ -90,7 +90,7 @@ void delay(Ctx& c, unsigned ms);
 void show_screen(Ctx& c);
 
 // A line about the picture, shown outside it while graphics is on.
-void show_status(Ctx& c, std::string_view cp437);
+void show_status(Ctx& c, const Status& parts);
 // Milliseconds on the back end's steady clock.
 std::uint64_t now_ms(Ctx& c);
 

@@ -51,11 +51,10 @@ void zoom(Camera& cam, bool out) {
   }
 }
 
-constexpr const char* dot = " \xFA ";         // a middle dot between the parts of the status line
 constexpr std::uint64_t busy_after_ms = 500;  // a redraw this long shows its progress
 constexpr std::uint64_t busy_every_ms = 100;  // and updates it this often
 
-// The camera's corners and step, the first part of the status line.
+// The camera's corners and step, the status line's camera part.
 std::string camera_text(const Camera& cam) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "(%ld,%ld)-(%ld,%ld) step %ld", long{cam.startx}, long{cam.starty},
@@ -67,7 +66,7 @@ std::string camera_text(const Camera& cam) {
 // batch of figures from `first` on has come, once the redraw has taken long
 // enough to be worth telling.
 struct Busy {
-  Ctx& c;
+  Ctx& ctx;
   std::string camera;
   std::uint64_t start;
   std::uint64_t last = 0;  // when progress was last shown; 0: not yet
@@ -78,31 +77,30 @@ struct Busy {
 
 void tell_busy(void* ctx, std::uint64_t done, std::uint64_t total) {
   Busy& b = *static_cast<Busy*>(ctx);
-  const std::uint64_t now = now_ms(b.c);
+  const std::uint64_t now = now_ms(b.ctx);
   if (now - b.start < busy_after_ms || (b.last != 0 && now - b.last < busy_every_ms)) return;
   b.last = now;
   char buf[96];
   const auto percent = static_cast<unsigned long long>(total == 0 ? 100 : done * 100 / total);
   if (b.more)
-    std::snprintf(buf, sizeof buf, "%sdrawing figures %zu to %zu, %llu%%", dot, b.first,
+    std::snprintf(buf, sizeof buf, "drawing figures %zu to %zu, %llu%%", b.first,
                   b.first + b.count - 1, percent);
   else
-    std::snprintf(buf, sizeof buf, "%sdrawing %llu%%", dot, percent);
-  show_status(b.c, b.camera + buf);
+    std::snprintf(buf, sizeof buf, "drawing %llu%%", percent);
+  show_status(b.ctx, Status{b.camera, {}, buf});
 }
 
 }  // namespace
 
-std::string status_text(const Camera& cam) {
-  return camera_text(cam) + dot + "arrows/Home/End/PgUp/PgDn pan" + dot + "+ - zoom" + dot +
-         "ESC menu";
+Status view_status(const Camera& cam) {
+  return Status{camera_text(cam), {"arrows/Home/End/PgUp/PgDn pan", "+ - zoom", "ESC menu"}, {}};
 }
 
-void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
+void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss) {
   // The records are read a batch at a time and each batch is drawn in one go,
   // which the screen cannot tell from drawing them one by one as they come.
   constexpr std::size_t batch = 64;
-  Busy busy{c, camera_text(cam), now_ms(c)};
+  Busy busy{ctx, camera_text(cam), now_ms(ctx)};
   const Progress progress{tell_busy, &busy};
   std::vector<eqns> recs;
   recs.reserve(batch);
@@ -119,11 +117,11 @@ void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss) {
     busy.count = recs.size();
     busy.more = busy.more || more;
     if (clear || !figs.empty())
-      plot_figures(c, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear, &progress);
+      plot_figures(ctx, cam.startx, cam.starty, cam.endx, cam.endy, figs, clear, &progress);
     figs.clear();
     clear = false;
   }
-  show_status(c, status_text(cam));
+  show_status(ctx, view_status(cam));
 }
 
 bool camera_key(Camera& cam, int code) {
@@ -175,19 +173,19 @@ bool camera_key(Camera& cam, int code) {
   return true;
 }
 
-void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch) {
-  if (detect(c) == 0) end_program(0);
-  show_status(c, status_text(cam));
-  print(c, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
+void figure_view(Ctx& ctx, Camera& cam, Store& st, eqns& ss, char& ch) {
+  if (detect(ctx) == 0) end_program(0);
+  show_status(ctx, view_status(cam));
+  print(ctx, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
   for (;;) {
-    int k = getch(c);
-    if (k == key::esc) break;              // ESC only as the first code of a key
-    if (k == key::extended) k = getch(c);  // an extended key counts by its second code
+    int k = getch(ctx);
+    if (k == key::esc) break;                // ESC only as the first code of a key
+    if (k == key::extended) k = getch(ctx);  // an extended key counts by its second code
     ch = static_cast<char>(k);
     rewind_store(st);
-    if (camera_key(cam, k)) redraw(c, cam, st, ss);
+    if (camera_key(cam, k)) redraw(ctx, cam, st, ss);
   }
-  closegraph(c);
+  closegraph(ctx);
 }
 
 namespace {
@@ -196,7 +194,7 @@ namespace {
 // 32-bit number is refused with its line, and its prompt asks for it again;
 // the entries before it keep what was read. A comma after a number may stand
 // for the blank before the next, as in the "(x,y)" form the dialog shows.
-void read_camera(Ctx& c, Camera& cam) {
+void read_camera(Ctx& ctx, Camera& cam) {
   const char* top_left = "\nEnter Screen's  Top   Left  Corner's (x,y) coordinates ...";
   const char* bottom_right = "\nEnter Screen's Bottom Right Corner's (x,y) coordinates ...";
   const char* step = "\nMove \"\x12\x1d\" by how many Points ? ";
@@ -210,44 +208,44 @@ void read_camera(Ctx& c, Camera& cam) {
                            {bottom_right, true, &cam.endx},
                            {bottom_right, false, &cam.endy},
                            {step, true, &cam.moveby}};
-  print(c, entries[0].prompt);
+  print(ctx, entries[0].prompt);
   for (std::size_t i = 0; i < std::size(entries);) {
-    if (scan_int(c, *entries[i].value)) {
+    if (scan_int(ctx, *entries[i].value)) {
       if (++i == std::size(entries)) break;
-      scan_comma(c);
-      if (entries[i].first) print(c, entries[i].prompt);
+      scan_comma(ctx);
+      if (entries[i].first) print(ctx, entries[i].prompt);
       continue;
     }
     std::string word;
-    scan_word(c, word);
-    discard_input(c);
-    print(c, "\nNot a number from -2147483648 to 2147483647: ");
-    print_glyphs(c, word);
-    print(c, entries[i].prompt);
+    scan_word(ctx, word);
+    discard_input(ctx);
+    print(ctx, "\nNot a number from -2147483648 to 2147483647: ");
+    print_glyphs(ctx, word);
+    print(ctx, entries[i].prompt);
   }
 }
 
 }  // namespace
 
-void camera_dialog(Ctx& c, Camera& cam, char& ch) {
-  print(c, "\nCurrent Values are...");
-  print(c, "\nFrom\t\t\tTo");
-  printfmt(c, "\n\x02(%ld,%ld)", long{cam.startx}, long{cam.starty});
-  printfmt(c, "\n\n\n\t\t\t\x02(%ld,%ld)", long{cam.endx}, long{cam.endy});
-  printfmt(c, "\nMove \"\x12\x1d\" by : %ld", long{cam.moveby});
-  print(c, "\n\nDo You want to change these settings [ Y / N ] ? ");
-  ch = static_cast<char>(getche(c));
+void camera_dialog(Ctx& ctx, Camera& cam, char& ch) {
+  print(ctx, "\nCurrent Values are...");
+  print(ctx, "\nFrom\t\t\tTo");
+  printfmt(ctx, "\n\x02(%ld,%ld)", long{cam.startx}, long{cam.starty});
+  printfmt(ctx, "\n\n\n\t\t\t\x02(%ld,%ld)", long{cam.endx}, long{cam.endy});
+  printfmt(ctx, "\nMove \"\x12\x1d\" by : %ld", long{cam.moveby});
+  print(ctx, "\n\nDo You want to change these settings [ Y / N ] ? ");
+  ch = static_cast<char>(getche(ctx));
   if (ch == 'y' || ch == 'Y') {
-    read_camera(c, cam);
+    read_camera(ctx, cam);
     if (cam.moveby < 0) cam.moveby = wrap_neg(cam.moveby);  // -2147483648 stays as it is
-    print(c, "\nSettings Changed");
+    print(ctx, "\nSettings Changed");
   }
-  notify(c, "\nPress any Key to return back to Main MENU ...");
+  notify(ctx, "\nPress any Key to return back to Main MENU ...");
 }
 
-void camera_reset(Ctx& c, Camera& cam) {
+void camera_reset(Ctx& ctx, Camera& cam) {
   cam = Camera{};
-  notify(c, "\nCamera Setting Restored...\nPress any key to return back to Main MENU ...");
+  notify(ctx, "\nCamera Setting Restored...\nPress any key to return back to Main MENU ...");
 }
 
 }  // namespace eq

@@ -16,8 +16,9 @@ struct Camera {
   std::int32_t startx = -320, starty = 240, endx = 319, endy = -239, moveby = 100;
 };
 
-// The view's status line for the camera: its corners, its step and the keys.
-std::string status_text(const Camera& cam);
+// The view's status line for the camera: its corners, and the keys in their
+// groups.
+Status view_status(const Camera& cam);
 
 // One full picture: clear, the two axes in white, then every stored figure in
 // file order, each with its own text, blur and colour. A redraw that takes

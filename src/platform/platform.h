@@ -4,11 +4,13 @@
 // user's terminal, which hands the picture to window/, an SDL window, when it
 // cannot show it itself), script/ (tests), silent/ (eqtool render) and web/
 // (a browser page, in the browser build only). The core never includes
-// anything of them but this file and keycodes.h.
+// anything of them but this file, status.h and keycodes.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/status.h"
 
 namespace eq {
 
@@ -46,10 +48,11 @@ class Platform {
   virtual void close_graphics() = 0;
   // Shows the screen's current picture and printed text.
   virtual void present(const Screen& s) = 0;
-  // Shows a line of code page 437 text about the picture outside it while
-  // graphics is on (in the terminal's last row, in the window's title); it
-  // stays until the next status or the end of graphics. Shown at once.
-  virtual void status(std::string_view cp437) = 0;
+  // Shows the status line about the picture outside it while graphics is on
+  // (in the terminal's last row, in the window's title), its parts joined or
+  // fitted as there is room; it stays until the next status or the end of
+  // graphics. Shown at once.
+  virtual void status(const Status& parts) = 0;
 
   // Milliseconds on a clock that never goes back (in a test, a virtual one).
   virtual std::uint64_t now_ms() = 0;

@@ -74,8 +74,8 @@ void ScriptPlatform::present(const Screen& s) {
   shown = s;
 }
 
-void ScriptPlatform::status(std::string_view cp437) {
-  if (graphics_open) statuses.emplace_back(cp437);
+void ScriptPlatform::status(const Status& parts) {
+  if (graphics_open) statuses.push_back(join_status(parts));
 }
 
 std::uint64_t ScriptPlatform::now_ms() {

@@ -41,8 +41,9 @@ class ScriptPlatform final : public Platform {
   bool open_graphics() override;
   void close_graphics() override;
   void present(const Screen& s) override;
-  // Records the status; ignored, as in the terminal, while graphics is off.
-  void status(std::string_view cp437) override;
+  // Records the status line joined; ignored, as in the terminal, while
+  // graphics is off.
+  void status(const Status& parts) override;
   // The virtual clock, moved on by tick_ms at every reading.
   std::uint64_t now_ms() override;
 

@@ -27,7 +27,7 @@ class SilentPlatform final : public Platform {
   bool open_graphics() override { return true; }
   void close_graphics() override {}
   void present(const Screen&) override {}
-  void status(std::string_view) override {}
+  void status(const Status&) override {}
   std::uint64_t now_ms() override { return 0; }
 
   std::vector<std::string> printed;  // one entry per print

@@ -45,8 +45,8 @@ bool is_final(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
 }
 
-void keep_reply(Decoder& d, std::string_view s) {
-  if (d.replies.size() < max_replies) d.replies.emplace_back(s);
+void keep_reply(Decoder& dec, std::string_view s) {
+  if (dec.replies.size() < max_replies) dec.replies.emplace_back(s);
 }
 
 // The PC's extended code of Alt with a key, 0 for none.
@@ -183,8 +183,8 @@ int ss3_key(unsigned char final) {
 // cannot continue it): from a terminal Alt+[ or Alt+O, as the key sends it;
 // from a script ESC, with the bracket or O read afresh. The bytes after it
 // are read afresh either way.
-std::size_t lone_intro(const Decoder& d, unsigned char c, Keys& out) {
-  if (!d.tty) {
+std::size_t lone_intro(const Decoder& dec, unsigned char c, Keys& out) {
+  if (!dec.tty) {
     out.push_back(key::esc);
     return 1;
   }
@@ -227,23 +227,23 @@ std::size_t take_utf8(std::string_view s, bool final, Keys& out) {
   return len;
 }
 
-std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
+std::size_t take_csi(Decoder& dec, std::string_view s, bool final, Keys& out) {
   std::size_t i = 2;
   while (i < s.size() && is_param(at(s, i))) ++i;
   const std::size_t params_end = i;
   while (i < s.size() && is_inter(at(s, i))) ++i;
   if (i >= s.size()) {
     if (i > max_seq) {
-      d.skipping = true;
+      dec.skipping = true;
       return i;
     }
     if (!final) return need_more;
-    if (s.size() == 2) return lone_intro(d, '[', out);  // ESC [ and nothing after it
+    if (s.size() == 2) return lone_intro(dec, '[', out);  // ESC [ and nothing after it
     return s.size();
   }
   const unsigned char f = at(s, i);
   if (!is_final(f)) {
-    if (i == 2) return lone_intro(d, '[', out);  // ESC [ then a byte that starts no CSI
+    if (i == 2) return lone_intro(dec, '[', out);  // ESC [ then a byte that starts no CSI
     return i;  // broken off by a byte that cannot end it: that byte is read afresh
   }
   if (f == '[' && i == 2) {  // the Linux console's F1-F5: ESC [ [ A to E
@@ -256,41 +256,41 @@ std::size_t take_csi(Decoder& d, std::string_view s, bool final, Keys& out) {
   if (params_end == i) {
     if (const int key = csi_key(params, f)) push_key(out, key);
   }
-  if (!params.empty() && params[0] == '?' && f == 'c') keep_reply(d, s.substr(0, i + 1));
+  if (!params.empty() && params[0] == '?' && f == 'c') keep_reply(dec, s.substr(0, i + 1));
   return i + 1;
 }
 
-std::size_t take_ss3(Decoder& d, std::string_view s, bool final, Keys& out) {
+std::size_t take_ss3(Decoder& dec, std::string_view s, bool final, Keys& out) {
   std::size_t i = 2;
   while (i < s.size() && is_param(at(s, i))) ++i;  // modifiers, as some terminals send them
   if (i >= s.size()) {
     if (i > max_seq) {
-      d.skipping = true;
+      dec.skipping = true;
       return i;
     }
     if (!final) return need_more;
-    if (s.size() == 2) return lone_intro(d, 'O', out);  // ESC O and nothing after it
+    if (s.size() == 2) return lone_intro(dec, 'O', out);  // ESC O and nothing after it
     return s.size();
   }
   const unsigned char f = at(s, i);
-  if (!is_final(f)) return i == 2 ? lone_intro(d, 'O', out) : i;
+  if (!is_final(f)) return i == 2 ? lone_intro(dec, 'O', out) : i;
   if (const int key = ss3_key(f)) push_key(out, key);
   return i + 1;
 }
 
 // ESC _ ... ESC \ (or BEL): an application string, as the kitty terminal
 // answers a graphics query. Kept as a reply, never seen as keys.
-std::size_t take_apc(Decoder& d, std::string_view s, bool final) {
+std::size_t take_apc(Decoder& dec, std::string_view s, bool final) {
   for (std::size_t i = 2; i < s.size(); ++i) {
     const unsigned char b = at(s, i);
     if (b == 0x07) {
-      keep_reply(d, s.substr(0, i + 1));
+      keep_reply(dec, s.substr(0, i + 1));
       return i + 1;
     }
     if (b == esc) {
       if (i + 1 >= s.size()) break;
       if (s[i + 1] == '\\') {
-        keep_reply(d, s.substr(0, i + 2));
+        keep_reply(dec, s.substr(0, i + 2));
         return i + 2;
       }
       return i;  // broken off by a new sequence: dropped
@@ -300,21 +300,21 @@ std::size_t take_apc(Decoder& d, std::string_view s, bool final) {
   return final ? s.size() : need_more;
 }
 
-std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
+std::size_t take_escape(Decoder& dec, std::string_view s, bool final, Keys& out) {
   if (s.size() < 2) {
     if (!final) return need_more;
     out.push_back(key::esc);  // a lone ESC: the ESC key
     return 1;
   }
   const unsigned char c = at(s, 1);
-  if (c == '[') return take_csi(d, s, final, out);
-  if (c == 'O') return take_ss3(d, s, final, out);
+  if (c == '[') return take_csi(dec, s, final, out);
+  if (c == 'O') return take_ss3(dec, s, final, out);
   // A script's ESC means ESC; so does ESC before another ESC.
-  if (!d.tty || c == esc) {
+  if (!dec.tty || c == esc) {
     out.push_back(key::esc);
     return 1;
   }
-  if (c == '_') return take_apc(d, s, final);
+  if (c == '_') return take_apc(dec, s, final);
   if (const int key = alt_code(c)) {
     push_key(out, key);
     return 2;
@@ -326,17 +326,17 @@ std::size_t take_escape(Decoder& d, std::string_view s, bool final, Keys& out) {
   return 1;
 }
 
-std::size_t take(Decoder& d, std::string_view s, bool final, Keys& out) {
+std::size_t take(Decoder& dec, std::string_view s, bool final, Keys& out) {
   const unsigned char b = at(s, 0);
-  if (d.skipping) {
+  if (dec.skipping) {
     if (is_param(b) || is_inter(b)) return 1;
-    d.skipping = false;
+    dec.skipping = false;
     if (is_final(b)) return 1;
   }
-  const bool lf_after_cr = b == '\n' && d.after_cr;
-  d.after_cr = b == '\r';
+  const bool lf_after_cr = b == '\n' && dec.after_cr;
+  dec.after_cr = b == '\r';
   if (lf_after_cr) return 1;  // CR LF is one Enter
-  if (b == esc) return take_escape(d, s, final, out);
+  if (b == esc) return take_escape(dec, s, final, out);
   if (b >= 0x80) return take_utf8(s, final, out);
   switch (b) {
     case '\r':
@@ -357,30 +357,30 @@ std::size_t take(Decoder& d, std::string_view s, bool final, Keys& out) {
   return 1;
 }
 
-void run(Decoder& d, bool final, Keys& keys) {
+void run(Decoder& dec, bool final, Keys& keys) {
   std::size_t pos = 0;
-  while (pos < d.held.size()) {
-    const std::size_t n = take(d, std::string_view(d.held).substr(pos), final, keys);
+  while (pos < dec.held.size()) {
+    const std::size_t n = take(dec, std::string_view(dec.held).substr(pos), final, keys);
     if (n == need_more) break;
     pos += n;
   }
-  d.held.erase(0, pos);
+  dec.held.erase(0, pos);
 }
 
 }  // namespace
 
-void decode(Decoder& d, std::string_view bytes, std::deque<int>& keys) {
-  d.held.append(bytes);
-  run(d, false, keys);
+void decode(Decoder& dec, std::string_view bytes, std::deque<int>& keys) {
+  dec.held.append(bytes);
+  run(dec, false, keys);
 }
 
-bool decode_waiting(const Decoder& d) {
-  return !d.held.empty();
+bool decode_waiting(const Decoder& dec) {
+  return !dec.held.empty();
 }
 
-void decode_timeout(Decoder& d, std::deque<int>& keys) {
-  run(d, true, keys);
-  assert(d.held.empty() && "a timeout finishes every held sequence");
+void decode_timeout(Decoder& dec, std::deque<int>& keys) {
+  run(dec, true, keys);
+  assert(dec.held.empty() && "a timeout finishes every held sequence");
 }
 
 }  // namespace eq

@@ -26,15 +26,15 @@ struct Decoder {
 
 // Decodes bytes, appending the keys they complete to keys. A sequence cut off
 // by the end of bytes is held until more bytes or a timeout arrive.
-void decode(Decoder& d, std::string_view bytes, std::deque<int>& keys);
+void decode(Decoder& dec, std::string_view bytes, std::deque<int>& keys);
 
 // True while the decoder holds an unfinished sequence: the caller waits
 // decode_wait_ms for more bytes, then calls decode_timeout.
-bool decode_waiting(const Decoder& d);
+bool decode_waiting(const Decoder& dec);
 inline constexpr int decode_wait_ms = 50;
 
 // No more bytes came in time (or the input ended): what is held is finished as
 // it stands. A lone ESC is the ESC key; an unfinished sequence is dropped.
-void decode_timeout(Decoder& d, std::deque<int>& keys);
+void decode_timeout(Decoder& dec, std::deque<int>& keys);
 
 }  // namespace eq

@@ -21,6 +21,10 @@ namespace {
 
 constexpr std::size_t chunk_size = 4096;  // base64 bytes per APC, a multiple of 4
 
+// zlib's level for the frames: the fastest, as a plot is mostly long runs,
+// which every level finds.
+constexpr int kitty_level = 1;
+
 // The resampled screen's rows of colour codes in turn: row_done(y, codes,
 // same) gets each (same: it equals the row before) and returns false to stop.
 template <typename F>
@@ -107,8 +111,7 @@ bool palette_png(const Screen& s, const Resample& r, int level, std::vector<std:
   return true;
 }
 
-// The resampled screen as RGB bytes, uncompressed: what is sent when zlib
-// fails.
+// The resampled screen as RGB bytes, uncompressed.
 std::vector<std::uint8_t> plain_rgb(const Screen& s, const Resample& r) {
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 3);
@@ -147,20 +150,12 @@ std::string base64(const std::vector<std::uint8_t>& in) {
   return out;
 }
 
-}  // namespace
-
-std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at, int level) {
-  assert(w > 0 && h > 0 && "a kitty frame needs a size");
-  const Resample r = resample(w, h);
-  // Should zlib fail, the frame goes as plain RGB: larger, but the picture
-  // is still shown, where skipping it would leave the screen blank for good.
-  std::vector<std::uint8_t> bytes;
-  const bool png = palette_png(s, r, level, bytes);
-  if (!png) bytes = plain_rgb(s, r);
+// The frame of a picture's bytes: a PNG (f=100, which tells its own size)
+// or w x h RGB (f=24), transmitted and shown at once; no reply (q=2); the
+// cursor stays (C=1).
+std::string kitty_frame(const std::vector<std::uint8_t>& bytes, bool png, int w, int h,
+                        const KittyPlace& at) {
   const std::string data = base64(bytes);
-
-  // Transmit and show, a PNG (f=100, which tells its own size) or RGB
-  // (f=24); no reply (q=2); the cursor stays (C=1).
   std::string keys = std::string("a=T,") + (png ? "f=100," : "f=24,") +
                      "q=2,C=1,i=" + std::to_string(kitty_image_id);
   if (!png) keys += ",s=" + std::to_string(w) + ",v=" + std::to_string(h);
@@ -183,6 +178,22 @@ std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at, in
     pos += n;
   } while (pos < data.size());
   return out;
+}
+
+}  // namespace
+
+std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at) {
+  assert(w > 0 && h > 0 && "a kitty frame needs a size");
+  std::vector<std::uint8_t> bytes;
+  if (palette_png(s, resample(w, h), kitty_level, bytes)) return kitty_frame(bytes, true, w, h, at);
+  // Should zlib fail, the frame goes as plain RGB: larger, but the picture
+  // is still shown, where skipping it would leave the screen blank for good.
+  return encode_kitty_rgb(s, w, h, at);
+}
+
+std::string encode_kitty_rgb(const Screen& s, int w, int h, const KittyPlace& at) {
+  assert(w > 0 && h > 0 && "a kitty frame needs a size");
+  return kitty_frame(plain_rgb(s, resample(w, h)), false, w, h, at);
 }
 
 std::string kitty_delete() {

@@ -13,10 +13,6 @@ struct Screen;
 // The image id every frame is sent under.
 inline constexpr unsigned kitty_image_id = 1;
 
-// zlib's level for the frames: the fastest, as a plot is mostly long runs,
-// which every level finds.
-inline constexpr int kitty_level = 1;
-
 // How the terminal places a frame at the cursor: stretched over cols x rows
 // cells (0 for either: the image's own size in that direction), and x, y
 // pixels right and down into the cursor's cell (each less than a cell).
@@ -27,10 +23,14 @@ struct KittyPlace {
 
 // One frame: the screen resampled to w x h pixels (each at least 1; see
 // picture.h), shown at the cursor as `at` says. The cursor does not move and
-// the terminal sends no reply. The caller places the cursor first. Deflated
-// at the given zlib level; when zlib fails, uncompressed RGB.
-std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at = {},
-                         int level = kitty_level);
+// the terminal sends no reply. The caller places the cursor first. A PNG,
+// whose rows that repeat the one above cost next to nothing; when zlib
+// fails, uncompressed RGB.
+std::string encode_kitty(const Screen& s, int w, int h, const KittyPlace& at = {});
+
+// The same frame as uncompressed RGB, as encode_kitty sends it when zlib
+// fails.
+std::string encode_kitty_rgb(const Screen& s, int w, int h, const KittyPlace& at = {});
 
 // Removes the frame from the terminal (at the end of graphics).
 std::string kitty_delete();

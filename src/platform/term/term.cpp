@@ -2,7 +2,9 @@
 // input (and, while a window shows the graphics, by the window's keys too),
 // console text as UTF-8 on standard output, the tone through the speaker or
 // the bell, and the graphics screen shown the best way there is: terminal
-// pixels (kitty or sixel), an SDL window, or block symbols.
+// pixels (kitty or sixel), an SDL window, or block symbols. What the
+// terminal can show is asked by queries.h, the text console kept for
+// repaints by text_screen.h, and the status line fitted by status_line.h.
 #include "platform/term/term.h"
 
 #include <poll.h>
@@ -10,24 +12,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
 #include "os/threads.h"
 #include "platform/term/decode.h"
 #include "platform/term/presentation.h"
+#include "platform/term/queries.h"
+#include "platform/term/status_line.h"
+#include "platform/term/text_screen.h"
 #include "platform/term/tty.h"
 #include "platform/window/speaker.h"
 #include "platform/window/window.h"
@@ -38,91 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int pump_slice_ms = 10;   // how often a second key source is polled while waiting
-constexpr int query_wait_ms = 300;  // how long the terminal has to answer what it can show
-
-// What the 80 x 25 text console shows, kept as it is written, so that it can
-// be drawn again when the terminal lost it (after Ctrl+Z and fg): a code
-// page 437 byte per cell (0: blank) and the cursor. Lines wrap at 80 columns
-// and the console scrolls at the bottom, as the PC's did.
-struct TextScreen {
-  static constexpr int cols = 80;
-  static constexpr int rows = 25;
-  std::array<std::uint8_t, cols * rows> cells{};
-  int cx = 0, cy = 0;
-};
-
-void clear_cells(TextScreen& t) {
-  t.cells.fill(0);
-  t.cx = t.cy = 0;
-}
-
-void new_line(TextScreen& t) {
-  t.cx = 0;
-  if (t.cy + 1 < TextScreen::rows) {
-    ++t.cy;
-    return;
-  }
-  std::copy(t.cells.begin() + TextScreen::cols, t.cells.end(), t.cells.begin());
-  std::fill(t.cells.end() - TextScreen::cols, t.cells.end(), 0);
-}
-
-// Writes bytes as the terminal shows them: tab, line feed, carriage return
-// and backspace move the cursor (the bell shows nothing) unless glyphs asks
-// for every byte's glyph.
-void write_cells(TextScreen& t, std::string_view bytes, bool glyphs) {
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (!glyphs) {
-      if (b == '\n') {
-        new_line(t);
-        continue;
-      }
-      if (b == '\r') {
-        t.cx = 0;
-        continue;
-      }
-      if (b == '\b') {
-        if (t.cx > 0) --t.cx;
-        continue;
-      }
-      if (b == '\t') {
-        t.cx = std::min((t.cx / 8 + 1) * 8, TextScreen::cols - 1);
-        continue;
-      }
-      if (b == '\a') continue;
-    }
-    if (t.cx >= TextScreen::cols) new_line(t);
-    t.cells[static_cast<std::size_t>(t.cy * TextScreen::cols + t.cx)] = b;
-    ++t.cx;
-  }
-}
-
-// The bytes that draw the text console again on a terminal of `rows` rows:
-// cleared, every line that holds something, and the cursor where it was
-// (the lines above it that do not fit are left out).
-std::string repaint_cells(const TextScreen& t, int rows) {
-  const int top = std::max(0, t.cy + 1 - std::max(rows, 1));
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
-  for (int r = top; r < TextScreen::rows && r - top < std::max(rows, 1); ++r) {
-    const std::uint8_t* line = t.cells.data() + r * TextScreen::cols;
-    int end = TextScreen::cols;
-    while (end > 0 && line[end - 1] == 0) --end;
-    if (end == 0) continue;
-    out += "\x1b[" + std::to_string(r - top + 1) + ";1H";
-    for (int c = 0; c < end; ++c) out += cp437_glyph(line[c]);
-  }
-  out += "\x1b[" + std::to_string(t.cy - top + 1) + ';' +
-         std::to_string(std::min(t.cx, TextScreen::cols - 1) + 1) + 'H';
-  return out;
-}
-
-// What the terminal said it can show, asked once per run.
-struct Abilities {
-  bool asked = false;
-  bool kitty = false;
-  bool sixel = false;
-};
+constexpr int pump_slice_ms = 10;  // how often a second key source is polled while waiting
 
 struct TermState {
   int in_fd = 0;
@@ -148,17 +66,17 @@ struct TermState {
   std::unique_ptr<Screen> shown;  // a copy of the screen last presented in the terminal
   int redraws = 0;                // tty_redraws() when it was presented
   Area framed;                    // the terminal's area at the last frame
-  std::string status;             // the status line, code page 437, while graphics is on
+  Status status;                  // the status line while graphics is on
   TextScreen text;                // what the text console shows
 };
 
-void put(TermState& t, std::string_view s) {
-  write_all(t.out_fd, s.data(), s.size());
+void put(TermState& term, std::string_view s) {
+  write_all(term.out_fd, s.data(), s.size());
 }
 
 // Bytes that open a DCS or APC string: a picture, the kitty query.
-void put_string(TermState& t, std::string_view s) {
-  write_string(t.out_fd, s.data(), s.size());
+void put_string(TermState& term, std::string_view s) {
+  write_string(term.out_fd, s.data(), s.size());
 }
 
 int ms_since(Clock::time_point t0) {
@@ -166,137 +84,79 @@ int ms_since(Clock::time_point t0) {
   return static_cast<int>(std::min<long long>(d.count(), 1'000'000));
 }
 
-void end_input(TermState& t) {
-  t.ended = true;
-  decode_timeout(t.dec, t.keys);  // a last lone ESC is still the ESC key
+void end_input(TermState& term) {
+  term.ended = true;
+  decode_timeout(term.dec, term.keys);  // a last lone ESC is still the ESC key
 }
 
 // One step of waiting for keys: reads what standard input has (blocking when
 // nothing else needs the time, or for at most max_ms when that is not
 // negative), ends a held sequence after its wait, and polls the second key
 // source. Each step either reads or waits, or ends a held sequence.
-void fill_keys(TermState& t, int max_ms = -1) {
+void fill_keys(TermState& term, int max_ms = -1) {
   // A held sequence whose wait ran out while nobody read (a redraw) is ended
   // before anything more is read: the bytes queued since came after its wait,
   // so they are keys of their own (ESC, then a key typed later, is not Alt).
-  if (decode_waiting(t.dec) && ms_since(t.last_byte) >= decode_wait_ms) {
-    decode_timeout(t.dec, t.keys);
+  if (decode_waiting(term.dec) && ms_since(term.last_byte) >= decode_wait_ms) {
+    decode_timeout(term.dec, term.keys);
     return;
   }
-  const bool waiting = decode_waiting(t.dec);
+  const bool waiting = decode_waiting(term.dec);
   int timeout = max_ms;
   const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
-  if (waiting) at_most(std::max(0, decode_wait_ms - ms_since(t.last_byte)));
-  if (t.pump) at_most(pump_slice_ms);
+  if (waiting) at_most(std::max(0, decode_wait_ms - ms_since(term.last_byte)));
+  if (term.pump) at_most(pump_slice_ms);
 
-  pollfd p{t.in_fd, POLLIN, 0};
+  pollfd p{term.in_fd, POLLIN, 0};
   const int r = poll(&p, 1, timeout);
-  if (t.pump) t.pump(t.keys);
+  if (term.pump) term.pump(term.keys);
   if (r < 0) {
-    if (errno != EINTR) end_input(t);
+    if (errno != EINTR) end_input(term);
     return;
   }
   if (r == 0) {
-    if (waiting && ms_since(t.last_byte) >= decode_wait_ms) decode_timeout(t.dec, t.keys);
+    if (waiting && ms_since(term.last_byte) >= decode_wait_ms) decode_timeout(term.dec, term.keys);
     return;
   }
   // Everything queued is read at once, so that no sequence is cut by the
   // buffer's end and left held while the program is busy.
   char buf[4096];
   for (;;) {
-    const ssize_t n = read(t.in_fd, buf, sizeof buf);
+    const ssize_t n = read(term.in_fd, buf, sizeof buf);
     if (n > 0) {
-      decode(t.dec, std::string_view(buf, static_cast<std::size_t>(n)), t.keys);
-      t.last_byte = Clock::now();
-      pollfd more{t.in_fd, POLLIN, 0};
+      decode(term.dec, std::string_view(buf, static_cast<std::size_t>(n)), term.keys);
+      term.last_byte = Clock::now();
+      pollfd more{term.in_fd, POLLIN, 0};
       if (static_cast<std::size_t>(n) < sizeof buf || poll(&more, 1, 0) <= 0) return;
       continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    end_input(t);  // end of file, a hang-up, or an error: no more input either way
+    end_input(term);  // end of file, a hang-up, or an error: no more input either way
     return;
   }
 }
 
-// Whether a DA1 answer (ESC [ ? 62 ; 4 ; ... c) lists 4, sixel graphics.
-bool lists_sixel(std::string_view da1) {
-  std::string_view params = da1.substr(3, da1.size() - 4);
-  while (!params.empty()) {
-    const std::size_t semi = params.find(';');
-    if (params.substr(0, semi) == "4") return true;
-    if (semi == std::string_view::npos) break;
-    params.remove_prefix(semi + 1);
-  }
-  return false;
+// Asks the terminal what it shows (queries.h), when its answer can be read.
+void ask_abilities(TermState& term) {
+  term.can.asked = true;
+  if (!term.tty.keys || !term.tty.screen) return;  // the answer could not be read
+  const Asking ask{[&term](std::string_view query) { put_string(term, query); },
+                   [&term](int ms) {
+                     if (term.ended) return false;
+                     fill_keys(term, ms);
+                     return !term.ended;
+                   },
+                   &term.dec.replies};
+  term.can = ask_terminal(ask, term.multiplexed);
 }
 
-// Asks the terminal whether it shows kitty graphics and sixels: the kitty
-// query, then DA1, which every terminal answers and answers last. Keys typed
-// meanwhile go to the key queue as usual.
-void ask_terminal(TermState& t) {
-  t.can.asked = true;
-  if (!t.tty.keys || !t.tty.screen) return;  // the answer could not be read
-  t.dec.replies.clear();
-  put_string(t, t.multiplexed ? "\x1b[c" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-  const auto start = Clock::now();
-  bool answered = false;
-  while (!answered && !t.ended && ms_since(start) < query_wait_ms) {
-    fill_keys(t, query_wait_ms - ms_since(start));
-    for (const std::string& r : t.dec.replies) {
-      if (r.rfind("\x1b_Gi=31;", 0) == 0 && r.find(";OK") != std::string::npos) t.can.kitty = true;
-      if (r.rfind("\x1b[?", 0) == 0 && r.back() == 'c') {
-        t.can.sixel = lists_sixel(r);
-        answered = true;
-      }
-    }
-  }
-  t.dec.replies.clear();
-}
-
-Area term_area(const TermState& t) {
+Area term_area(const TermState& term) {
   Area a{80, 24, 0, 0};
   winsize ws{};
-  if (ioctl(t.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+  if (ioctl(term.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     a = {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
   }
   return a;
-}
-
-// The status line cut to fit n columns: its parts are separated by " \xFA "
-// (a middle dot); while it is too long, the longest part but the first is
-// dropped, so that as many parts show as can; then the first is cut.
-std::string fit_status(std::string_view s, std::size_t n) {
-  constexpr std::string_view sep = " \xFA ";
-  std::vector<std::string_view> parts;
-  for (std::size_t at = 0;;) {
-    const std::size_t next = s.find(sep, at);
-    parts.push_back(s.substr(at, next == std::string_view::npos ? next : next - at));
-    if (next == std::string_view::npos) break;
-    at = next + sep.size();
-  }
-  auto length = [&] {
-    std::size_t len = 0;
-    for (const std::string_view p : parts) len += p.size();
-    return len + (parts.size() - 1) * sep.size();
-  };
-  while (parts.size() > 1 && length() > n) {
-    auto longest = parts.begin() + 1;
-    for (auto it = longest; it != parts.end(); ++it)
-      if (it->size() > longest->size()) longest = it;
-    parts.erase(longest);
-  }
-  std::string out(parts[0]);
-  for (std::size_t i = 1; i < parts.size(); ++i) (out += sep) += parts[i];
-  return out.substr(0, n);
-}
-
-// Whether the program runs inside a terminal multiplexer (tmux, screen).
-bool multiplexed() {
-  const char* tmux = std::getenv("TMUX");
-  if (tmux != nullptr && *tmux != '\0') return true;
-  const char* term = std::getenv("TERM");
-  const std::string_view t = term == nullptr ? "" : term;
-  return t.starts_with("tmux") || t.starts_with("screen");
 }
 
 bool same_area(const Area& a, const Area& b) {
@@ -406,7 +266,7 @@ class Term final : public Platform {
       case ScreenChoice::sixel: {
         if (!tty) return "standard input and output must be a terminal, to ask it what it shows";
         tty_alt_screen(true);  // as in open_graphics: a stray reply leaves no trace
-        ask_terminal(st_);
+        ask_abilities(st_);
         tty_alt_screen(false);
         if (st_.choice == ScreenChoice::kitty && !st_.can.kitty)
           return "the terminal does not answer that it shows kitty graphics";
@@ -438,7 +298,7 @@ class Term final : public Platform {
       // On the alternate screen, so that a terminal that prints the kitty
       // query instead of answering it leaves no trace on the text screen.
       tty_alt_screen(true);
-      ask_terminal(st_);
+      ask_abilities(st_);
     }
     if (choice == ScreenChoice::kitty || (best && st_.can.kitty)) {
       st_.shows = kitty_presentation();
@@ -446,7 +306,7 @@ class Term final : public Platform {
       st_.shows = sixel_presentation();
     } else if ((best || choice == ScreenChoice::window) && (st_.window = open_window_blocked())) {
       tty_alt_screen(false);
-      st_.pump = [w = st_.window.get()](std::deque<int>& keys) { pump_window(*w, keys); };
+      st_.pump = [window = st_.window.get()](std::deque<int>& keys) { pump_window(*window, keys); };
       return true;
     } else if ((best || choice == ScreenChoice::blocks) && st_.tty.screen) {
       st_.shows = blocks_presentation();
@@ -460,11 +320,11 @@ class Term final : public Platform {
     return true;
   }
 
-  void status(std::string_view cp437) override {
+  void status(const Status& parts) override {
     if (!st_.window && !st_.shows) return;  // graphics is off
-    st_.status = cp437;
+    st_.status = parts;
     if (st_.window) {
-      title_window(*st_.window, cp437_to_utf8("eqplot \xFA " + st_.status));
+      title_window(*st_.window, cp437_to_utf8("eqplot \xFA " + join_status(st_.status)));
     } else {
       put_status();
     }
@@ -477,7 +337,7 @@ class Term final : public Platform {
   }
 
   void close_graphics() override {
-    st_.status.clear();
+    st_.status = {};
     if (st_.window) {
       st_.pump = nullptr;
       close_window(st_.window, st_.keys);  // keys typed in the window are kept
@@ -512,7 +372,7 @@ class Term final : public Platform {
     if (clear || !same_area(a, st_.framed)) frame = "\x1b[0m\x1b[2J";
     st_.framed = a;
     frame += st_.shows->frame(s, a);
-    if (!st_.status.empty()) frame += status_line(a);
+    if (!status_parts(st_.status).empty()) frame += status_line(st_.status, a);
     if (st_.shows->opens_string()) {
       put_string(st_, frame);
     } else {
@@ -520,16 +380,7 @@ class Term final : public Platform {
     }
   }
 
-  // The bytes that write the status line on the terminal's last row, when
-  // the picture leaves it free (two rows or more), cut to all but the last
-  // column so that the terminal never wraps or scrolls.
-  std::string status_line(const Area& a) const {
-    if (a.rows < 2) return {};
-    const auto room = static_cast<std::size_t>(std::max(a.cols - 1, 0));
-    return "\x1b[" + std::to_string(a.rows) + ";1H\x1b[0m\x1b[2K" +
-           cp437_to_utf8(fit_status(st_.status, room));
-  }
-  void put_status() { put(st_, status_line(term_area(st_))); }
+  void put_status() { put(st_, status_line(st_.status, term_area(st_))); }
 
   TermState st_;
 };
@@ -562,10 +413,10 @@ bool parse_screen(std::string_view name, ScreenChoice& out) {
 }
 
 std::unique_ptr<Platform> open_term(ScreenChoice choice, std::string& why) {
-  auto t = std::make_unique<Term>(STDIN_FILENO, STDOUT_FILENO, choice);
-  why = t->refusal();
-  if (!why.empty()) return nullptr;  // the terminal is restored as t goes
-  return t;
+  auto term = std::make_unique<Term>(STDIN_FILENO, STDOUT_FILENO, choice);
+  why = term->refusal();
+  if (!why.empty()) return nullptr;  // the terminal is restored as term goes
+  return term;
 }
 
 }  // namespace eq

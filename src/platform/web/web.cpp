@@ -97,8 +97,8 @@ class Web final : public Platform {
   }
 
   // The line goes above the canvas, in the page's bar, not over the picture.
-  void status(std::string_view cp437) override {
-    const std::string utf8 = cp437_to_utf8(cp437);
+  void status(const Status& parts) override {
+    const std::string utf8 = cp437_to_utf8(join_status(parts));
     js_view_status(utf8.data(), static_cast<int>(utf8.size()));
   }
 

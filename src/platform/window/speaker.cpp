@@ -24,21 +24,21 @@ namespace {
 constexpr std::int16_t amplitude = 6000;  // well below full scale: a beep, not a blast
 
 void fill(void* user, Uint8* stream, int len) {
-  Speaker& s = *static_cast<Speaker*>(user);
+  Speaker& speaker = *static_cast<Speaker*>(user);
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   const int n = len / 2;
-  const unsigned hz = s.hz.load(std::memory_order_relaxed);
+  const unsigned hz = speaker.hz.load(std::memory_order_relaxed);
   if (hz == 0) {
     for (int i = 0; i < n; ++i) out[i] = 0;
-    s.phase = 0;  // the next tone starts at the beginning of a period
+    speaker.phase = 0;  // the next tone starts at the beginning of a period
     return;
   }
   // Phase advance per sample, in 2^32ths of a period; wraps as the wave does.
-  const auto step =
-      static_cast<std::uint32_t>((std::uint64_t{hz} << 32) / static_cast<std::uint64_t>(s.rate));
+  const auto step = static_cast<std::uint32_t>((std::uint64_t{hz} << 32) /
+                                               static_cast<std::uint64_t>(speaker.rate));
   for (int i = 0; i < n; ++i) {
-    out[i] = s.phase < 0x80000000u ? amplitude : static_cast<std::int16_t>(-amplitude);
-    s.phase += step;
+    out[i] = speaker.phase < 0x80000000u ? amplitude : static_cast<std::int16_t>(-amplitude);
+    speaker.phase += step;
   }
 }
 
@@ -66,9 +66,9 @@ void quiet_log(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-void SpeakerClose::operator()(Speaker* s) const {
-  SDL_CloseAudioDevice(s->dev);
-  delete s;
+void SpeakerClose::operator()(Speaker* speaker) const {
+  SDL_CloseAudioDevice(speaker->dev);
+  delete speaker;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -81,33 +81,34 @@ SpeakerPtr open_speaker() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
-  auto* s = new Speaker;
+  auto* speaker = new Speaker;
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;  // about 11 ms: the tone starts and stops within that
   want.callback = fill;
-  want.userdata = s;
+  want.userdata = speaker;
   SDL_AudioSpec have{};
-  s->dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
-  if (s->dev == 0) {
-    delete s;
+  speaker->dev =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device's format
+  if (speaker->dev == 0) {
+    delete speaker;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
-  s->rate = want.freq;
-  SDL_PauseAudioDevice(s->dev, 0);
-  return SpeakerPtr(s);
+  speaker->rate = want.freq;
+  SDL_PauseAudioDevice(speaker->dev, 0);
+  return SpeakerPtr(speaker);
 }
 
-void speaker_on(Speaker& s, unsigned hz) {
-  s.hz.store(hz, std::memory_order_relaxed);
+void speaker_on(Speaker& speaker, unsigned hz) {
+  speaker.hz.store(hz, std::memory_order_relaxed);
 }
 
-void speaker_off(Speaker& s) {
-  s.hz.store(0, std::memory_order_relaxed);
+void speaker_off(Speaker& speaker) {
+  speaker.hz.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace eq

@@ -10,7 +10,7 @@ namespace eq {
 struct Speaker;
 
 struct SpeakerClose {
-  void operator()(Speaker* s) const;
+  void operator()(Speaker* speaker) const;
 };
 using SpeakerPtr = std::unique_ptr<Speaker, SpeakerClose>;
 
@@ -18,8 +18,8 @@ using SpeakerPtr = std::unique_ptr<Speaker, SpeakerClose>;
 SpeakerPtr open_speaker();
 
 // Starts (or retunes) a continuous tone of hz hertz; 0 is silence.
-void speaker_on(Speaker& s, unsigned hz);
+void speaker_on(Speaker& speaker, unsigned hz);
 // Stops the tone.
-void speaker_off(Speaker& s);
+void speaker_off(Speaker& speaker);
 
 }  // namespace eq

@@ -28,11 +28,11 @@ struct Window {
 
 namespace {
 
-void render(Window& w) {
-  SDL_SetRenderDrawColor(w.ren, 0, 0, 0, 255);
-  SDL_RenderClear(w.ren);
-  SDL_RenderCopy(w.ren, w.tex, nullptr, nullptr);
-  SDL_RenderPresent(w.ren);
+void render(Window& window) {
+  SDL_SetRenderDrawColor(window.ren, 0, 0, 0, 255);
+  SDL_RenderClear(window.ren);
+  SDL_RenderCopy(window.ren, window.tex, nullptr, nullptr);
+  SDL_RenderPresent(window.ren);
 }
 
 // The largest whole factor by which the screen fits the desktop, at least 1.
@@ -42,19 +42,19 @@ int scale_factor() {
   return std::max(1, std::min(r.w / Screen::width, r.h / Screen::height));
 }
 
-void free_window(Window* w) {
-  if (w->tex) SDL_DestroyTexture(w->tex);
-  if (w->ren) SDL_DestroyRenderer(w->ren);
-  if (w->win) SDL_DestroyWindow(w->win);
-  delete w;
+void free_window(Window* window) {
+  if (window->tex) SDL_DestroyTexture(window->tex);
+  if (window->ren) SDL_DestroyRenderer(window->ren);
+  if (window->win) SDL_DestroyWindow(window->win);
+  delete window;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 }  // namespace
 
-void WindowClose::operator()(Window* w) const {
-  free_window(w);
+void WindowClose::operator()(Window* window) const {
+  free_window(window);
 }
 
 namespace {
@@ -101,62 +101,63 @@ bool window_usable() {
 
 WindowPtr open_window() {
   if (!start_video()) return nullptr;
-  WindowPtr w(new Window);
+  WindowPtr window(new Window);
   const int k = scale_factor();
-  w->win = SDL_CreateWindow("eqplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            Screen::width * k, Screen::height * k, SDL_WINDOW_RESIZABLE);
-  if (!w->win) return nullptr;
-  SDL_SetWindowMinimumSize(w->win, Screen::width, Screen::height);
-  w->ren = SDL_CreateRenderer(w->win, -1, 0);
-  if (!w->ren) w->ren = SDL_CreateRenderer(w->win, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->ren) return nullptr;
-  SDL_RenderSetLogicalSize(w->ren, Screen::width, Screen::height);
-  SDL_RenderSetIntegerScale(w->ren, SDL_TRUE);
-  w->tex = SDL_CreateTexture(w->ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                             Screen::width, Screen::height);
-  if (!w->tex) return nullptr;
+  window->win = SDL_CreateWindow("eqplot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 Screen::width * k, Screen::height * k, SDL_WINDOW_RESIZABLE);
+  if (!window->win) return nullptr;
+  SDL_SetWindowMinimumSize(window->win, Screen::width, Screen::height);
+  window->ren = SDL_CreateRenderer(window->win, -1, 0);
+  if (!window->ren) window->ren = SDL_CreateRenderer(window->win, -1, SDL_RENDERER_SOFTWARE);
+  if (!window->ren) return nullptr;
+  SDL_RenderSetLogicalSize(window->ren, Screen::width, Screen::height);
+  SDL_RenderSetIntegerScale(window->ren, SDL_TRUE);
+  window->tex = SDL_CreateTexture(window->ren, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height);
+  if (!window->tex) return nullptr;
   SDL_StartTextInput();
-  SDL_RaiseWindow(w->win);
-  SDL_UpdateTexture(w->tex, nullptr, w->argb.data(), Screen::width * 4);
-  render(*w);
-  return w;
+  SDL_RaiseWindow(window->win);
+  SDL_UpdateTexture(window->tex, nullptr, window->argb.data(), Screen::width * 4);
+  render(*window);
+  return window;
 }
 
-void show_window(Window& w, const Screen& s) {
-  for (std::size_t i = 0; i < w.argb.size(); ++i) w.argb[i] = 0xFF000000u | palette[s.px[i] & 15];
-  SDL_UpdateTexture(w.tex, nullptr, w.argb.data(), Screen::width * 4);
-  render(w);
+void show_window(Window& window, const Screen& s) {
+  for (std::size_t i = 0; i < window.argb.size(); ++i)
+    window.argb[i] = 0xFF000000u | palette[s.px[i] & 15];
+  SDL_UpdateTexture(window.tex, nullptr, window.argb.data(), Screen::width * 4);
+  render(window);
 }
 
-void title_window(Window& w, const std::string& utf8) {
-  SDL_SetWindowTitle(w.win, utf8.c_str());
+void title_window(Window& window, const std::string& utf8) {
+  SDL_SetWindowTitle(window.win, utf8.c_str());
 }
 
-void pump_window(Window& w, std::deque<int>& keys) {
+void pump_window(Window& window, std::deque<int>& keys) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_KEYDOWN:
-        w.drop_text = key_codes(e.key.keysym, keys);
+        window.drop_text = key_codes(e.key.keysym, keys);
         break;
       case SDL_TEXTINPUT:
-        if (w.drop_text)
-          w.drop_text = false;
+        if (window.drop_text)
+          window.drop_text = false;
         else
           text_codes(e.text.text, keys);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           keys.push_back(key::esc);  // closing the window is ESC
-          w.closing = true;
+          window.closing = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          render(w);
+          render(window);
         }
         break;
       case SDL_QUIT:
-        if (!w.closing) keys.push_back(key::esc);
-        w.closing = false;
+        if (!window.closing) keys.push_back(key::esc);
+        window.closing = false;
         break;
       default:
         break;
@@ -164,10 +165,10 @@ void pump_window(Window& w, std::deque<int>& keys) {
   }
 }
 
-void close_window(WindowPtr& w, std::deque<int>& keys) {
-  if (!w) return;
-  pump_window(*w, keys);
-  w.reset();
+void close_window(WindowPtr& window, std::deque<int>& keys) {
+  if (!window) return;
+  pump_window(*window, keys);
+  window.reset();
 }
 
 }  // namespace eq

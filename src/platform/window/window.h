@@ -13,7 +13,7 @@ struct Screen;
 struct Window;
 
 struct WindowClose {
-  void operator()(Window* w) const;
+  void operator()(Window* window) const;
 };
 using WindowPtr = std::unique_ptr<Window, WindowClose>;
 
@@ -26,18 +26,18 @@ bool window_usable();
 WindowPtr open_window();
 
 // Shows the screen's pixels (its text is already drawn into them).
-void show_window(Window& w, const Screen& s);
+void show_window(Window& window, const Screen& s);
 
 // Sets the window's title (UTF-8).
-void title_window(Window& w, const std::string& utf8);
+void title_window(Window& window, const std::string& utf8);
 
 // Moves the keys pressed in the window since the last call to the back of
 // keys, as key codes (0 then the extended code for keys without a character);
 // closing the window counts as ESC. Also repaints the window after it was
 // uncovered or resized. Call it often while waiting for a key: it never blocks.
-void pump_window(Window& w, std::deque<int>& keys);
+void pump_window(Window& window, std::deque<int>& keys);
 
 // Moves the pending keys into keys, then closes the window.
-void close_window(WindowPtr& w, std::deque<int>& keys);
+void close_window(WindowPtr& window, std::deque<int>& keys);
 
 }  // namespace eq
