@@ -106,7 +106,7 @@ void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss) {
   recs.reserve(batch);
   std::vector<Figure> figs{{"(y)=(0)", 0.0f, 15}, {"(x)=(0)", 0.0f, 15}};
   figs.reserve(batch + 2);
-  if (c.raster) next_generation(*c.raster);  // the figures of the last redraw stay compiled
+  if (ctx.raster) next_generation(*ctx.raster);  // the figures of the last redraw stay compiled
   rewind_store(st);
   bool clear = true, more = true;
   while (more) {
