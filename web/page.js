@@ -285,14 +285,18 @@ const eqweb = (() => {
   // false when another tab has it and steal is not asked.
   const lock = (steal) => new Promise((resolve) => {
     if (!navigator.locks) { resolve(true); return; }
-    const opts = steal ? { steal: true } : { ifAvailable: true };
-    navigator.locks.request(lockName, opts, async (l) => {
-      if (!l) { resolve(false); return undefined; }
+    let granted = false;
+    // A tab just reloaded or closed lets go of the lock a moment late: a
+    // short wait tells that from a tab that keeps it.
+    const opts = steal ? { steal: true } : { signal: AbortSignal.timeout(1500) };
+    navigator.locks.request(lockName, opts, async () => {
       const q = await navigator.locks.query();
       lockId = q.held.find((h) => h.name === lockName)?.clientId ?? null;
+      granted = true;
       resolve(true);
       return new Promise((done) => { releaseLock = done; });
     }).catch(() => {
+      if (!granted) { resolve(false); return; }  // the wait ran out: another tab has it
       // Another tab took the store: the program ends at its next key wait.
       if (self.ended !== null) return;
       stopped = 'Another tab took eqns.dat over: eqplot has ended here.';
