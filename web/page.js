@@ -461,9 +461,20 @@ const eqweb = (() => {
 var Module = {  // eslint-disable-line no-var
   print: (s) => console.log(s),
   printErr: (s) => console.warn(s),
-  onAbort: (what) => {
-    const fetched = /fetch|both async and sync/i.test(String(what));
-    eqweb.fail(fetched ? 'eqplot could not start: its WebAssembly program could not be fetched or compiled.'
-      : 'eqplot stopped: its program failed in this browser.');
+  // The program's bytes are fetched and compiled here rather than by
+  // eqplot.js, whose own fetch leaves a failed request unanswered: any
+  // failure of either is said in the page, never as a dead terminal.
+  instantiateWasm: (imports, receive) => {
+    const compile = async () => {
+      const got = await fetch('eqplot.wasm', { credentials: 'same-origin' });
+      if (!got.ok) throw new Error(`HTTP ${got.status}`);
+      return WebAssembly.instantiateStreaming(got, imports);
+    };
+    compile().then((r) => receive(r.instance, r.module), (e) => {
+      console.warn(`eqplot.wasm: ${e}`);
+      eqweb.fail('eqplot could not start: its WebAssembly program could not be fetched or compiled.');
+    });
+    return {};  // the exports come through receive
   },
+  onAbort: () => eqweb.fail('eqplot stopped: its program failed in this browser.'),
 };

@@ -71,6 +71,7 @@ async function open(opts = {}) {
   await page.setViewport(opts.viewport ?? { width: 1000, height: 700, deviceScaleFactor: 1 });
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(url);
+  await page.bringToFront();
   if (opts.menu !== false) await waitFor(page, menuPrompt);
   return page;
 }
@@ -80,15 +81,23 @@ async function waitFor(page, text, mark = 0, timeout = 10000) {
   return page.evaluate((m) => eqweb.output.slice(m), mark);
 }
 const mark = (page) => page.evaluate(() => eqweb.output.length);
+// Keys go to the tab in front, as a person types into the tab they look at.
 async function typeAndWait(page, keys, text) {
+  await page.bringToFront();
   const m = await mark(page);
   await page.keyboard.type(keys);
   return waitFor(page, text, m);
 }
 async function pressAndWait(page, key, text) {
+  await page.bringToFront();
   const m = await mark(page);
   await page.keyboard.press(key);
   return waitFor(page, text, m);
+}
+// A click, on the tab in front.
+async function click(page, selector) {
+  await page.bringToFront();
+  await page.click(selector);
 }
 const status = (page) => page.$eval('#status', (e) => e.textContent);
 const storeBytes = async (page) => Buffer.from(await page.evaluate(() => Array.from(eqweb.storeBytes() ?? [])));
@@ -104,6 +113,7 @@ async function addFigure(page, eqn, blur, color) {
 
 // Choice 2 paged to its end: the equations it lists.
 async function listAll(page) {
+  await page.bringToFront();
   const m = await mark(page);
   let from = m;
   await page.keyboard.type('2');
@@ -127,7 +137,7 @@ async function load(page, file) {
 }
 async function undo(page) {
   await page.evaluate(() => { document.getElementById('status').textContent = ''; });
-  await page.click('#undo');
+  await click(page, '#undo');
   await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: 10000 });
   return status(page);
 }
@@ -221,7 +231,7 @@ test('Load refuses what the figure view cannot draw, and Undo gives back the sto
   await page.close();
 });
 
-test('two tabs on one store: the second is refused or takes over, and no reported record is lost', { todo: 'the first tab does not take keys while the second waits for the store; not yet found why' }, async () => {
+test('two tabs on one store: the second is refused or takes over, and no reported record is lost', async () => {
   const first = await open();
   await load(first, store('tabs.dat', [['(y)=(x)', '0', '2']]));
   const second = await open({ menu: false });
@@ -230,7 +240,7 @@ test('two tabs on one store: the second is refused or takes over, and no reporte
   // The first goes on while the second waits: its record is added.
   assert.match(await addFigure(first, '(x*y)=(5000)', '60', '11'), /Added Fig/);
 
-  await second.click('#takeover');
+  await click(second, '#takeover');
   await waitFor(second, menuPrompt);
   await first.waitForFunction(() => eqweb.ended !== null, { timeout: 10000 });
   assert.match(await status(first), /Another tab took eqns\.dat over/);
@@ -239,9 +249,9 @@ test('two tabs on one store: the second is refused or takes over, and no reporte
   assert.match(await addFigure(second, '(x)=(0)', '0', '14'), /Added Fig/);
 
   // The first, restarted, is refused in its turn and takes the store back.
-  await first.click('#restart');
+  await click(first, '#restart');
   await waitFor(first, 'is in use by another eqplot');
-  await first.click('#takeover');
+  await click(first, '#takeover');
   await waitFor(first, menuPrompt);
   await second.waitForFunction(() => eqweb.ended !== null, { timeout: 10000 });
   assert.deepEqual(await listAll(first), ['(y)=(x)', '(x*y)=(5000)', '(x)=(0)']);
@@ -252,7 +262,7 @@ test('two tabs on one store: the second is refused or takes over, and no reporte
   await first.close();
 });
 
-test('a phone: the menu readable, an equation added and the view used with the on-screen keys', { todo: 'the phone layout check of the lit axes still fails on the shrunk picture' }, async () => {
+test('a phone: the menu readable, an equation added and the view used with the on-screen keys', async () => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx, viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
   const look = await page.evaluate(() => {
@@ -289,33 +299,54 @@ test('a phone: the menu readable, an equation added and the view used with the o
   n = await presents();
   await tap('Enter');
   await page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
-  // Both axes lit across the shrunk picture: the row and the column with the
-  // most white are lit (white, or a figure painted over it) end to end.
-  const axes = async () => page.evaluate(() => {
+  // The shrunk picture against eqtool's picture reduced by hand: each shown
+  // pixel stands for its slice of screen pixels (column i for columns
+  // i * 640 / w up to (i + 1) * 640 / w) and is lit when any of them is.
+  // So both axes stay lit across it wherever the screen's are (they stop
+  // one pixel short of the left and the top edge).
+  const ref = join(scratch, 'phone.png');
+  execFileSync(eqtool, ['render', '--file', store('phone.dat', [['(y)=((x*2)+(10))', '1', '10']]), '-o', ref]);
+  const look2 = await page.evaluate(async (b64) => {
+    const bmp = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+    const o = new OffscreenCanvas(640, 480).getContext('2d');
+    o.drawImage(bmp, 0, 0);
+    const s = o.getImageData(0, 0, 640, 480).data;
     const c = document.getElementById('graphics');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const at = (x, y) => 4 * (y * c.width + x);
-    const white = (x, y) => d[at(x, y)] === 255 && d[at(x, y) + 1] === 255 && d[at(x, y) + 2] === 255;
-    const lit = (x, y) => d[at(x, y)] + d[at(x, y) + 1] + d[at(x, y) + 2] > 0;
-    const best = (n, m, w) => {
+    const w = c.width;
+    const h = c.height;
+    const sum = (a, i) => a[i] + a[i + 1] + a[i + 2];
+    const white = (a, i) => a[i] === 255 && a[i + 1] === 255 && a[i + 2] === 255;
+    const want = (x, y) => {
+      for (let sy = Math.floor((y * 480) / h); sy < Math.max(Math.floor(((y + 1) * 480) / h), Math.floor((y * 480) / h) + 1); sy += 1) {
+        for (let sx = Math.floor((x * 640) / w); sx < Math.max(Math.floor(((x + 1) * 640) / w), Math.floor((x * 640) / w) + 1); sx += 1) {
+          if (sum(s, 4 * (sy * 640 + sx)) > 0) return true;
+        }
+      }
+      return false;
+    };
+    let wrong = 0;
+    for (let y = 0; y < h; y += 1) for (let x = 0; x < w; x += 1) if ((sum(d, 4 * (y * w + x)) > 0) !== want(x, y)) wrong += 1;
+    // The row and the column with the most white: how much of each is lit.
+    const best = (n, m, at) => {
       let k = 0;
       let most = -1;
       for (let i = 0; i < n; i += 1) {
         let count = 0;
-        for (let j = 0; j < m; j += 1) if (w(i, j)) count += 1;
+        for (let j = 0; j < m; j += 1) if (white(d, at(i, j))) count += 1;
         if (count > most) { most = count; k = i; }
       }
       return k;
     };
-    const row = best(c.height, c.width, (y, x) => white(x, y));
-    const col = best(c.width, c.height, (x, y) => white(x, y));
+    const row = best(h, w, (y, x) => 4 * (y * w + x));
+    const col = best(w, h, (x, y) => 4 * (y * w + x));
     let across = 0;
     let down = 0;
-    for (let x = 0; x < c.width; x += 1) if (lit(x, row)) across += 1;
-    for (let y = 0; y < c.height; y += 1) if (lit(col, y)) down += 1;
-    return { w: c.width, h: c.height, css: c.getBoundingClientRect().width, across, down };
-  });
-  assert.deepEqual(await axes(), { w: 390, h: 292, css: 390, across: 390, down: 292 });
+    for (let x = 0; x < w; x += 1) if (sum(d, 4 * (row * w + x)) > 0) across += 1;
+    for (let y = 0; y < h; y += 1) if (sum(d, 4 * (y * w + col)) > 0) down += 1;
+    return { w, h, css: c.getBoundingClientRect().width, wrong, across, down };
+  }, readFileSync(ref).toString('base64'));
+  assert.deepEqual(look2, { w: 390, h: 292, css: 390, wrong: 0, across: 389, down: 291 });
   n = await presents();
   await tap('Right');
   await page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
@@ -325,7 +356,7 @@ test('a phone: the menu readable, an equation added and the view used with the o
   await ctx.close();
 });
 
-test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', { todo: 'the walk tells its progress only every ~160 ms at a step of 300000, so the page gets fewer turns than every 50 ms' }, async () => {
+test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async () => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx });
   const file = store('long.dat', [['((x*x)+(y*y))=(40000)', '200', '12'], ['(x*y)=(5000)', '60', '11']]);
@@ -379,26 +410,38 @@ test('a redraw of seconds leaves the page its turns and shows its progress, and 
   await ctx.close();
 });
 
-test('keyboard only: Tab leaves the terminal for the buttons; the menu is in the accessibility tree', { todo: 'Tab does not yet reach the three buttons from the terminal' }, async () => {
+test('keyboard only: Tab leaves the terminal for the buttons; the menu is in the accessibility tree', async () => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx });
   const reached = [];
   for (let i = 0; i < 6; i += 1) {
     await page.keyboard.press('Tab');
-    reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+    reached.push(await page.evaluate(() => document.activeElement.id || `${document.activeElement.tagName}.${document.activeElement.className}`));
   }
   assert.ok(reached.includes('download'), reached.join(' '));
   assert.ok(reached.includes('load-button'), reached.join(' '));
   assert.ok(reached.includes('undo'), reached.join(' '));
+  // A focused button shows it, and Shift+Tab goes back into the terminal.
+  await page.focus('#download');
+  await page.keyboard.press('Tab');
+  assert.match(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), /solid/);
+  const back = [];
+  for (let i = 0; i < 6 && !back.includes('TEXTAREA.xterm-helper-textarea'); i += 1) {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    back.push(await page.evaluate(() => document.activeElement.id || `${document.activeElement.tagName}.${document.activeElement.className}`));
+  }
+  assert.ok(back.includes('TEXTAREA.xterm-helper-textarea'), back.join(' '));
+  // The terminal fills its accessibility rows at its next render.
+  await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree').textContent.includes('Enter Your Choice'), { timeout: 5000 });
   const tree = JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }));
-  const shown = await page.$eval('.xterm-accessibility-tree', (e) => e.textContent);
-  assert.ok(shown.includes('Enter Your Choice'), shown);
   assert.ok(tree.includes('M E N U'), 'the menu text is in the accessibility tree');
   assert.ok(tree.includes('The figure view') || (await page.$eval('#graphics', (c) => c.getAttribute('aria-label'))).length > 0);
   await ctx.close();
 });
 
-test('a program that cannot be fetched is said so; after ESC, Restart starts it again with the store', { todo: 'the blocked-program page is not told of the failure in time' }, async () => {
+test('a program that cannot be fetched is said so; after ESC, Restart starts it again with the store', async () => {
   const ctx = await browser.createBrowserContext();
   const blocked = await ctx.newPage();
   await blocked.setRequestInterception(true);
@@ -416,7 +459,7 @@ test('a program that cannot be fetched is said so; after ESC, Restart starts it 
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => eqweb.ended !== null, { timeout: 10000 });
   assert.equal(await page.$eval('#ended-text', (e) => e.textContent), 'eqplot has ended.');
-  await page.click('#restart');
+  await click(page, '#restart');
   await waitFor(page, menuPrompt);
   assert.deepEqual(await listAll(page), ['(y)=(x)']);
   await ctx.close();
