@@ -267,6 +267,12 @@ const eqweb = (() => {
 
   // IndexedDB is read and written by one tab at a time, so that a tab that
   // takes the store over reads it only after the other's last write.
+  // Together with the store's lock this is why no change re-reads IndexedDB
+  // first: only the lock's holder writes (writeThrough asks the lock
+  // manager, under this same lock, just before it writes), and a tab reads
+  // IndexedDB when it gets the lock, after the last write of the tab before;
+  // so the holder's files are always IndexedDB's plus its own changes, and a
+  // re-read would give back what it has.
   const synced = (fn) => (navigator.locks ? navigator.locks.request(syncName, fn) : fn());
   const syncfs = (FS, populate) => new Promise((resolve) => {
     FS.syncfs(populate, (err) => resolve(err ? err : null));

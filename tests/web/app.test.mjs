@@ -262,6 +262,54 @@ test('two tabs on one store: the second is refused or takes over, and no reporte
   await first.close();
 });
 
+// Two pages on one profile through orders of adds, takeovers and reloads:
+// each step is [page, what], and every record a page reported added is in
+// the store at the end, in the order added, whichever page lists it.
+test('two tabs in every order of adds, takeovers and reloads lose no reported record', async () => {
+  const orders = [
+    ['A add', 'B take', 'B add', 'A take', 'A add'],
+    ['A add', 'B take', 'A reload', 'A take', 'A add', 'B take', 'B add'],
+    ['B take', 'B add', 'B reload', 'B add', 'A take', 'A reload', 'A add', 'B reload', 'B take', 'B add'],
+    ['A add', 'A reload', 'A add', 'B take', 'A take', 'B take', 'B add'],
+  ];
+  const refused = 'is in use by another eqplot';
+  for (const order of orders) {
+    const ctx = await browser.createBrowserContext();
+    const pages = { A: await open({ ctx }) };
+    pages.B = await open({ ctx, menu: false });
+    await waitFor(pages.B, refused);
+    const added = [];
+    let holder = 'A';
+    for (const step of order) {
+      const [name, what] = step.split(' ');
+      const page = pages[name];
+      if (what === 'add') {
+        assert.equal(name, holder, `${order.join(', ')}: ${step} needs the store`);
+        const eqn = `(x)=(${added.length * 10})`;
+        assert.match(await addFigure(page, eqn, '0', '14'), /Added Fig/, step);
+        added.push(eqn);
+      } else if (what === 'take') {
+        if (await page.evaluate(() => eqweb.ended !== null)) {
+          await click(page, '#restart');
+          await waitFor(page, refused);
+        }
+        await click(page, '#takeover');
+        await waitFor(page, menuPrompt);
+        const other = pages[name === 'A' ? 'B' : 'A'];
+        await other.waitForFunction(() => eqweb.ended !== null, { timeout: 10000 });
+        holder = name;
+      } else {
+        await page.bringToFront();
+        await page.reload();
+        // The holder gets its store back; the other is refused again.
+        await waitFor(page, name === holder ? menuPrompt : refused);
+      }
+    }
+    assert.deepEqual(await listAll(pages[holder]), added, order.join(', '));
+    await ctx.close();
+  }
+});
+
 test('a phone: the menu readable, an equation added and the view used with the on-screen keys', async () => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx, viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
