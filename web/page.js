@@ -153,17 +153,23 @@ const eqweb = (() => {
     return got;
   };
 
-  // A turn for the page in a long redraw: a message through a channel runs
-  // after what is queued (a paint among it) without a timer's delay.
+  // A turn for the page in a long redraw: it ends with a message through a
+  // channel sent from the next frame's callback, so the frame (its paint of
+  // the progress) comes first and the program goes on without a timer's
+  // delay. A hidden tab has no frames: there the message is sent at once.
   const channel = new MessageChannel();
   let turnDone = null;
   channel.port1.onmessage = () => turnDone();
   self.turn = () => new Promise((resolve) => {
     self.stats.turns += 1;
     turnDone = resolve;
-    requestAnimationFrame(() => channel.port2.postMessage(0));
-    setTimeout(() => channel.port2.postMessage(0), 20);  // no frames come in a hidden tab
+    if (document.hidden) channel.port2.postMessage(0);
+    else requestAnimationFrame(() => channel.port2.postMessage(0));
   }).then(() => { turnDone = () => {}; });
+  // A tab hidden while its turn waits for a frame gets none: it goes on.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) channel.port2.postMessage(0);
+  });
 
   // The terminal's font: as large as lets its 80 columns fit the page's
   // width, up to 20 px, and never below 12 px, where the page scrolls instead.

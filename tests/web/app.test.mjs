@@ -404,7 +404,7 @@ test('a phone: the menu readable, an equation added and the view used with the o
   await ctx.close();
 });
 
-test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async () => {
+test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async (t) => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx });
   const file = store('long.dat', [['((x*x)+(y*y))=(40000)', '200', '12'], ['(x*y)=(5000)', '60', '11']]);
@@ -437,6 +437,7 @@ test('a redraw of seconds leaves the page its turns and shows its progress, and 
     for (let i = 1; i < f.length; i += 1) gap = Math.max(gap, f[i] - f[i - 1]);
     return { gap, count: f.length, bar: [...window.seen.bar] };
   });
+  t.diagnostic(`redraw ${took} ms, longest gap without a frame ${seen.gap.toFixed(0)} ms, ${seen.count} frames`);
   assert.ok(took >= 2000, `the redraw took ${took} ms, too short to tell`);
   const turns = await page.evaluate(() => eqweb.stats.turns);
   assert.ok(seen.gap <= 100, `the page went ${seen.gap.toFixed(0)} ms without a frame (${turns} turns, ${seen.count} frames in ${took} ms)`);

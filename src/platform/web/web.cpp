@@ -149,7 +149,7 @@ class Web final : public Platform {
   }
 
  private:
-  static constexpr double turn_ms = 50;
+  static constexpr double turn_ms = 40;  // a piece of the walk may run on a little past it
 
   void put_rgba(std::size_t i, std::uint8_t code) {
     const std::uint32_t c = palette[code & 15];
