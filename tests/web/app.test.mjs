@@ -70,6 +70,8 @@ async function open(opts = {}) {
   const page = await (opts.ctx ?? browser).newPage();
   await page.setViewport(opts.viewport ?? { width: 1000, height: 700, deviceScaleFactor: 1 });
   page.on('pageerror', (e) => console.error('page error:', e.message));
+  page.on('requestfailed', (r) => console.error('request failed:', r.url(), r.failure()?.errorText));
+  page.on('console', (m) => { if (m.type() === 'error') console.error('console error:', m.text(), JSON.stringify(m.location())); });
   await page.goto(url);
   await page.bringToFront();
   if (opts.menu !== false) await waitFor(page, menuPrompt);
