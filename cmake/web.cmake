@@ -24,15 +24,18 @@ function(eq_web_drop_png target)
   set_property(TARGET ${target} PROPERTY SOURCES ${srcs})
 endfunction()
 
-# The web back end, which reads keys through the terminal's decoder (its one
-# header exposed, not the rest of term/), and the program over it.
+# The web back end, which reads keys through the terminal's decoder and
+# shrinks the picture for a small screen as the terminal does (those two
+# headers of term/ exposed, not the rest), and the program over it.
 function(eq_web_program)
   eq_expose(web platform/web platform/web)
   eq_expose(web platform/term/decode.h platform/term/decode.h)
+  eq_expose(web platform/term/picture.h platform/term/picture.h)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
   # An object library: persist.cpp's fsync must take the place of the C
   # library's, which a static library's member would not be sure to do.
-  add_library(eq_web OBJECT ${srcs} ${CMAKE_SOURCE_DIR}/src/platform/term/decode.cpp)
+  add_library(eq_web OBJECT ${srcs} ${CMAKE_SOURCE_DIR}/src/platform/term/decode.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/term/picture.cpp)
   target_include_directories(eq_web PUBLIC ${eq_inc}/web)
   target_link_libraries(eq_web PUBLIC eq_platform eq_graphics)
 
@@ -43,5 +46,6 @@ function(eq_web_program)
     -fexceptions ${eq_web_simd} -lidbfs.js
     -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -sEXPORTED_RUNTIME_METHODS=FS -sINVOKE_RUN=1)
+    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -sINVOKE_RUN=1)
 endfunction()

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "graphics/pool.h"
@@ -53,6 +54,8 @@ struct WindowWalk {
   std::uint32_t nstripes;
   const Progress* progress;  // told between runs on the caller's thread
   std::thread::id caller;
+  std::uint32_t run;   // the most column groups claimed at a time
+  std::uint32_t rows;  // the most row groups of a run walked between tellings
   alignas(64) std::atomic<std::uint32_t> taken{0};  // stripes that have an owner
 };
 
@@ -77,23 +80,32 @@ void tell_progress(const WindowWalk& walk) {
   walk.progress->tell(walk.progress->ctx, done, total);
 }
 
-// Walks every figure over the column groups [g, g1) of stripe s: one run.
-// The last figure goes first and each earlier one only where no later one
-// has lit, which leaves every pixel the colour of the last figure that
-// lights it, as drawing them in order does.
+// Walks every figure over the column groups [g, g1) of stripe s: one run,
+// walk.rows row groups at a time. The last figure goes first and each
+// earlier one only where no later one has lit, which leaves every pixel the
+// colour of the last figure that lights it, as drawing them in order does;
+// a pixel's colour depends on its own cell alone, so the rows may be taken
+// in pieces.
 bool walk_run(const WindowWalk& walk, const Stripe& s, std::size_t g, std::size_t g1,
               Scratch& scratch) {
-  bool painted = false;
-  RunLit done{};
-  for (std::size_t f = walk.nfigs; f-- > 0;) {
-    painted |= walk_figure(walk.grid, walk.figs[f], s.x0, s.x1, g, g1, s.j0, s.j1, done, scratch);
-    if (painted && f > 0 && all_done(done, g, g1, s.j0, s.j1)) break;
+  bool any = false;
+  for (std::size_t j0 = s.j0; j0 < s.j1;) {
+    const std::size_t j1 = s.j1 - j0 > walk.rows ? j0 + walk.rows : s.j1;
+    bool painted = false;
+    RunLit done{};
+    for (std::size_t f = walk.nfigs; f-- > 0;) {
+      painted |= walk_figure(walk.grid, walk.figs[f], s.x0, s.x1, g, g1, j0, j1, done, scratch);
+      if (painted && f > 0 && all_done(done, g, g1, j0, j1)) break;
+    }
+    any |= painted;
+    j0 = j1;
+    if (j0 < s.j1) tell_progress(walk);
   }
-  return painted;
+  return any;
 }
 
 // Claims runs of s's column groups and walks them until none is left.
-// A run is run_groups column groups while many are left, and fewer towards
+// A run is walk.run column groups while many are left, and fewer towards
 // the stripe's end, so that the last runs, which other threads wait on, are
 // short ones.
 bool drain(const WindowWalk& walk, Stripe& s, Scratch& scratch) {
@@ -102,7 +114,7 @@ bool drain(const WindowWalk& walk, Stripe& s, Scratch& scratch) {
   std::uint32_t at = s.next.load(std::memory_order_relaxed);
   for (;;) {
     if (at >= total) return painted;
-    const std::uint32_t size = std::clamp((total - at) / 4, 1u, run_groups);
+    const std::uint32_t size = std::clamp((total - at) / 4, 1u, walk.run);
     if (!s.next.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) continue;
     painted |= walk_run(walk, s, s.g0 + at, s.g0 + at + size, scratch);
     tell_progress(walk);
@@ -199,6 +211,14 @@ void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, 
   walk.progress = canvas.progress;
   walk.caller = std::this_thread::get_id();
   const bool shared = on_pool(canvas, width, height, nfigs, clear);
+  // Alone, the walk tells its listener after every piece of listen_rows row
+  // groups of one column group: on a huge window one run of run_groups can
+  // take a third of a second and one column group a fifth, too long for a
+  // listener that must keep a page answering. A shared walk keeps its whole
+  // runs, whose size the threads' sharing was tuned with.
+  const bool listened = !shared && canvas.progress != nullptr;
+  walk.run = listened ? 1 : run_groups;
+  walk.rows = listened ? listen_rows : std::numeric_limits<std::uint32_t>::max();
   walk.stripes = stripes.data();
   walk.nstripes = split_stripes(shared, cols, rows, stripes);
   const std::uint32_t shares = shared ? canvas.pool->size() : 1;

@@ -12,10 +12,11 @@
 namespace eq {
 
 // How much is taken at a time.
-inline constexpr std::uint32_t chunk = 2048;    // rows tested per test_column_bits call
-inline constexpr std::uint32_t run_groups = 8;  // column groups claimed at a time: one run
-inline constexpr std::uint32_t probe = 32;      // the first rows tested of a tall group
-inline constexpr std::uint32_t skip_len = 64;   // shorter lit stretches are tested through
+inline constexpr std::uint32_t chunk = 2048;      // rows tested per test_column_bits call
+inline constexpr std::uint32_t run_groups = 8;    // column groups claimed at a time: one run
+inline constexpr std::uint32_t listen_rows = 48;  // row groups between tellings of a lone walk
+inline constexpr std::uint32_t probe = 32;        // the first rows tested of a tall group
+inline constexpr std::uint32_t skip_len = 64;     // shorter lit stretches are tested through
 
 // When a block of several points a cell is bounded before its points are
 // tested (worth_bounding). Bounding one block costs about as much as testing

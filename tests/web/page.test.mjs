@@ -91,6 +91,12 @@ async function waitPresent(after) {
   await page.waitForFunction((n) => eqweb.stats.presents > n, { timeout: 10000 }, after);
 }
 
+async function pressAndWait(key, text) {
+  const m = await mark();
+  await page.keyboard.press(key);
+  return waitFor(text, m);
+}
+
 async function typeAndWait(keys, text) {
   const m = await mark();
   await page.keyboard.type(keys);
@@ -188,7 +194,7 @@ test('the menu appears in the page\'s terminal', async (t) => {
   // Everything the page needs comes from the one static folder.
   const elsewhere = requested.filter((u) => !u.startsWith(url) && !u.startsWith('data:'));
   assert.deepEqual(elsewhere, []);
-  assert.ok(requested.some((u) => u.endsWith('/eqplot.wasm')), requested.join('\n'));
+  assert.ok(requested.some((u) => /\/eqplot\.[0-9a-f]{12}\.wasm$/.test(u)), requested.join('\n'));
   const at = await page.evaluate(() => eqweb.stats.menuAt);
   t.diagnostic(`page load to the menu: ${at.toFixed(0)} ms`);
 });
@@ -200,7 +206,7 @@ test('two equations typed in the terminal are listed, drawn as eqtool draws them
   let n = await presents();
   await page.keyboard.type('4');
   await waitPresent(n);  // the prompt on the graphics screen
-  assert.equal(await page.$eval('#graphics', (c) => c.hidden), false);
+  assert.equal(await page.$eval('#view', (c) => c.hidden), false);
   // The screen at a whole factor over all of the terminal, its scroll bar
   // too, which shows for a while after the listing scrolled it.
   assert.deepEqual(await coverAt(1400, 1040), [1280, 960, 'pixelated', 0]);
@@ -224,9 +230,9 @@ test('two equations typed in the terminal are listed, drawn as eqtool draws them
   const status = () => page.$eval('#view-status', (e) => e.textContent);
   assert.ok((await status()).startsWith('(-120,265)-(319,-64) step 100 \u00b7 '), await status());
 
-  await typeAndWait('\x1b', menuPrompt);
+  await pressAndWait('Escape', menuPrompt);
   assert.equal(await status(), '');
-  assert.equal(await page.$eval('#graphics', (c) => c.hidden), true);
+  assert.equal(await page.$eval('#view', (c) => c.hidden), true);
   const shown = await typeAndWait('5', '[ Y / N ] ? ');
   assert.ok(shown.includes('\u263b(-120,265)'), shown);
   assert.ok(shown.includes('\u263b(319,-64)'), shown);
@@ -282,7 +288,7 @@ test('the error beep starts a square wave at 2000 Hz', async () => {
   await page.waitForFunction(() => eqweb.tones.length > 0, { timeout: 10000 });
   assert.deepEqual(await page.evaluate(() => eqweb.tones), [2000]);
   await page.waitForFunction(() => !eqweb.sounding(), { timeout: 10000 });  // and it stops
-  await typeAndWait('\x1b', menuPrompt);
+  await pressAndWait('Escape', menuPrompt);
   await typeAndWait('7', 'return back to Main MENU ...');  // the camera back as it was
   await typeAndWait(' ', menuPrompt);
 });
@@ -312,7 +318,7 @@ test('the stock figures draw as eqtool draws them; the redraw times are reported
     drawn.push(st.drawn.at(-1));
   }
   await sameAsNative([-320, 240, 319, -239], file);
-  await typeAndWait('\x1b', menuPrompt);
+  await pressAndWait('Escape', menuPrompt);
   const report = (times) => {
     const sorted = [...times].sort((a, b) => a - b);
     return `first ${times[0].toFixed(1)} ms, median ${sorted[7].toFixed(1)} ms, best ${sorted[0].toFixed(1)} ms`;

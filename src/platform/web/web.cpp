@@ -1,11 +1,13 @@
 // The web back end. The page script (web/page.js) keeps the terminal, the
 // canvas, the typed bytes and the audio; this side calls it through small
 // JavaScript functions and waits on its promises, so the program above stays
-// one blocking loop.
+// one blocking loop. A long redraw gives the page a turn now and then, at
+// the clock reads its progress makes, so the tab never stops answering.
 #include "platform/web/web.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,7 @@
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
 #include "platform/term/decode.h"
+#include "platform/term/picture.h"
 
 namespace eq {
 
@@ -25,9 +28,12 @@ EM_JS(void, js_write, (const char* p, int n), {
   eqweb.write(HEAPU8.slice(p, p + n));
 });
 // Resolves once typed bytes are waiting (1) or after ms (0); ms < 0 waits
-// for bytes only.
+// for bytes only. 2: the program is to end (another tab took the store).
 EM_ASYNC_JS(int, js_wait_input, (int ms), {
   return await eqweb.waitInput(ms);
+});
+EM_JS(int, js_stopped, (), {
+  return eqweb.stopped() ? 1 : 0;
 });
 EM_JS(int, js_take_input, (char* buf, int cap), {
   const got = eqweb.takeInput(cap);
@@ -40,8 +46,19 @@ EM_ASYNC_JS(void, js_sleep, (int ms), {
 EM_JS(void, js_graphics, (int on), {
   eqweb.graphics(on !== 0);
 });
-EM_JS(void, js_present, (const std::uint8_t* rgba, int n), {
-  eqweb.present(HEAPU8.subarray(rgba, rgba + n));
+// Lets the page run its queued work (paint, keys, clicks) and comes back.
+EM_ASYNC_JS(void, js_turn, (), {
+  await eqweb.turn();
+});
+EM_JS(void, js_present, (const std::uint8_t* rgba, int w, int h), {
+  eqweb.present(HEAPU8.subarray(rgba, rgba + 4 * w * h), w, h);
+});
+// The size in device pixels at which the page shows the screen now.
+EM_JS(int, js_room_w, (), {
+  return eqweb.room().w;
+});
+EM_JS(int, js_room_h, (), {
+  return eqweb.room().h;
 });
 EM_JS(void, js_sound, (unsigned hz), {
   eqweb.sound(hz);
@@ -70,6 +87,8 @@ class Web final : public Platform {
 
   int read_key() override {
     while (keys_.empty()) fill_keys();
+    if (js_stopped()) throw EndOfInput{};  // keys typed before the store was taken go too
+    turn_at_ = emscripten_get_now();
     const int k = keys_.front();
     keys_.pop_front();
     return k;
@@ -77,7 +96,10 @@ class Web final : public Platform {
 
   void sound(unsigned hz) override { js_sound(hz); }
   void nosound() override { js_nosound(); }
-  void delay(unsigned ms) override { js_sleep(static_cast<int>(ms)); }
+  void delay(unsigned ms) override {
+    js_sleep(static_cast<int>(ms));
+    turn_at_ = emscripten_get_now();
+  }
 
   bool open_graphics() override {
     js_graphics(1);
@@ -85,15 +107,27 @@ class Web final : public Platform {
   }
   void close_graphics() override { js_graphics(0); }  // the page clears the status with it
 
+  // At a whole factor the page enlarges the screen itself; smaller than the
+  // screen (a phone), each shown pixel is lit when any pixel it stands for
+  // is, so a line one pixel wide never vanishes.
   void present(const Screen& s) override {
-    for (std::size_t i = 0; i < s.px.size(); ++i) {
-      const std::uint32_t c = palette[s.px[i] & 15];
-      rgba_[4 * i] = static_cast<std::uint8_t>(c >> 16);
-      rgba_[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-      rgba_[4 * i + 2] = static_cast<std::uint8_t>(c);
-      rgba_[4 * i + 3] = 255;
+    const int w = js_room_w(), h = js_room_h();
+    if (w >= Screen::width && h >= Screen::height) {
+      for (std::size_t i = 0; i < s.px.size(); ++i) put_rgba(i, s.px[i]);
+      js_present(rgba_.data(), Screen::width, Screen::height);
+      return;
     }
-    js_present(rgba_.data(), static_cast<int>(rgba_.size()));
+    const Placement at = place_picture(std::max(w, 1), std::max(h, 1));
+    if (at.w != shrunk_.w || at.h != shrunk_.h) shrunk_ = resample(at.w, at.h);
+    row_.resize(static_cast<std::size_t>(at.w));
+    for (int y = 0; y < at.h; ++y) {
+      if (!same_as_above(shrunk_, y)) resample_row(s, shrunk_, y, row_.data());
+      for (int x = 0; x < at.w; ++x)
+        put_rgba(static_cast<std::size_t>(y) * static_cast<std::size_t>(at.w) +
+                     static_cast<std::size_t>(x),
+                 row_[static_cast<std::size_t>(x)]);
+    }
+    js_present(rgba_.data(), at.w, at.h);
   }
 
   // The line goes above the canvas, in the page's bar, not over the picture.
@@ -102,9 +136,29 @@ class Web final : public Platform {
     js_view_status(utf8.data(), static_cast<int>(utf8.size()));
   }
 
-  std::uint64_t now_ms() override { return static_cast<std::uint64_t>(emscripten_get_now()); }
+  // The walk reads the clock between runs of columns to tell its progress:
+  // there the page gets a turn once turn_ms have passed without one, so it
+  // paints the progress and takes keys (queued in order for the program).
+  std::uint64_t now_ms() override {
+    const double now = emscripten_get_now();
+    if (now - turn_at_ >= turn_ms) {
+      js_turn();
+      turn_at_ = emscripten_get_now();
+    }
+    return static_cast<std::uint64_t>(now);
+  }
 
  private:
+  static constexpr double turn_ms = 40;  // a piece of the walk may run on a little past it
+
+  void put_rgba(std::size_t i, std::uint8_t code) {
+    const std::uint32_t c = palette[code & 15];
+    rgba_[4 * i] = static_cast<std::uint8_t>(c >> 16);
+    rgba_[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+    rgba_[4 * i + 2] = static_cast<std::uint8_t>(c);
+    rgba_[4 * i + 3] = 255;
+  }
+
   void put(std::string_view utf8) { js_write(utf8.data(), static_cast<int>(utf8.size())); }
 
   // Waits for typed bytes and decodes them; a sequence left unfinished gets
@@ -120,7 +174,9 @@ class Web final : public Platform {
       return;
     }
     const int left = waiting ? static_cast<int>(decode_wait_ms - since) + 1 : -1;
-    if (js_wait_input(left) == 0) {
+    const int got = js_wait_input(left);
+    if (got == 2) throw EndOfInput{};  // the store is another tab's now: end as ESC does
+    if (got == 0) {
       decode_timeout(dec_, keys_);
       return;
     }
@@ -137,8 +193,11 @@ class Web final : public Platform {
 
   Decoder dec_;
   double last_byte_ms_ = 0;  // when the last bytes were taken
+  double turn_at_ = 0;       // when the page last had a turn
   std::deque<int> keys_;
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(Screen::width * Screen::height * 4);
+  Resample shrunk_;                // the last size below the screen's
+  std::vector<std::uint8_t> row_;  // one shown row's colour codes
 };
 
 }  // namespace
