@@ -246,21 +246,37 @@ OpenResult open_store(Store& st, std::string path, Access a, double wait) {
 }
 
 bool append_record(Store& st, const eqns& ss) {
+  return append_records(st, &ss, 1);
+}
+
+bool append_records(Store& st, const eqns* recs, std::size_t n) {
   st.piece = {};
   if (!st.f || std::fseek(st.f, 0, SEEK_END) != 0) return false;
   long end = std::ftell(st.f);
   if (end < 0) return false;
   long at = end - end % rec;  // a trailing piece is kept and cut off, so the
-  if (at != end) {            // new record starts on a record boundary
+  if (at != end) {            // new records start on a record boundary
     if (!keep_piece(st, at, end) || !truncate_file(st.f, at)) return false;
   }
   if (std::fseek(st.f, at, SEEK_SET) != 0) return false;
-  unsigned char b[record_size];
-  pack_record(ss, b);
-  bool ok = std::fwrite(b, 1, record_size, st.f) == record_size && sync_file(st.f);
+  // A few records a write: a reader meanwhile sees whole records and at most
+  // a piece after them, which it never takes for one.
+  constexpr std::size_t batch = 64;
+  unsigned char b[batch * record_size];
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < n; i += batch) {
+    const std::size_t k = std::min(batch, n - i);
+    for (std::size_t j = 0; j < k; ++j) {
+      unsigned char one[record_size];
+      pack_record(recs[i + j], one);
+      std::memcpy(b + j * record_size, one, record_size);
+    }
+    ok = std::fwrite(b, record_size, k, st.f) == k;
+  }
+  ok = ok && sync_file(st.f);
   if (!ok) {
     std::clearerr(st.f);
-    truncate_file(st.f, at);  // a half-written record would shift every later one
+    truncate_file(st.f, at);  // all or none, and no half-written record to shift later ones
     std::fseek(st.f, at, SEEK_SET);
   }
   return ok;

@@ -113,6 +113,10 @@ OpenResult open_store(Store& st, std::string path, Access a = Access::update, do
 // it cannot be kept, nothing is written. On a failure the file is cut back to
 // its old length.
 bool append_record(Store& st, const eqns& ss);
+// Writes the n records recs[0..n) after the last whole record, as
+// append_record does one: true once all are on disk; on a failure the file
+// is cut back to its old length, so either all of them are stored or none.
+bool append_records(Store& st, const eqns* recs, std::size_t n);
 // Sets the read position to the first record.
 void rewind_store(Store& st);
 // Reads the next record into ss: true for one whole record; false at the
