@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace eq {
 
@@ -22,7 +23,7 @@ namespace {
 }
 void on_warning(png_structp, png_const_charp) {}
 
-bool encode(std::FILE* f, const Screen& s) {
+bool encode(std::FILE* f, const Picture& p) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -31,8 +32,10 @@ bool encode(std::FILE* f, const Screen& s) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, Screen::width, Screen::height, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const int w = p.width * p.scale, h = p.height * p.scale;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, palette.size()> colours{};
   for (std::size_t i = 0; i < palette.size(); ++i)
     colours[i] =
@@ -43,12 +46,15 @@ bool encode(std::FILE* f, const Screen& s) {
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  std::array<png_byte, Screen::width / 2> row{};  // two pixels a byte, the left one high
-  for (int y = 0; y < Screen::height; ++y) {
-    const std::uint8_t* px = s.px.data() + static_cast<std::size_t>(y) * Screen::width;
+  // Two pixels a byte, the left one high; an odd last one has 0 beside it.
+  std::vector<png_byte> row(static_cast<std::size_t>(w + 1) / 2);
+  std::vector<std::uint8_t> wide;
+  for (int y = 0; y < p.height; ++y) {
+    picture_row(p, y, wide);
+    wide.push_back(0);
     for (std::size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<png_byte>((px[2 * i] << 4) | (px[2 * i + 1] & 15));
-    png_write_row(png, row.data());
+      row[i] = static_cast<png_byte>((wide[2 * i] << 4) | wide[2 * i + 1]);
+    for (int k = 0; k < p.scale; ++k) png_write_row(png, row.data());  // its rows are alike
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -57,10 +63,14 @@ bool encode(std::FILE* f, const Screen& s) {
 
 }  // namespace
 
-bool write_png(const Screen& s, std::FILE* f) {
-  bool ok = encode(f, s);
+bool write_png(const Picture& p, std::FILE* f) {
+  bool ok = encode(f, p);
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   return ok;
+}
+
+bool write_png(const Screen& s, std::FILE* f) {
+  return write_png(picture_of(s), f);
 }
 
 bool write_png(const Screen& s, const std::string& path) {

@@ -1,0 +1,34 @@
+// A picture to be written to a file: the colour codes of a screen, row by
+// row, each drawn as a square of scale x scale pixels, so that one walk of
+// the window gives a larger picture without a blur between its pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/screen.h"
+
+namespace eq {
+
+struct Picture {
+  const std::uint8_t* px = nullptr;  // width x height colour codes, row-major
+  int width = 0, height = 0;
+  int scale = 1;  // 1 to max_scale
+};
+
+inline constexpr int max_scale = 8;
+
+inline Picture picture_of(const Screen& s, int scale = 1) {
+  return Picture{s.px.data(), Screen::width, Screen::height, scale};
+}
+
+// The colour codes (0 to 15) of one row of the picture's screen as written:
+// each repeated scale times.
+inline void picture_row(const Picture& p, int y, std::vector<std::uint8_t>& out) {
+  const std::uint8_t* px = p.px + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+  out.clear();
+  for (int x = 0; x < p.width; ++x)
+    out.insert(out.end(), static_cast<std::size_t>(p.scale), px[x] & 15);
+}
+
+}  // namespace eq
