@@ -239,6 +239,24 @@ TEST_F(Commands, EachCommandLineGivesItsStatusAndFirstLines) {
        "",
        "eqtool: line 1: the colour 'Rose' is not a code from 0 to 15 or one of " + all_names},
       {{"add", "-", "-"}, "", 2, "", "eqtool: unexpected argument '-'"},
+      // edit
+      {{"edit", "1", "(x)=(0)", "0", "LtRed"}, "", 0, "", ""},
+      {{"edit", "1", "x*x=y", "0", "1"}, "", 0, "", "eqtool: Read as (x*x)=(y)"},
+      {{"edit", "2", "(x)=(0)", "0", "1"}, "", 1, "", "eqtool: there is no equation 2"},
+      {{"edit", "1", "(x)=(0)", "0"}, "", 2, "", "eqtool: edit needs N EQN BLUR COLOUR"},
+      {{"edit", "1", "(x)=(0)", "0", "1", "5"}, "", 2, "", "eqtool: unexpected argument '5'"},
+      {{"edit", "1", "x=", "0", "1"},
+       "",
+       1,
+       "",
+       "eqtool: This Eqn cannot be drawn: its left side has no brackets; type it e.g. as "
+       "x^2+y^2=2500 or ((x*x)+(y*y))=(2500)"},
+      {{"edit", "1", "(x)=(0)", "z", "1"}, "", 1, "", "eqtool: the blur 'z' is not a number"},
+      {{"edit", "1", "(x)=(0)", "0", "Rose"},
+       "",
+       1,
+       "",
+       "eqtool: the colour 'Rose' is not a code from 0 to 15 or one of " + all_names},
       // explain
       {{"explain"}, "", 2, "", "eqtool: explain needs EQN"},
   };

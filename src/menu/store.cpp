@@ -67,14 +67,15 @@ bool keep_piece(Store& st, long at, long end) {
   return true;
 }
 
-// Copies every whole record but the one at filepos from the store to t.
-bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
+// Copies every whole record from the store to t, but the one at filepos:
+// that one is left out, or replaced by *with when there is one.
+bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss, const eqns* with) {
   std::rewind(st.f);
   while (read_record(st, ss)) {
-    if (std::ftell(st.f) == filepos + rec)
-      continue;  // the record that ends where the last read ended
+    const bool that = std::ftell(st.f) == filepos + rec;  // it ends where the last read ended
+    if (that && with == nullptr) continue;
     unsigned char b[record_size];
-    pack_record(ss, b);
+    pack_record(that ? *with : ss, b);
     if (std::fwrite(b, 1, record_size, t) != record_size) return false;
   }
   return !std::ferror(st.f);
@@ -294,7 +295,10 @@ bool read_record(Store& st, eqns& ss) {
   return n == record_size;
 }
 
-RemoveResult remove_one(Store& st, eqns& ss) {
+namespace {
+
+// remove_one, or replace_one when with is not nullptr.
+RemoveResult rewrite_one(Store& st, eqns& ss, const eqns* with) {
   st.piece = {};
   st.temp_path.clear();
   if (!st.f) return RemoveResult::write_failed;
@@ -318,7 +322,7 @@ RemoveResult remove_one(Store& st, eqns& ss) {
     return give_up(st.piece.bytes > 0 ? RemoveResult::no_piece : RemoveResult::write_failed);
 
   if (!keep_undo(st)) return give_up(RemoveResult::no_undo);
-  bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
+  bool ok = copy_others(st, t, filepos, ss, with) && sync_file(t);
   // The new file takes the lock before it takes the old one's name, so the
   // store is never unlocked under its name. It replaces the file behind a
   // link, never the link.
@@ -330,6 +334,16 @@ RemoveResult remove_one(Store& st, eqns& ss) {
   st.f = t;
   std::fseek(st.f, filepos, SEEK_SET);
   return RemoveResult::ok;
+}
+
+}  // namespace
+
+RemoveResult remove_one(Store& st, eqns& ss) {
+  return rewrite_one(st, ss, nullptr);
+}
+
+RemoveResult replace_one(Store& st, eqns& ss, const eqns& with) {
+  return rewrite_one(st, ss, &with);
 }
 
 ClearResult remove_all(Store& st) {

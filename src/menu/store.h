@@ -129,6 +129,11 @@ bool read_record(Store& st, eqns& ss);
 // its own first. On ok the store is positioned where the
 // removed record began.
 RemoveResult remove_one(Store& st, eqns& ss);
+// Replaces the record read last by `with`, in its place, as remove_one
+// removes it: through a new work file renamed over the store, the store's
+// bytes kept in its undo file and a trailing piece in a file of its own
+// first. On ok the store is positioned where the record begins.
+RemoveResult replace_one(Store& st, eqns& ss, const eqns& with);
 // Empties the file through the open, locked stream; its bytes are kept in
 // the undo file (unless it is empty already) and a trailing piece in a file
 // first, and when either cannot be, nothing is removed.

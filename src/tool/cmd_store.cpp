@@ -1,6 +1,7 @@
-// eqtool list/add/remove/clear/undo: the equation store from the command
-// line, through the same store operations as the menu program. add, remove,
-// clear and undo take the writers' lock; list only reads and takes none.
+// eqtool list/add/edit/remove/clear/undo: the equation store from the
+// command line, through the same store operations as the menu program. add,
+// edit, remove, clear and undo take the writers' lock; list only reads and
+// takes none.
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,7 +69,7 @@ std::string piece_said(const Store& st) {
   return piece_line(p);
 }
 
-// Says what became of a trailing piece that an add, remove or clear met.
+// Says what became of a trailing piece that an add, edit, remove or clear met.
 void say_piece(const Store& st) {
   if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_said(st).c_str());
 }
@@ -176,35 +177,57 @@ int add_all(Store& st, const AddInput& in) {
   return 0;
 }
 
-int remove(Store& st, long long n) {
-  eqns ss{};
+// Reads the first n records, so that the nth is the one read last; false
+// (after saying so) when the store has fewer.
+bool seek_record(Store& st, long long n, eqns& ss) {
   rewind_store(st);
   for (long long i = 0; i < n; ++i) {
     if (!read_record(st, ss)) {
       std::fprintf(stderr, "eqtool: there is no equation %lld\n", n);
-      return 1;
+      return false;
     }
   }
-  switch (remove_one(st, ss)) {
+  return true;
+}
+
+// Tells what a rewrite of the store through its work file did; `nothing`
+// says what did not happen ("nothing removed").
+int rewritten(const Store& st, RemoveResult r, const char* nothing) {
+  switch (r) {
     case RemoveResult::ok:
       say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
-                   escape_text(st.temp_path).c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be created: %s\n", escape_text(st.temp_path).c_str(),
+                   nothing);
       return 1;
     case RemoveResult::no_piece:
-      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
+      std::fprintf(stderr, "eqtool: %s: %s\n", piece_said(st).c_str(), nothing);
       return 1;
     case RemoveResult::no_undo:
-      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
-                   escape_text(undo_file(st)).c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be made: %s\n", escape_text(undo_file(st)).c_str(),
+                   nothing);
       return 1;
     case RemoveResult::write_failed:
       break;
   }
-  std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
+  std::fprintf(stderr, "eqtool: the store could not be rewritten: %s\n", nothing);
   return 1;
+}
+
+int remove(Store& st, long long n) {
+  eqns ss{};
+  if (!seek_record(st, n, ss)) return 1;
+  return rewritten(st, remove_one(st, ss), "nothing removed");
+}
+
+// edit N EQN BLUR COLOUR: the nth record replaced in its place, with the
+// same safety and undo file as a remove.
+int edit(Store& st, long long n, const Args& a) {
+  eqns with{}, ss{};
+  if (!record_args(Args(a.begin() + 1, a.end()), with)) return 1;
+  if (!seek_record(st, n, ss)) return 1;
+  return rewritten(st, replace_one(st, ss, with), "nothing changed");
 }
 
 int clear(Store& st) {
@@ -250,7 +273,10 @@ int undo(Store& st) {
 
 // A wrong count of arguments: the first one too many, or what is missing.
 int usage(const std::string& cmd, const Args& args, std::size_t want) {
-  const char* what = cmd == "add" ? " EQN BLUR COLOUR" : cmd == "remove" ? " N" : "";
+  const char* what = cmd == "add"      ? " EQN BLUR COLOUR"
+                     : cmd == "remove" ? " N"
+                     : cmd == "edit"   ? " N EQN BLUR COLOUR"
+                                       : "";
   std::string line = "usage: eqtool [--file F] " + cmd + what + "\n";
   if (cmd == "add")
     line += "       eqtool [--file F] add -   (the lines EQN BLUR COLOUR from stdin)\n";
@@ -281,10 +307,14 @@ int list_command(const std::string& file, const Args& args) {
 int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait) {
   if (cmd == "list") return list_command(file, args);
   const bool from_stdin = cmd == "add" && !args.empty() && args[0] == "-";
-  const std::size_t want = from_stdin ? 1 : cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
+  const std::size_t want = from_stdin        ? 1
+                           : cmd == "add"    ? 3
+                           : cmd == "remove" ? 1
+                           : cmd == "edit"   ? 4
+                                             : 0;
   if (args.size() != want) return usage(cmd, args, want);
   long long n = 0;
-  if (cmd == "remove" && (!whole_int(args[0], n) || n < 1)) {
+  if ((cmd == "remove" || cmd == "edit") && (!whole_int(args[0], n) || n < 1)) {
     std::fprintf(stderr, "eqtool: '%s' is not an equation number (1, 2, ...)\n",
                  escape_text(args[0]).c_str());
     return 2;
@@ -301,6 +331,7 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
     return status;
   }
   if (cmd == "remove") return remove(st, n);
+  if (cmd == "edit") return edit(st, n, args);
   if (cmd == "undo") return undo(st);
   return clear(st);
 }
