@@ -26,9 +26,15 @@ inline Picture picture_of(const Screen& s, int scale = 1) {
 // each repeated scale times.
 inline void picture_row(const Picture& p, int y, std::vector<std::uint8_t>& out) {
   const std::uint8_t* px = p.px + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
-  out.clear();
-  for (int x = 0; x < p.width; ++x)
-    out.insert(out.end(), static_cast<std::size_t>(p.scale), px[x] & 15);
+  const auto w = static_cast<std::size_t>(p.width), k = static_cast<std::size_t>(p.scale);
+  out.resize(w * k);
+  std::uint8_t* o = out.data();
+  if (k == 1) {  // the screen's own size: a plain copy, as quick as writing it unscaled
+    for (std::size_t x = 0; x < w; ++x) o[x] = px[x] & 15;
+    return;
+  }
+  for (std::size_t x = 0; x < w; ++x)
+    for (std::size_t j = 0; j < k; ++j) o[x * k + j] = px[x] & 15;
 }
 
 }  // namespace eq

@@ -51,9 +51,10 @@ bool encode(std::FILE* f, const Picture& p) {
   std::vector<std::uint8_t> wide;
   for (int y = 0; y < p.height; ++y) {
     picture_row(p, y, wide);
-    wide.push_back(0);
+    wide.push_back(0);  // beside an odd last pixel
+    const std::uint8_t* c = wide.data();
     for (std::size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<png_byte>((wide[2 * i] << 4) | wide[2 * i + 1]);
+      row[i] = static_cast<png_byte>((c[2 * i] << 4) | c[2 * i + 1]);
     for (int k = 0; k < p.scale; ++k) png_write_row(png, row.data());  // its rows are alike
   }
   png_write_end(png, nullptr);

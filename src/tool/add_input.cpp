@@ -108,7 +108,9 @@ void object_record(Reading& r, const JsonValue& o) {
     return;
   }
   const JsonValue *text = nullptr, *blur = nullptr, *colour = nullptr, *name = nullptr;
-  for (const auto& [key, v] : o.members) {
+  for (std::size_t i = 0; i < o.names.size(); ++i) {
+    const std::u32string& key = o.names[i];
+    const JsonValue& v = o.values[i];
     if (key == U"text") {
       text = &v;
     } else if (key == U"blur") {

@@ -203,8 +203,8 @@ bool object(Reader& r, JsonValue& v, int depth) {
     const std::size_t name_at = r.pos;
     std::u32string name;
     if (!string(r, name)) return false;
-    for (const auto& m : v.members) {
-      if (m.first == name) {
+    for (const std::u32string& m : v.names) {
+      if (m == name) {
         r.pos = name_at;
         return r.fail("a member named twice");
       }
@@ -212,8 +212,9 @@ bool object(Reader& r, JsonValue& v, int depth) {
     skip_json_blanks(r.s, r.pos);
     if (r.at_end() || r.peek() != ':') return r.fail("expected : after a member's name");
     ++r.pos;
-    v.members.emplace_back(std::move(name), JsonValue{});
-    if (!value(r, v.members.back().second, depth + 1)) return false;
+    v.names.push_back(std::move(name));
+    v.values.emplace_back();
+    if (!value(r, v.values.back(), depth + 1)) return false;
     skip_json_blanks(r.s, r.pos);
     if (r.at_end()) return r.fail("an object without its closing }");
     if (r.peek() == '}') {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace eq {
@@ -18,8 +17,9 @@ struct JsonValue {
   std::string number;  // as written: "-1.5e3"
   std::u32string str;  // the code points of a string, escapes read
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::u32string, JsonValue>> members;  // in order; no name twice
-  std::size_t at = 0;  // the offset of its first byte in the text read
+  std::vector<std::u32string> names;  // an object's members in order, no name twice,
+  std::vector<JsonValue> values;      // and their values, one for each name
+  std::size_t at = 0;                 // the offset of its first byte in the text read
 };
 
 // Reads one value starting at s[pos] (blanks before it skipped) and leaves
