@@ -610,7 +610,8 @@ TEST(Svg, EveryLitPixelLiesInOneRectangleOfItsColour) {
 }
 
 // At a terminal: eval and test without a point say that they read X Y lines
-// before they wait for them, and render refuses to write a picture's bytes
+// before they wait for them, add - says that it reads equations, and render
+// refuses to write a picture's bytes
 // to the terminal as standard output.
 TEST_F(Commands, AtATerminal) {
   for (const std::vector<std::string>& args :
@@ -625,6 +626,17 @@ TEST_F(Commands, AtATerminal) {
     ASSERT_TRUE(t.wait_for(args[1] == "eval" ? "9\r\n" : "1\r\n"));
     t.send("\x04");
     EXPECT_EQ(t.finish(), 0);
+  }
+  {
+    // add - says so too, and stores what was typed once the input ends.
+    eqtest::Pty t({EQTOOL_BIN, "add", "-"}, eqtest::eqplot_start(dir.path.string()));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for(
+        "eqtool: add: reading EQN BLUR COLOUR lines from standard input (Ctrl+D ends)\r\n"));
+    t.send("(x)=(y) 0.5 LtRed\n");
+    t.send("\x04");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_TRUE(read_bytes(dir.file("eqns.dat")) == record_bytes("(x)=(y)", 12, 0.5f));
   }
   write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0));
   eqtest::Pty t({EQTOOL_BIN, "render", "-o", "-"}, eqtest::eqplot_start(dir.path.string()));

@@ -152,7 +152,10 @@ bool read_records(AddInput& in) {
                stderr);
   std::string text;
   char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) text.append(buf, n);
+  // Until the end is seen once: at a terminal, Ctrl+D at the start of a line
+  // ends the input, and another read would wait for more.
+  while (!std::feof(stdin) && !std::ferror(stdin))
+    text.append(buf, std::fread(buf, 1, sizeof buf, stdin));
   if (std::ferror(stdin)) {
     std::fprintf(stderr, "eqtool: cannot read standard input: %s: nothing added\n",
                  std::strerror(errno));
