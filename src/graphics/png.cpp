@@ -2,7 +2,8 @@
 // pixel, and a picture of figures is mostly long runs of one colour, which
 // zlib's fastest level with run-length matching packs well in little time.
 // libpng reports an error by a longjmp back into encode(), whose frame and
-// the ones it crosses hold only values without destructors.
+// the ones it crosses hold only values without destructors: the row buffers
+// belong to its caller.
 #include "graphics/png.h"
 
 #include <png.h>
@@ -23,7 +24,14 @@ namespace {
 }
 void on_warning(png_structp, png_const_charp) {}
 
-bool encode(std::FILE* f, const Picture& p) {
+// The buffers of a row: the bytes given to libpng, and the row's colour
+// codes as written (scaled, with a 0 beside an odd last pixel).
+struct Rows {
+  std::vector<png_byte> packed;
+  std::vector<std::uint8_t> wide;
+};
+
+bool encode(std::FILE* f, const Picture& p, Rows& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -47,14 +55,22 @@ bool encode(std::FILE* f, const Picture& p) {
   png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   // Two pixels a byte, the left one high; an odd last one has 0 beside it.
-  std::vector<png_byte> row(static_cast<std::size_t>(w + 1) / 2);
-  std::vector<std::uint8_t> wide;
+  std::vector<png_byte>& row = rows.packed;
+  std::vector<std::uint8_t>& wide = rows.wide;
   for (int y = 0; y < p.height; ++y) {
-    picture_row(p, y, wide);
-    wide.push_back(0);  // beside an odd last pixel
-    const std::uint8_t* c = wide.data();
-    for (std::size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<png_byte>((c[2 * i] << 4) | c[2 * i + 1]);
+    // A row of the screen's own width is packed straight from the screen.
+    const std::uint8_t* c = p.px + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+    if (p.scale != 1 || p.width % 2 != 0) {
+      picture_row(p, y, wide);
+      wide.push_back(0);  // beside an odd last pixel
+      c = wide.data();
+    }
+    // Plain pointers: a byte stored through the vectors' own would make the
+    // compiler load their ends again at every byte.
+    png_byte* out = row.data();
+    const std::size_t n = row.size();
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = static_cast<png_byte>(((c[2 * i] & 15) << 4) | (c[2 * i + 1] & 15));
     for (int k = 0; k < p.scale; ++k) png_write_row(png, row.data());  // its rows are alike
   }
   png_write_end(png, nullptr);
@@ -65,7 +81,11 @@ bool encode(std::FILE* f, const Picture& p) {
 }  // namespace
 
 bool write_png(const Picture& p, std::FILE* f) {
-  bool ok = encode(f, p);
+  const std::size_t w = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.scale);
+  Rows rows;
+  rows.packed.resize((w + 1) / 2);
+  rows.wide.reserve(w + 1);
+  bool ok = encode(f, p, rows);
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   return ok;
 }
