@@ -1,7 +1,8 @@
-// The undo file: each of the four removals keeps the store's bytes in
-// F.undo first, eqtool undo swaps them back (a second undo redoes), what
-// stands at F.undo is replaced and never followed, and a removal or an undo
-// killed at any moment leaves the store before or after, never lost.
+// The undo file: each of the four removals and eqtool edit keep the store's
+// bytes in F.undo first, eqtool undo swaps them back (a second undo redoes),
+// what stands at F.undo is replaced and never followed, and a removal, an
+// edit or an undo killed at any moment leaves the store before or after,
+// never lost.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ eqtest::Ran tool(const std::string& path, std::vector<std::string> args) {
   return eqtest::run_program(args);
 }
 
-// One removal, by the menu or by eqtool, on the store at path.
+// One removal (or an edit), by the menu or by eqtool, on the store at path.
 struct Removal {
   const char* name;
   std::function<void(const std::string& path)> run;
@@ -80,7 +81,49 @@ const Removal removals[] = {
      },
      records({"A", "C"})},
     {"eqtool clear", [](const std::string& p) { ASSERT_EQ(tool(p, {"clear"}).status, 0); }, ""},
+    {"eqtool edit",
+     [](const std::string& p) {
+       ASSERT_EQ(tool(p, {"edit", "2", "(x)=(y)", "7", "LtRed"}).status, 0);
+     },
+     records({"A"}) + record_bytes("(x)=(y)", 12, 7) + records({"C"})},
 };
+
+// eqtool edit replaces the Nth record in its place, whichever it is, and
+// leaves every other byte of the store (the bytes after a record's NUL
+// included) as they were; a trailing piece is kept in a file of its own,
+// as a remove keeps it. An edit that is refused changes nothing and makes
+// no file.
+TEST(Edit, ReplacesTheNthRecordInItsPlace) {
+  const std::string a = record_bytes("A", 1, 1, 'a'), b = record_bytes("B", 2, 2, 'b'),
+                    c = record_bytes("C", 3, 3, 'c');
+  const std::string z = record_bytes("((x*x)+(y*y))=(100)", 14, 0.25f);
+  const struct {
+    std::string store;
+    const char* n;
+    std::string after;
+    std::string err;
+  } cases[] = {
+      {a + b + c, "1", z + b + c, ""},
+      {a + b + c, "2", a + z + c, ""},
+      {a + b + c, "3", a + b + z, ""},
+      {a, "1", z, ""},
+      {a + b + "tail", "2", a + z,
+       "eqtool: 4 bytes after the last whole record were kept in eqns.dat.piece\n"},
+      {a + b, "3", a + b, "eqtool: there is no equation 3\n"},
+      {"", "1", "", "eqtool: there is no equation 1\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.store.size()) + " bytes, edit " + k.n);
+    eqtest::TempDir dir;
+    write_bytes(dir.file("eqns.dat"), k.store);
+    const eqtest::Ran r = eqtest::run_program(
+        {EQTOOL_BIN, "edit", k.n, "((x*x)+(y*y))=(100)", "0.25", "yellow"}, dir.path.string());
+    EXPECT_EQ(r.status, k.err.find("no equation") == std::string::npos ? 0 : 1);
+    EXPECT_EQ(r.err, k.err);
+    EXPECT_TRUE(read_bytes(dir.file("eqns.dat")) == k.after) << "not the store edited";
+    EXPECT_EQ(fs::exists(dir.file("eqns.dat.undo")), r.status == 0);
+  }
+}
 
 TEST(Undo, BringsBackWhatEachRemovalTookAndASecondUndoRedoesIt) {
   for (const Removal& k : removals) {
@@ -150,13 +193,19 @@ TEST(Undo, WhatStandsAtTheUndoNameIsReplacedAndNeverFollowed) {
     eqtest::TempDir dir;
     const std::string path = dir.file("eqns.dat"), victim = dir.file("victim");
     write_bytes(victim, "someone else's\n");
-    write_bytes(path, records({"A", "B"}));
-    k.make(path + ".undo", victim);
-    ASSERT_EQ(tool(path, {"remove", "1"}).status, 0);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path + ".undo")));
-    EXPECT_EQ(read_bytes(path + ".undo"), records({"A", "B"}));
-    EXPECT_EQ(read_bytes(victim), "someone else's\n");
-    EXPECT_FALSE(fs::exists(victim + ".none"));
+    for (const std::vector<std::string>& change :
+         {std::vector<std::string>{"edit", "1", "(x)=(1)", "0", "1"},
+          std::vector<std::string>{"remove", "1"}}) {
+      SCOPED_TRACE(change[0]);
+      fs::remove(path + ".undo");
+      write_bytes(path, records({"A", "B"}));
+      k.make(path + ".undo", victim);
+      ASSERT_EQ(tool(path, change).status, 0);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path + ".undo")));
+      EXPECT_EQ(read_bytes(path + ".undo"), records({"A", "B"}));
+      EXPECT_EQ(read_bytes(victim), "someone else's\n");
+      EXPECT_FALSE(fs::exists(victim + ".none"));
+    }
 
     fs::remove(path + ".undo");
     k.make(path + ".undo", victim);
@@ -190,7 +239,7 @@ void run_killed(const std::vector<std::string>& args, unsigned delay_us) {
 TEST(Undo, AKillAtAnyMomentLeavesTheStoreBeforeOrAfter) {
   std::mt19937 r(9);
   const std::string many = records(std::vector<std::string>(300, "(x)=(y)")) + piece;
-  for (const char* cmd : {"remove", "clear", "undo"}) {
+  for (const char* cmd : {"remove", "edit", "clear", "undo"}) {
     for (int n = 0; n < 40; ++n) {
       SCOPED_TRACE(std::string(cmd) + " " + std::to_string(n));
       eqtest::TempDir dir;
@@ -198,12 +247,14 @@ TEST(Undo, AKillAtAnyMomentLeavesTheStoreBeforeOrAfter) {
       write_bytes(path, many);
       std::string after = records(std::vector<std::string>(299, "(x)=(y)"));
       if (std::string(cmd) == "clear") after.clear();
+      if (std::string(cmd) == "edit") after = record_bytes("(x)=(1)", 3, 0) + after;
       if (std::string(cmd) == "undo") {
         write_bytes(path + ".undo", records({"U"}));
         after = records({"U"});
       }
       std::vector<std::string> args = {EQTOOL_BIN, "--file", path, cmd};
       if (std::string(cmd) == "remove") args.push_back("1");
+      if (std::string(cmd) == "edit") args.insert(args.end(), {"1", "(x)=(1)", "0", "3"});
       run_killed(args, r() % 4000);
       const std::string now = read_bytes(path);
       EXPECT_TRUE(now == many || now == after) << now.size() << " bytes";

@@ -176,6 +176,7 @@ TEST_F(Cli, UsageErrorsNameTheBadArgument) {
       {{"remove"}, "eqtool: remove needs N"},
       {{"remove", "1", "2"}, "eqtool: unexpected argument '2'"},
       {{"add", "(x)=(y)", "1"}, "eqtool: add needs EQN BLUR COLOUR"},
+      {{"add", "-", "x"}, "eqtool: unexpected argument 'x'"},
       {{"render"}, "eqtool: render needs -o OUT.png"},
       {{"render", "-o"}, "eqtool: -o needs a file name (- for standard output)"},
       {{"render", "-o", ""}, "eqtool: -o needs a file name (- for standard output)"},
@@ -606,6 +607,15 @@ TEST_F(Cli, AFailedWriteToStandardOutputOrErrorIsToldAndFailsTheCommand) {
        "",
        1,
        one + record_bytes("(x)=(y)", 2, std::numeric_limits<float>::quiet_NaN())},
+      {{"add", "-"},  // its warning must arrive too
+       "(x)=(y) inf 3\n(x)=(y) 0 4\n",
+       one,
+       0,
+       "",
+       1,
+       one + record_bytes("(x)=(y)", 3, std::numeric_limits<float>::infinity()) +
+           record_bytes("(x)=(y)", 4, 0)},
+      {{"add", "-"}, "(x)=(y) 0\n", one, 1, "", 1, {}},
       {{"remove", "1"}, "", one, 0, "", 0, ""},
       {{"remove", "5"}, "", one, 1, "", 1, {}},
       {{"clear"}, "", one, 0, "", 0, ""},

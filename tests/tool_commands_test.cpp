@@ -204,6 +204,59 @@ TEST_F(Commands, EachCommandLineGivesItsStatusAndFirstLines) {
        2,
        "",
        "eqtool: --camera= needs four whole numbers SX,SY,EX,EY, not ''"},
+      {{"render", "--scale", "8", "-o", "p.png"}, "", 0, "", ""},
+      {{"render", "--scale=1", "-o", "p.ppm"}, "", 0, "", ""},
+      {{"render", "-o", "p.png", "--scale"},
+       "",
+       2,
+       "",
+       "eqtool: --scale needs a whole number from 1 to 8"},
+      {{"render", "--scale", "0", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --scale takes a whole number from 1 to 8, not '0'"},
+      {{"render", "--scale=9", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --scale takes a whole number from 1 to 8, not '9'"},
+      {{"render", "--scale=2.5", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --scale takes a whole number from 1 to 8, not '2.5'"},
+      {{"render", "--scale=", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --scale takes a whole number from 1 to 8, not ''"},
+      // add -: lines from standard input
+      {{"add", "-"}, "(x)=(0) 0 Red\n", 0, "", ""},
+      {{"add", "-"},
+       "(x)=(0) 0 Rose\n",
+       1,
+       "",
+       "eqtool: line 1: the colour 'Rose' is not a code from 0 to 15 or one of " + all_names},
+      {{"add", "-", "-"}, "", 2, "", "eqtool: unexpected argument '-'"},
+      // edit
+      {{"edit", "1", "(x)=(0)", "0", "LtRed"}, "", 0, "", ""},
+      {{"edit", "1", "x*x=y", "0", "1"}, "", 0, "", "eqtool: Read as (x*x)=(y)"},
+      {{"edit", "2", "(x)=(0)", "0", "1"}, "", 1, "", "eqtool: there is no equation 2"},
+      {{"edit", "1", "(x)=(0)", "0"}, "", 2, "", "eqtool: edit needs N EQN BLUR COLOUR"},
+      {{"edit", "1", "(x)=(0)", "0", "1", "5"}, "", 2, "", "eqtool: unexpected argument '5'"},
+      {{"edit", "1", "x=", "0", "1"},
+       "",
+       1,
+       "",
+       "eqtool: This Eqn cannot be drawn: its left side has no brackets; type it e.g. as "
+       "x^2+y^2=2500 or ((x*x)+(y*y))=(2500)"},
+      {{"edit", "1", "(x)=(0)", "z", "1"}, "", 1, "", "eqtool: the blur 'z' is not a number"},
+      {{"edit", "1", "(x)=(0)", "0", "Rose"},
+       "",
+       1,
+       "",
+       "eqtool: the colour 'Rose' is not a code from 0 to 15 or one of " + all_names},
       // explain
       {{"explain"}, "", 2, "", "eqtool: explain needs EQN"},
   };
@@ -319,15 +372,15 @@ TEST_F(Commands, ListJsonIsJsonOfEveryRecord) {
 }
 
 // The RGB pixels of a PNG file, row by row, or empty when it cannot be read
-// as a 640 x 480 picture.
-std::vector<std::uint8_t> png_rgb(const std::string& path) {
+// as a picture of w x h pixels.
+std::vector<std::uint8_t> png_rgb(const std::string& path, unsigned w = 640, unsigned h = 480) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
   img.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(img));
   const bool ok = png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) != 0;
-  if (!ok || img.width != 640 || img.height != 480) return {};
+  if (!ok || img.width != w || img.height != h) return {};
   return rgb;
 }
 
@@ -390,6 +443,69 @@ TEST_F(Commands, PpmAndSvgAreThePngsPicturePixelForPixel) {
     ASSERT_EQ(svg.size(), png.size());
     EXPECT_EQ(differing(png, svg), 0);
   }
+}
+
+// The pixels of a picture grown k times that are not the pixel (x / k, y / k)
+// of the one at 1:1; both RGB, the small one 640 x 480.
+long not_grown(const std::vector<std::uint8_t>& one, const std::vector<std::uint8_t>& big, int k) {
+  long n = 0;
+  const auto w = static_cast<std::size_t>(640 * k);
+  for (std::size_t y = 0; y < 480u * static_cast<std::size_t>(k); ++y)
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t a =
+          3 * ((y / static_cast<std::size_t>(k)) * 640 + x / static_cast<std::size_t>(k));
+      const std::size_t b = 3 * (y * w + x);
+      n += one[a] != big[b] || one[a + 1] != big[b + 1] || one[a + 2] != big[b + 2];
+    }
+  return n;
+}
+
+// render --scale K is the picture at 1:1 with each pixel a square of K x K,
+// in every format (the SVG as rsvg-convert rasterises it at 1:1), over a
+// picture with runs of one pixel, filled blocks and every colour.
+TEST_F(Commands, ScaleGrowsEachPixelToASquare) {
+  ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+      << "rsvg-convert is missing: run scripts/setup";
+  std::string store = record_bytes("((x*x)+(y*y))=(100)", 10, 20);
+  for (int c = 0; c < 16; ++c)
+    store += record_bytes("(((x*" + std::to_string(c + 2) + ")+(y))%(41))=(0)",
+                          static_cast<std::int16_t>(c), 0);
+  write_bytes(dir.file("eqns.dat"), store);
+  const std::vector<std::string> camera = {"--camera=-100,70,99,-79"};
+  auto render = [&](const std::string& out, int k) {
+    std::vector<std::string> args = {"render", camera[0], "-o", out};
+    if (k != 0) args.insert(args.end(), {"--scale", std::to_string(k)});
+    return eqtool(args);
+  };
+  ASSERT_EQ(render("one.png", 0).status, 0);
+  const std::vector<std::uint8_t> one = png_rgb(dir.file("one.png"));
+  ASSERT_EQ(one.size(), 640u * 480u * 3u);
+  for (const int k : {1, 2, 3, 8}) {
+    SCOPED_TRACE(k);
+    const auto w = static_cast<unsigned>(640 * k), h = static_cast<unsigned>(480 * k);
+    for (const char* out : {"k.png", "k.ppm", "k.svg"}) {
+      const Ran r = render(out, k);
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(not_grown(one, png_rgb(dir.file("k.png"), w, h), k), 0);
+    const std::string ppm = read_bytes(dir.file("k.ppm"));
+    const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    ASSERT_EQ(ppm.substr(0, head.size()), head);
+    ASSERT_EQ(ppm.size(), head.size() + std::size_t{w} * h * 3);
+    EXPECT_EQ(
+        not_grown(
+            one, std::vector<std::uint8_t>(ppm.begin() + static_cast<long>(head.size()), ppm.end()),
+            k),
+        0);
+    const Ran raster = eqtest::run_shell("rsvg-convert '" + dir.file("k.svg") + "' -o '" +
+                                         dir.file("svg.png") + "' && echo ok");
+    ASSERT_EQ(raster.out, "ok\n");
+    EXPECT_EQ(not_grown(one, png_rgb(dir.file("svg.png"), w, h), k), 0);
+  }
+  // --scale=K is --scale K.
+  ASSERT_EQ(eqtool({"render", camera[0], "--scale=3", "-o", "j.svg"}).status, 0);
+  ASSERT_EQ(render("k.svg", 3).status, 0);
+  EXPECT_TRUE(read_bytes(dir.file("j.svg")) == read_bytes(dir.file("k.svg")));
 }
 
 // The two ways of giving the camera draw the same picture.
@@ -494,7 +610,8 @@ TEST(Svg, EveryLitPixelLiesInOneRectangleOfItsColour) {
 }
 
 // At a terminal: eval and test without a point say that they read X Y lines
-// before they wait for them, and render refuses to write a picture's bytes
+// before they wait for them, add - says that it reads equations, and render
+// refuses to write a picture's bytes
 // to the terminal as standard output.
 TEST_F(Commands, AtATerminal) {
   for (const std::vector<std::string>& args :
@@ -509,6 +626,17 @@ TEST_F(Commands, AtATerminal) {
     ASSERT_TRUE(t.wait_for(args[1] == "eval" ? "9\r\n" : "1\r\n"));
     t.send("\x04");
     EXPECT_EQ(t.finish(), 0);
+  }
+  {
+    // add - says so too, and stores what was typed once the input ends.
+    eqtest::Pty t({EQTOOL_BIN, "add", "-"}, eqtest::eqplot_start(dir.path.string()));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for(
+        "eqtool: add: reading EQN BLUR COLOUR lines from standard input (Ctrl+D ends)\r\n"));
+    t.send("(x)=(y) 0.5 LtRed\n");
+    t.send("\x04");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_TRUE(read_bytes(dir.file("eqns.dat")) == record_bytes("(x)=(y)", 12, 0.5f));
   }
   write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(y)", 4, 0));
   eqtest::Pty t({EQTOOL_BIN, "render", "-o", "-"}, eqtest::eqplot_start(dir.path.string()));

@@ -1,11 +1,13 @@
 # fish completion for eqtool: the commands, the global options and each
 # command's own options.
-set -l cmds list add remove clear eval test explain render
+set -l cmds list add edit remove clear undo eval test explain render
 complete -c eqtool -f
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a list -d 'print the stored equations'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a add -d 'store an equation'
+complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a edit -d 'replace the Nth equation'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a remove -d 'remove the Nth equation'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a clear -d 'remove all equations'
+complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a undo -d 'bring back the last change'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a eval -d 'value of one side'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a test -d '1 if the equation holds'
 complete -c eqtool -n "not __fish_seen_subcommand_from $cmds" -a explain -d 'how the equation is read'
@@ -16,7 +18,9 @@ complete -c eqtool -s h -l help -d 'print the usage'
 complete -c eqtool -l version -d 'print the version'
 complete -c eqtool -n '__fish_seen_subcommand_from list' -l names -d 'colours by name'
 complete -c eqtool -n '__fish_seen_subcommand_from list' -l json -d 'a JSON array'
-complete -c eqtool -n '__fish_seen_subcommand_from add' -a 'Black Blue Green Cyan Red Magenta Brown LtGray DkGray LtBlue LtGreen LtCyan LtRed LtMagenta Yellow White'
+complete -c eqtool -n '__fish_seen_subcommand_from add' -a '-' -d 'the lines of standard input'
+complete -c eqtool -n '__fish_seen_subcommand_from add edit' -a 'Black Blue Green Cyan Red Magenta Brown LtGray DkGray LtBlue LtGreen LtCyan LtRed LtMagenta Yellow White'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -l camera -x -d 'the camera window SX,SY,EX,EY'
+complete -c eqtool -n '__fish_seen_subcommand_from render' -l scale -x -a '1 2 3 4 5 6 7 8' -d 'each pixel K x K'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -l format -x -a 'png ppm svg' -d 'the picture format'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -s o -r -F -d 'the picture'

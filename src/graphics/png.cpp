@@ -2,7 +2,8 @@
 // pixel, and a picture of figures is mostly long runs of one colour, which
 // zlib's fastest level with run-length matching packs well in little time.
 // libpng reports an error by a longjmp back into encode(), whose frame and
-// the ones it crosses hold only values without destructors.
+// the ones it crosses hold only values without destructors: the row buffers
+// belong to its caller.
 #include "graphics/png.h"
 
 #include <png.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace eq {
 
@@ -22,7 +24,14 @@ namespace {
 }
 void on_warning(png_structp, png_const_charp) {}
 
-bool encode(std::FILE* f, const Screen& s) {
+// The buffers of a row: the bytes given to libpng, and the row's colour
+// codes as written (scaled, with a 0 beside an odd last pixel).
+struct Rows {
+  std::vector<png_byte> packed;
+  std::vector<std::uint8_t> wide;
+};
+
+bool encode(std::FILE* f, const Picture& p, Rows& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -31,8 +40,10 @@ bool encode(std::FILE* f, const Screen& s) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, Screen::width, Screen::height, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const int w = p.width * p.scale, h = p.height * p.scale;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, palette.size()> colours{};
   for (std::size_t i = 0; i < palette.size(); ++i)
     colours[i] =
@@ -43,12 +54,24 @@ bool encode(std::FILE* f, const Screen& s) {
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  std::array<png_byte, Screen::width / 2> row{};  // two pixels a byte, the left one high
-  for (int y = 0; y < Screen::height; ++y) {
-    const std::uint8_t* px = s.px.data() + static_cast<std::size_t>(y) * Screen::width;
-    for (std::size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<png_byte>((px[2 * i] << 4) | (px[2 * i + 1] & 15));
-    png_write_row(png, row.data());
+  // Two pixels a byte, the left one high; an odd last one has 0 beside it.
+  std::vector<png_byte>& row = rows.packed;
+  std::vector<std::uint8_t>& wide = rows.wide;
+  for (int y = 0; y < p.height; ++y) {
+    // A row of the screen's own width is packed straight from the screen.
+    const std::uint8_t* c = p.px + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+    if (p.scale != 1 || p.width % 2 != 0) {
+      picture_row(p, y, wide);
+      wide.push_back(0);  // beside an odd last pixel
+      c = wide.data();
+    }
+    // Plain pointers: a byte stored through the vectors' own would make the
+    // compiler load their ends again at every byte.
+    png_byte* out = row.data();
+    const std::size_t n = row.size();
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = static_cast<png_byte>(((c[2 * i] & 15) << 4) | (c[2 * i + 1] & 15));
+    for (int k = 0; k < p.scale; ++k) png_write_row(png, row.data());  // its rows are alike
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -57,10 +80,18 @@ bool encode(std::FILE* f, const Screen& s) {
 
 }  // namespace
 
-bool write_png(const Screen& s, std::FILE* f) {
-  bool ok = encode(f, s);
+bool write_png(const Picture& p, std::FILE* f) {
+  const std::size_t w = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.scale);
+  Rows rows;
+  rows.packed.resize((w + 1) / 2);
+  rows.wide.reserve(w + 1);
+  bool ok = encode(f, p, rows);
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   return ok;
+}
+
+bool write_png(const Screen& s, std::FILE* f) {
+  return write_png(picture_of(s), f);
 }
 
 bool write_png(const Screen& s, const std::string& path) {

@@ -1,11 +1,12 @@
-// Writes the graphics screen as a 640 x 480 PNG with a 16-colour palette (the
-// standard PC colours) at four bits a pixel. Text on the
-// screen is part of its pixels and so part of the picture.
+// Writes the graphics screen (or a picture of it grown by a whole factor) as a
+// PNG with a 16-colour palette (the standard PC colours) at four bits a
+// pixel. Text on the screen is part of its pixels and so part of the picture.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "graphics/picture.h"
 #include "graphics/screen.h"
 
 namespace eq {
@@ -15,5 +16,6 @@ bool write_png(const Screen& s, const std::string& path);
 // Writes the picture to the open stream f and flushes it, leaving it open;
 // true when all of it was written.
 bool write_png(const Screen& s, std::FILE* f);
+bool write_png(const Picture& p, std::FILE* f);
 
 }  // namespace eq

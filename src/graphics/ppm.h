@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "graphics/picture.h"
 #include "graphics/screen.h"
 
 namespace eq {
 
 // The whole file.
 std::string ppm_picture(const Screen& s);
+std::string ppm_picture(const Picture& p);
 
 }  // namespace eq

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graphics/picture.h"
 #include "graphics/screen.h"
 
 namespace eq {
@@ -13,5 +14,7 @@ namespace eq {
 // run that repeats the one above it (same start, width and colour) grows
 // that rectangle downwards instead, so lines and filled blocks stay short.
 std::string svg_picture(const Screen& s);
+// The same of a picture: its rectangles grown by its scale.
+std::string svg_picture(const Picture& p);
 
 }  // namespace eq

@@ -67,14 +67,15 @@ bool keep_piece(Store& st, long at, long end) {
   return true;
 }
 
-// Copies every whole record but the one at filepos from the store to t.
-bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss) {
+// Copies every whole record from the store to t, but the one at filepos:
+// that one is left out, or replaced by *with when there is one.
+bool copy_others(Store& st, std::FILE* t, long filepos, eqns& ss, const eqns* with) {
   std::rewind(st.f);
   while (read_record(st, ss)) {
-    if (std::ftell(st.f) == filepos + rec)
-      continue;  // the record that ends where the last read ended
+    const bool that = std::ftell(st.f) == filepos + rec;  // it ends where the last read ended
+    if (that && with == nullptr) continue;
     unsigned char b[record_size];
-    pack_record(ss, b);
+    pack_record(that ? *with : ss, b);
     if (std::fwrite(b, 1, record_size, t) != record_size) return false;
   }
   return !std::ferror(st.f);
@@ -246,21 +247,37 @@ OpenResult open_store(Store& st, std::string path, Access a, double wait) {
 }
 
 bool append_record(Store& st, const eqns& ss) {
+  return append_records(st, &ss, 1);
+}
+
+bool append_records(Store& st, const eqns* recs, std::size_t n) {
   st.piece = {};
   if (!st.f || std::fseek(st.f, 0, SEEK_END) != 0) return false;
   long end = std::ftell(st.f);
   if (end < 0) return false;
   long at = end - end % rec;  // a trailing piece is kept and cut off, so the
-  if (at != end) {            // new record starts on a record boundary
+  if (at != end) {            // new records start on a record boundary
     if (!keep_piece(st, at, end) || !truncate_file(st.f, at)) return false;
   }
   if (std::fseek(st.f, at, SEEK_SET) != 0) return false;
-  unsigned char b[record_size];
-  pack_record(ss, b);
-  bool ok = std::fwrite(b, 1, record_size, st.f) == record_size && sync_file(st.f);
+  // A few records a write: a reader meanwhile sees whole records and at most
+  // a piece after them, which it never takes for one.
+  constexpr std::size_t batch = 64;
+  unsigned char b[batch * record_size];
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < n; i += batch) {
+    const std::size_t k = std::min(batch, n - i);
+    for (std::size_t j = 0; j < k; ++j) {
+      unsigned char one[record_size];
+      pack_record(recs[i + j], one);
+      std::memcpy(b + j * record_size, one, record_size);
+    }
+    ok = std::fwrite(b, record_size, k, st.f) == k;
+  }
+  ok = ok && sync_file(st.f);
   if (!ok) {
     std::clearerr(st.f);
-    truncate_file(st.f, at);  // a half-written record would shift every later one
+    truncate_file(st.f, at);  // all or none, and no half-written record to shift later ones
     std::fseek(st.f, at, SEEK_SET);
   }
   return ok;
@@ -278,7 +295,10 @@ bool read_record(Store& st, eqns& ss) {
   return n == record_size;
 }
 
-RemoveResult remove_one(Store& st, eqns& ss) {
+namespace {
+
+// remove_one, or replace_one when with is not nullptr.
+RemoveResult rewrite_one(Store& st, eqns& ss, const eqns* with) {
   st.piece = {};
   st.temp_path.clear();
   if (!st.f) return RemoveResult::write_failed;
@@ -302,7 +322,7 @@ RemoveResult remove_one(Store& st, eqns& ss) {
     return give_up(st.piece.bytes > 0 ? RemoveResult::no_piece : RemoveResult::write_failed);
 
   if (!keep_undo(st)) return give_up(RemoveResult::no_undo);
-  bool ok = copy_others(st, t, filepos, ss) && sync_file(t);
+  bool ok = copy_others(st, t, filepos, ss, with) && sync_file(t);
   // The new file takes the lock before it takes the old one's name, so the
   // store is never unlocked under its name. It replaces the file behind a
   // link, never the link.
@@ -314,6 +334,16 @@ RemoveResult remove_one(Store& st, eqns& ss) {
   st.f = t;
   std::fseek(st.f, filepos, SEEK_SET);
   return RemoveResult::ok;
+}
+
+}  // namespace
+
+RemoveResult remove_one(Store& st, eqns& ss) {
+  return rewrite_one(st, ss, nullptr);
+}
+
+RemoveResult replace_one(Store& st, eqns& ss, const eqns& with) {
+  return rewrite_one(st, ss, &with);
 }
 
 ClearResult remove_all(Store& st) {

@@ -113,6 +113,10 @@ OpenResult open_store(Store& st, std::string path, Access a = Access::update, do
 // it cannot be kept, nothing is written. On a failure the file is cut back to
 // its old length.
 bool append_record(Store& st, const eqns& ss);
+// Writes the n records recs[0..n) after the last whole record, as
+// append_record does one: true once all are on disk; on a failure the file
+// is cut back to its old length, so either all of them are stored or none.
+bool append_records(Store& st, const eqns* recs, std::size_t n);
 // Sets the read position to the first record.
 void rewind_store(Store& st);
 // Reads the next record into ss: true for one whole record; false at the
@@ -125,6 +129,11 @@ bool read_record(Store& st, eqns& ss);
 // its own first. On ok the store is positioned where the
 // removed record began.
 RemoveResult remove_one(Store& st, eqns& ss);
+// Replaces the record read last by `with`, in its place, as remove_one
+// removes it: through a new work file renamed over the store, the store's
+// bytes kept in its undo file and a trailing piece in a file of its own
+// first. On ok the store is positioned where the record begins.
+RemoveResult replace_one(Store& st, eqns& ss, const eqns& with);
 // Empties the file through the open, locked stream; its bytes are kept in
 // the undo file (unless it is empty already) and a trailing piece in a file
 // first, and when either cannot be, nothing is removed.

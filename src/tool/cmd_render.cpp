@@ -1,7 +1,7 @@
 // eqtool render: one redraw of the figure view (clear, the two axes, every
-// stored figure in order) into a 640 x 480 picture: a palette PNG, a PPM or
-// an SVG. It runs the menu's own redraw over a silent back end: no beep, no
-// screen, and messages are kept to be reported on standard error.
+// stored figure in order) into a 640 x 480 picture, or one grown by a whole
+// factor: a palette PNG, a PPM or an SVG. It runs the menu's own redraw over a silent back end: no
+// beep, no screen, and messages are kept to be reported on standard error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eqn/equation.h"
+#include "graphics/picture.h"
 #include "graphics/png.h"
 #include "graphics/pool.h"
 #include "graphics/ppm.h"
@@ -38,11 +39,12 @@ struct RenderArgs {
   Camera cam;
   std::string out;
   Format format = Format::none;  // none: chosen by the name of out
+  int scale = 1;                 // each pixel drawn as a square this many pixels wide
 };
 
 constexpr const char* render_usage =
-    "usage: eqtool [--file F] render [--camera SX SY EX EY] [--format png|ppm|svg] -o OUT\n"
-    "       (OUT.png, OUT.ppm or OUT.svg; - for standard output)\n";
+    "usage: eqtool [--file F] render [--camera SX SY EX EY] [--scale K] [--format png|ppm|svg]\n"
+    "       -o OUT   (OUT.png, OUT.ppm or OUT.svg; - for standard output; K 1 to 8)\n";
 
 // A format by its name or a file name's extension, in any case.
 Format format_named(std::string name) {
@@ -98,6 +100,20 @@ bool parse(const Args& a, RenderArgs& r, std::string& why) {
         why = "--format takes png, ppm or svg, not '" + escape_text(name) + "'";
         return false;
       }
+    } else if (a[i] == "--scale" || a[i].starts_with("--scale=")) {
+      const bool joined = a[i] != "--scale";
+      if (!joined && ++i == a.size()) {
+        why = "--scale needs a whole number from 1 to " + std::to_string(max_scale);
+        return false;
+      }
+      const std::string k = joined ? a[i].substr(8) : a[i];
+      std::int32_t n = 0;
+      if (!int32_arg(k, n) || n < 1 || n > max_scale) {
+        why = "--scale takes a whole number from 1 to " + std::to_string(max_scale) + ", not '" +
+              escape_text(k) + "'";
+        return false;
+      }
+      r.scale = n;
     } else if (a[i] == "--camera") {
       std::int32_t* corner[] = {&r.cam.startx, &r.cam.starty, &r.cam.endx, &r.cam.endy};
       for (std::int32_t* v : corner) {
@@ -143,7 +159,7 @@ Format out_format(const RenderArgs& r) {
 
 // Writes the picture to the open stream f and flushes it; true when all of
 // it was written (errno tells why not).
-bool write_picture(const Screen& s, Format format, std::FILE* f) {
+bool write_picture(const Picture& s, Format format, std::FILE* f) {
   if (format == Format::png) return write_png(s, f);
   const std::string bytes = format == Format::svg ? svg_picture(s) : ppm_picture(s);
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -163,7 +179,7 @@ std::string reason(int err) {
 // is not ours to remove when the write fails. A link that leads nowhere is
 // refused: a render run where others can plant links makes no file where one
 // points. Returns "" when done, else what to tell the user.
-std::string write_out(const Screen& s, Format format, const std::string& out) {
+std::string write_out(const Picture& s, Format format, const std::string& out) {
   if (out == "-") {
     if (write_picture(s, format, stdout)) return "";
     const int err = errno;
@@ -318,7 +334,8 @@ int tool_render(const std::string& file, const Args& args) {
     said.push_back(m);
   }
   if (!said.empty()) return 1;
-  if (const std::string why = write_out(c.screen, format, r.out); !why.empty()) {
+  if (const std::string why = write_out(picture_of(c.screen, r.scale), format, r.out);
+      !why.empty()) {
     std::fprintf(stderr, "eqtool: %s\n", why.c_str());
     return 1;
   }

@@ -1,22 +1,28 @@
-// eqtool list/add/remove/clear/undo: the equation store from the command
-// line, through the same store operations as the menu program. add, remove,
-// clear and undo take the writers' lock; list only reads and takes none.
+// eqtool list/add/edit/remove/clear/undo: the equation store from the
+// command line, through the same store operations as the menu program. add,
+// edit, remove, clear and undo take the writers' lock; list only reads and
+// takes none.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "eqn/typed.h"
 #include "menu/store.h"
 #include "os/streams.h"
+#include "tool/add_input.h"
 #include "tool/args.h"
 #include "tool/blur.h"
 #include "tool/escape.h"
 #include "tool/json.h"
+#include "tool/record.h"
 #include "tool/tool.h"
-#include "tool/warn.h"
 
 namespace eq {
 
@@ -28,48 +34,6 @@ bool whole_int(const std::string& s, long long& v) {
   char* e = nullptr;
   v = std::strtoll(s.c_str(), &e, 10);
   return errno == 0 && *e == '\0';
-}
-
-// Reads the equation argument into text: escapes read back, no control
-// byte, room in the record, and drawable as typed or read as arithmetic
-// (t says which). Says why when it is not.
-bool equation_arg(const std::string& arg, Typed& t) {
-  std::string text;
-  if (arg.empty()) {
-    std::fputs("eqtool: the equation is empty\n", stderr);
-    return false;
-  }
-  for (std::size_t i = 0; i < arg.size(); ++i) {
-    const auto ch = static_cast<unsigned char>(arg[i]);
-    if (ch < 0x20 || ch == 0x7F) {
-      std::fprintf(stderr,
-                   "eqtool: the equation holds the control byte 0x%02x at character %zu: "
-                   "write it as %s\n",
-                   ch, i + 1, escape_text(arg.substr(i, 1)).c_str());
-      return false;
-    }
-  }
-  std::size_t bad = 0;
-  if (!unescape_text(arg, text, bad)) {
-    std::fprintf(stderr,
-                 "eqtool: the backslash at character %zu of the equation starts none of the "
-                 "escapes \\\\, \\t, \\n, \\xHH\n",
-                 bad + 1);
-    return false;
-  }
-  if (text.find('\0') != std::string::npos) {
-    std::fputs("eqtool: the equation cannot hold the byte \\x00: it would end the text\n", stderr);
-    return false;
-  }
-  if (text.size() >= eqn_size) {
-    std::fprintf(stderr, "eqtool: the equation has %zu characters: at most 200 fit\n", text.size());
-    return false;
-  }
-  t = read_typed(text, Superscripts::utf8, escape_text);
-  if (t.how != How::refused) return true;
-  std::fprintf(stderr, "eqtool: %s\n", t.refusal.c_str());
-  if (!t.hint.empty()) std::fprintf(stderr, "eqtool: %s\n", t.hint.c_str());
-  return false;
 }
 
 // Opens the store; list reads it without a lock, the others write, waiting
@@ -105,7 +69,7 @@ std::string piece_said(const Store& st) {
   return piece_line(p);
 }
 
-// Says what became of a trailing piece that an add, remove or clear met.
+// Says what became of a trailing piece that an add, edit, remove or clear met.
 void say_piece(const Store& st) {
   if (st.piece.bytes > 0) std::fprintf(stderr, "eqtool: %s\n", piece_said(st).c_str());
 }
@@ -149,29 +113,24 @@ int list(Store& st, ListForm form) {
   return 0;
 }
 
-int add(Store& st, const Args& a) {
-  eqns ss{};
-  Typed t;
-  if (!equation_arg(a[0], t)) return 1;
-  if (!blur_arg(a[1], ss.blur)) {
-    std::fprintf(stderr, "eqtool: the blur '%s' is not a number\n", escape_text(a[1]).c_str());
-    return 1;
-  }
-  std::int16_t color = 0;
-  if (!colour_arg(a[2], color)) {
-    std::fprintf(stderr, "eqtool: the colour '%s' is not a code from 0 to 15 or one of %s\n",
-                 escape_text(a[2]).c_str(), colour_names_line().c_str());
-    return 1;
-  }
-  if (t.how == How::read_as) {
-    std::fprintf(stderr, "eqtool: %s\n", read_as_line(t, escape_text).c_str());
-    if (!t.hint.empty()) std::fprintf(stderr, "eqtool: %s\n", t.hint.c_str());
-  }
-  for (const std::string& w : add_warnings(a[1], ss.blur, color))
-    std::fprintf(stderr, "eqtool: %s\n", w.c_str());
-  // Stored as the menu stores it, so that a listed store is copied whole.
-  std::memcpy(ss.eqn, t.text.c_str(), t.text.size() + 1);
-  ss.color = color;
+// Tells each line of what making records said, after "eqtool: ".
+void say(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) std::fprintf(stderr, "eqtool: %s\n", l.c_str());
+}
+
+// Makes the record of add's three arguments (once the store is open, so
+// that a store that cannot be is told first); false (after saying why) when
+// it is refused.
+bool record_args(const Args& a, eqns& ss) {
+  std::string bytes;
+  Said said;
+  const bool made = typed_equation(a[0], bytes, said) &&
+                    make_record(bytes, Superscripts::utf8, a[1], a[2], ss, said);
+  say(made ? said.warnings : said.refusal);
+  return made;
+}
+
+int add(Store& st, const eqns& ss) {
   if (!append_record(st, ss)) {
     std::fputs("eqtool: the equation could not be written: not added\n", stderr);
     return 1;
@@ -179,35 +138,99 @@ int add(Store& st, const Args& a) {
   return 0;
 }
 
-int remove(Store& st, long long n) {
-  eqns ss{};
+// The most bad lines of add - told one by one; a file that is no list of
+// equations at all would otherwise bury the terminal.
+constexpr std::size_t told_lines = 20;
+
+// add -: the records of every line of standard input, read and checked
+// before the store is opened, so that the lock is not held while a person
+// types and a bad line stores nothing. False (after saying why) on a
+// refusal.
+bool read_records(AddInput& in) {
+  if (isatty(STDIN_FILENO) == 1)
+    std::fputs("eqtool: add: reading EQN BLUR COLOUR lines from standard input (Ctrl+D ends)\n",
+               stderr);
+  std::string text;
+  char buf[65536];
+  // Until the end is seen once: at a terminal, Ctrl+D at the start of a line
+  // ends the input, and another read would wait for more.
+  while (!std::feof(stdin) && !std::ferror(stdin))
+    text.append(buf, std::fread(buf, 1, sizeof buf, stdin));
+  if (std::ferror(stdin)) {
+    std::fprintf(stderr, "eqtool: cannot read standard input: %s: nothing added\n",
+                 std::strerror(errno));
+    return false;
+  }
+  in = read_add_input(text);
+  if (in.refused.empty()) return true;
+  const std::size_t told = std::min(in.refused.size(), told_lines);
+  say(std::vector<std::string>(in.refused.begin(), in.refused.begin() + static_cast<long>(told)));
+  if (told < in.refused.size())
+    std::fprintf(stderr, "eqtool: and %zu more\n", in.refused.size() - told);
+  std::fputs("eqtool: nothing added\n", stderr);
+  return false;
+}
+
+int add_all(Store& st, const AddInput& in) {
+  say(in.warnings);
+  if (!append_records(st, in.recs.data(), in.recs.size())) {
+    std::fputs("eqtool: the equations could not be written: none added\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// Reads the first n records, so that the nth is the one read last; false
+// (after saying so) when the store has fewer.
+bool seek_record(Store& st, long long n, eqns& ss) {
   rewind_store(st);
   for (long long i = 0; i < n; ++i) {
     if (!read_record(st, ss)) {
       std::fprintf(stderr, "eqtool: there is no equation %lld\n", n);
-      return 1;
+      return false;
     }
   }
-  switch (remove_one(st, ss)) {
+  return true;
+}
+
+// Tells what a rewrite of the store through its work file did; `nothing`
+// says what did not happen ("nothing removed").
+int rewritten(const Store& st, RemoveResult r, const char* nothing) {
+  switch (r) {
     case RemoveResult::ok:
       say_piece(st);
       return 0;
     case RemoveResult::no_temp:
-      std::fprintf(stderr, "eqtool: %s cannot be created: nothing removed\n",
-                   escape_text(st.temp_path).c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be created: %s\n", escape_text(st.temp_path).c_str(),
+                   nothing);
       return 1;
     case RemoveResult::no_piece:
-      std::fprintf(stderr, "eqtool: %s: nothing removed\n", piece_said(st).c_str());
+      std::fprintf(stderr, "eqtool: %s: %s\n", piece_said(st).c_str(), nothing);
       return 1;
     case RemoveResult::no_undo:
-      std::fprintf(stderr, "eqtool: %s cannot be made: nothing removed\n",
-                   escape_text(undo_file(st)).c_str());
+      std::fprintf(stderr, "eqtool: %s cannot be made: %s\n", escape_text(undo_file(st)).c_str(),
+                   nothing);
       return 1;
     case RemoveResult::write_failed:
       break;
   }
-  std::fputs("eqtool: the store could not be rewritten: nothing removed\n", stderr);
+  std::fprintf(stderr, "eqtool: the store could not be rewritten: %s\n", nothing);
   return 1;
+}
+
+int remove(Store& st, long long n) {
+  eqns ss{};
+  if (!seek_record(st, n, ss)) return 1;
+  return rewritten(st, remove_one(st, ss), "nothing removed");
+}
+
+// edit N EQN BLUR COLOUR: the nth record replaced in its place, with the
+// same safety and undo file as a remove.
+int edit(Store& st, long long n, const Args& a) {
+  eqns with{}, ss{};
+  if (!record_args(Args(a.begin() + 1, a.end()), with)) return 1;
+  if (!seek_record(st, n, ss)) return 1;
+  return rewritten(st, replace_one(st, ss, with), "nothing changed");
 }
 
 int clear(Store& st) {
@@ -253,8 +276,13 @@ int undo(Store& st) {
 
 // A wrong count of arguments: the first one too many, or what is missing.
 int usage(const std::string& cmd, const Args& args, std::size_t want) {
-  const char* what = cmd == "add" ? " EQN BLUR COLOUR" : cmd == "remove" ? " N" : "";
-  const std::string line = "usage: eqtool [--file F] " + cmd + what + "\n";
+  const char* what = cmd == "add"      ? " EQN BLUR COLOUR"
+                     : cmd == "remove" ? " N"
+                     : cmd == "edit"   ? " N EQN BLUR COLOUR"
+                                       : "";
+  std::string line = "usage: eqtool [--file F] " + cmd + what + "\n";
+  if (cmd == "add")
+    line += "       eqtool [--file F] add -   (the lines EQN BLUR COLOUR from stdin)\n";
   if (args.size() > want)
     return usage_error("unexpected argument '" + escape_text(args[want]) + "'", line.c_str());
   return usage_error(cmd + " needs" + what, line.c_str());
@@ -281,22 +309,32 @@ int list_command(const std::string& file, const Args& args) {
 
 int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait) {
   if (cmd == "list") return list_command(file, args);
-  const std::size_t want = cmd == "add" ? 3 : cmd == "remove" ? 1 : 0;
+  const bool from_stdin = cmd == "add" && !args.empty() && args[0] == "-";
+  const std::size_t want = from_stdin        ? 1
+                           : cmd == "add"    ? 3
+                           : cmd == "remove" ? 1
+                           : cmd == "edit"   ? 4
+                                             : 0;
   if (args.size() != want) return usage(cmd, args, want);
   long long n = 0;
-  if (cmd == "remove" && (!whole_int(args[0], n) || n < 1)) {
+  if ((cmd == "remove" || cmd == "edit") && (!whole_int(args[0], n) || n < 1)) {
     std::fprintf(stderr, "eqtool: '%s' is not an equation number (1, 2, ...)\n",
                  escape_text(args[0]).c_str());
     return 2;
   }
+  AddInput in;
+  if (from_stdin && !read_records(in)) return 1;
   Store st;
   if (!open(st, file, Access::update, wait)) return 1;
   if (cmd == "add") {
-    int status = add(st, args);
+    eqns ss{};
+    if (!from_stdin && !record_args(args, ss)) return 1;
+    const int status = from_stdin ? add_all(st, in) : add(st, ss);
     say_piece(st);
     return status;
   }
   if (cmd == "remove") return remove(st, n);
+  if (cmd == "edit") return edit(st, n, args);
   if (cmd == "undo") return undo(st);
   return clear(st);
 }

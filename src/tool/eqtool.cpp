@@ -18,20 +18,24 @@ constexpr const char* usage =
     "  list [--names | --json]   print the stored equations: N, text, blur, colour\n"
     "                            (--names: the colour's name; --json: a JSON array)\n"
     "  add EQN BLUR COLOUR       store an equation; COLOUR 0 to 15 or a name (LtRed)\n"
+    "  add -                     store the equations of standard input, all or none: lines\n"
+    "                            EQN BLUR COLOUR, JSON objects a line, or list --json's array\n"
+    "  edit N EQN BLUR COLOUR    replace the Nth equation in its place\n"
     "  remove N                  remove the Nth equation\n"
     "  clear                     remove all equations\n"
-    "  undo                      bring back what the last remove or clear (or the menu's\n"
-    "                            choice 3 or 6) removed; a second undo redoes it\n"
+    "  undo                      bring back what the last edit, remove or clear (or the\n"
+    "                            menu's choice 3 or 6) changed; a second undo redoes it\n"
     "  eval TEXT [X Y]           value of one side (X Y lines from stdin without a point)\n"
     "  test EQN [X Y] BLUR       1 if the equation holds at the point, else 0\n"
     "  explain EQN [BLUR [COLOUR]]  how the equation is read, pair by pair\n"
-    "  render [--camera SX SY EX EY] [--format png|ppm|svg] -o OUT\n"
+    "  render [--camera SX SY EX EY] [--scale K] [--format png|ppm|svg] -o OUT\n"
     "                            draw the figure view into OUT.png, OUT.ppm or OUT.svg\n"
-    "                            (- for stdout; --camera=SX,SY,EX,EY too)\n"
+    "                            (- for stdout; --camera=SX,SY,EX,EY too), each pixel\n"
+    "                            K x K (1 to 8)\n"
     "options (before or after the command):\n"
     "  --file F, --file=F        the store (default: eqns.dat in the current folder)\n"
-    "  --wait[=SECONDS]          add, remove, clear, undo: wait for another writer's lock\n"
-    "                            (at most SECONDS) instead of refusing at once\n"
+    "  --wait[=SECONDS]          add, edit, remove, clear, undo: wait for another writer's\n"
+    "                            lock (at most SECONDS) instead of refusing at once\n"
     "  -h, --help                this text\n"
     "  --version                 the version\n";
 
@@ -50,7 +54,8 @@ int run(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  if (cmd == "list" || cmd == "add" || cmd == "remove" || cmd == "clear" || cmd == "undo")
+  if (cmd == "list" || cmd == "add" || cmd == "edit" || cmd == "remove" || cmd == "clear" ||
+      cmd == "undo")
     return eq::tool_store(cmd, o.file, o.rest, o.wait);
   if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, o.rest);
   if (cmd == "explain") return eq::tool_explain(o.rest);

@@ -9,7 +9,7 @@ namespace eq {
 
 using Args = std::vector<std::string>;
 
-// list, add, remove, clear: the equation store in file. A writer waits for
+// list, add, edit, remove, clear, undo: the equation store in file. A writer waits for
 // another writer's lock up to wait seconds (see open_store).
 int tool_store(const std::string& cmd, const std::string& file, const Args& args, double wait);
 // eval and test: one side, or one equation, at points.
