@@ -25,14 +25,14 @@ bool is_blank(unsigned char ch) {
 // last character, Enter ends the line. Extended keys are ignored. The end of
 // input ends a line that holds something as Enter would (a script's last line
 // often has no line feed); an empty line has nothing to give, so the end goes on.
-std::string edit_line(Ctx& c) {
+std::string edit_line(Ctx& ctx) {
   std::string s;
   for (;;) {
     int k = 0;
     try {
-      k = getch(c);
+      k = getch(ctx);
       if (k == key::extended) {
-        getch(c);  // the extended code of a key without a character
+        getch(ctx);  // the extended code of a key without a character
         continue;
       }
     } catch (const EndOfInput&) {
@@ -40,13 +40,13 @@ std::string edit_line(Ctx& c) {
       k = key::enter;  // a last line without its Enter
     }
     if (k == key::enter) {
-      print(c, "\n");
+      print(ctx, "\n");
       return s;
     }
     if (k == key::backspace) {
       if (!s.empty()) {
         s.pop_back();
-        print(c, "\b \b");
+        print(ctx, "\b \b");
       }
       continue;
     }
@@ -54,18 +54,19 @@ std::string edit_line(Ctx& c) {
     if (k < 32 || k == 127) continue;
     if (s.size() >= max_line) continue;
     s.push_back(static_cast<char>(k));
-    print(c, std::string_view(&s.back(), 1));
+    print(ctx, std::string_view(&s.back(), 1));
   }
 }
 
 // Skips blanks and empty lines, typing new lines as needed, so that the
 // buffer's next byte starts a field.
-void skip_blanks(Ctx& c) {
+void skip_blanks(Ctx& ctx) {
   for (;;) {
-    while (c.pos < c.line.size() && is_blank(static_cast<unsigned char>(c.line[c.pos]))) ++c.pos;
-    if (c.pos < c.line.size()) return;
-    c.line = edit_line(c);
-    c.pos = 0;
+    while (ctx.pos < ctx.line.size() && is_blank(static_cast<unsigned char>(ctx.line[ctx.pos])))
+      ++ctx.pos;
+    if (ctx.pos < ctx.line.size()) return;
+    ctx.line = edit_line(ctx);
+    ctx.pos = 0;
   }
 }
 
@@ -75,19 +76,19 @@ void skip_blanks(Ctx& c) {
   throw ProgramEnd{status};
 }
 
-void clrscr(Ctx& c) {
-  c.plat.clear_text();
+void clrscr(Ctx& ctx) {
+  ctx.plat.clear_text();
 }
 
-void print(Ctx& c, std::string_view bytes) {
-  if (c.screen.on) {
-    draw_text(c.screen, bytes);
+void print(Ctx& ctx, std::string_view bytes) {
+  if (ctx.screen.on) {
+    draw_text(ctx.screen, bytes);
   } else {
-    c.plat.write_text(bytes);
+    ctx.plat.write_text(bytes);
   }
 }
 
-void printfmt(Ctx& c, const char* fmt, ...) {
+void printfmt(Ctx& ctx, const char* fmt, ...) {
   char small[512];
   std::va_list ap;
   va_start(ap, fmt);
@@ -101,40 +102,41 @@ void printfmt(Ctx& c, const char* fmt, ...) {
   }
   if (static_cast<std::size_t>(n) < sizeof small) {
     va_end(ap2);
-    print(c, std::string_view(small, static_cast<std::size_t>(n)));
+    print(ctx, std::string_view(small, static_cast<std::size_t>(n)));
     return;
   }
   std::vector<char> big(static_cast<std::size_t>(n) + 1);
   std::vsnprintf(big.data(), big.size(), fmt, ap2);
   va_end(ap2);
-  print(c, std::string_view(big.data(), static_cast<std::size_t>(n)));
+  print(ctx, std::string_view(big.data(), static_cast<std::size_t>(n)));
 }
 
-void print_glyphs(Ctx& c, std::string_view bytes) {
-  if (c.screen.on) {
-    draw_glyphs(c.screen, bytes);
+void print_glyphs(Ctx& ctx, std::string_view bytes) {
+  if (ctx.screen.on) {
+    draw_glyphs(ctx.screen, bytes);
   } else {
-    c.plat.write_glyphs(bytes);
+    ctx.plat.write_glyphs(bytes);
   }
 }
 
-int getch(Ctx& c) {
-  show_screen(c);
-  return c.plat.read_key();
+int getch(Ctx& ctx) {
+  show_screen(ctx);
+  return ctx.plat.read_key();
 }
 
-int getche(Ctx& c) {
-  int k = getch(c);
+int getche(Ctx& ctx) {
+  int k = getch(ctx);
   char ch = static_cast<char>(k);
-  print(c, std::string_view(&ch, 1));
+  print(ctx, std::string_view(&ch, 1));
   return k;
 }
 
-void scan_word(Ctx& c, std::string& word) {
-  skip_blanks(c);
-  std::size_t b = c.pos;
-  while (c.pos < c.line.size() && !is_blank(static_cast<unsigned char>(c.line[c.pos]))) ++c.pos;
-  word.assign(c.line, b, c.pos - b);
+void scan_word(Ctx& ctx, std::string& word) {
+  skip_blanks(ctx);
+  std::size_t b = ctx.pos;
+  while (ctx.pos < ctx.line.size() && !is_blank(static_cast<unsigned char>(ctx.line[ctx.pos])))
+    ++ctx.pos;
+  word.assign(ctx.line, b, ctx.pos - b);
 }
 
 std::size_t float_at(const char* s, float& v) {
@@ -145,73 +147,73 @@ std::size_t float_at(const char* s, float& v) {
   return static_cast<std::size_t>(e - s);
 }
 
-bool scan_float(Ctx& c, float& v) {
-  skip_blanks(c);
-  const std::size_t n = float_at(c.line.c_str() + c.pos, v);
-  c.pos += n;
+bool scan_float(Ctx& ctx, float& v) {
+  skip_blanks(ctx);
+  const std::size_t n = float_at(ctx.line.c_str() + ctx.pos, v);
+  ctx.pos += n;
   return n > 0;
 }
 
-bool scan_int(Ctx& c, std::int32_t& v) {
-  skip_blanks(c);
-  std::size_t i = c.pos;
+bool scan_int(Ctx& ctx, std::int32_t& v) {
+  skip_blanks(ctx);
+  std::size_t i = ctx.pos;
   bool neg = false;
-  if (i < c.line.size() && (c.line[i] == '+' || c.line[i] == '-')) neg = c.line[i++] == '-';
+  if (i < ctx.line.size() && (ctx.line[i] == '+' || ctx.line[i] == '-')) neg = ctx.line[i++] == '-';
   std::size_t digits = i;
   std::uint64_t mag = 0;
-  while (i < c.line.size() && c.line[i] >= '0' && c.line[i] <= '9') {
-    if (mag <= (std::uint64_t{1} << 32)) mag = mag * 10 + static_cast<unsigned>(c.line[i] - '0');
+  while (i < ctx.line.size() && ctx.line[i] >= '0' && ctx.line[i] <= '9') {
+    if (mag <= (std::uint64_t{1} << 32)) mag = mag * 10 + static_cast<unsigned>(ctx.line[i] - '0');
     ++i;
   }
   if (i == digits) return false;
   if (mag > (neg ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
   v = neg ? static_cast<std::int32_t>(-static_cast<std::int64_t>(mag))
           : static_cast<std::int32_t>(mag);
-  c.pos = i;
+  ctx.pos = i;
   return true;
 }
 
-bool scan_comma(Ctx& c) {
-  std::size_t i = c.pos;
-  while (i < c.line.size() && is_blank(static_cast<unsigned char>(c.line[i]))) ++i;
-  if (i == c.line.size() || c.line[i] != ',') return false;
-  c.pos = i + 1;
+bool scan_comma(Ctx& ctx) {
+  std::size_t i = ctx.pos;
+  while (i < ctx.line.size() && is_blank(static_cast<unsigned char>(ctx.line[i]))) ++i;
+  if (i == ctx.line.size() || ctx.line[i] != ',') return false;
+  ctx.pos = i + 1;
   return true;
 }
 
-void discard_input(Ctx& c) {
-  c.line.clear();
-  c.pos = 0;
+void discard_input(Ctx& ctx) {
+  ctx.line.clear();
+  ctx.pos = 0;
 }
 
-std::string_view unread_input(const Ctx& c) {
-  return std::string_view(c.line).substr(std::min(c.pos, c.line.size()));
+std::string_view unread_input(const Ctx& ctx) {
+  return std::string_view(ctx.line).substr(std::min(ctx.pos, ctx.line.size()));
 }
 
-void sound(Ctx& c, unsigned hz) {
-  c.plat.sound(hz);
+void sound(Ctx& ctx, unsigned hz) {
+  ctx.plat.sound(hz);
 }
-void nosound(Ctx& c) {
-  c.plat.nosound();
+void nosound(Ctx& ctx) {
+  ctx.plat.nosound();
 }
-void delay(Ctx& c, unsigned ms) {
-  show_screen(c);
-  c.plat.delay(ms);
+void delay(Ctx& ctx, unsigned ms) {
+  show_screen(ctx);
+  ctx.plat.delay(ms);
 }
 
-void show_screen(Ctx& c) {
-  if (c.screen.on && c.screen.dirty) {
-    c.plat.present(c.screen);
-    c.screen.dirty = false;
+void show_screen(Ctx& ctx) {
+  if (ctx.screen.on && ctx.screen.dirty) {
+    ctx.plat.present(ctx.screen);
+    ctx.screen.dirty = false;
   }
 }
 
-void show_status(Ctx& c, const Status& parts) {
-  c.plat.status(parts);
+void show_status(Ctx& ctx, const Status& parts) {
+  ctx.plat.status(parts);
 }
 
-std::uint64_t now_ms(Ctx& c) {
-  return c.plat.now_ms();
+std::uint64_t now_ms(Ctx& ctx) {
+  return ctx.plat.now_ms();
 }
 
 }  // namespace eq

@@ -36,21 +36,21 @@ struct ProgramEnd {
 [[noreturn]] void end_program(int status);
 
 // Blanks the text console and puts the cursor top left.
-void clrscr(Ctx& c);
+void clrscr(Ctx& ctx);
 // Prints code page 437 bytes as they are, control bytes keeping their
 // meaning: on the graphics screen while it is on, else on the text console.
-void print(Ctx& c, std::string_view bytes);
+void print(Ctx& ctx, std::string_view bytes);
 // Prints bytes that came from a file or a user: each one shows as its code
 // page 437 glyph, so none of them acts as a control (a line feed shows as the
 // inverse circle, ESC as a left arrow).
-void print_glyphs(Ctx& c, std::string_view bytes);
+void print_glyphs(Ctx& ctx, std::string_view bytes);
 // Prints a formatted message; the program uses %s, %c, %d, %ld, %zu and %f.
-[[gnu::format(printf, 2, 3)]] void printfmt(Ctx& c, const char* fmt, ...);
+[[gnu::format(printf, 2, 3)]] void printfmt(Ctx& ctx, const char* fmt, ...);
 
 // The next key code, waiting for one and showing the graphics screen first:
 // getch shows nothing of the key, getche prints its byte as well.
-int getch(Ctx& c);
-int getche(Ctx& c);
+int getch(Ctx& ctx);
+int getche(Ctx& ctx);
 
 // Typed answers, read from the line buffer as scanf reads them: blanks and
 // empty lines are skipped (a new line is typed when the buffer runs out), and
@@ -58,9 +58,9 @@ int getche(Ctx& c);
 // the input ends in the middle of a typed line, that line counts as ended by
 // Enter; the read after it meets the end.
 // One word: the bytes up to the next blank.
-void scan_word(Ctx& c, std::string& word);
+void scan_word(Ctx& ctx, std::string& word);
 // A decimal or hexadecimal floating-point number, as strtof reads one.
-bool scan_float(Ctx& c, float& v);
+bool scan_float(Ctx& ctx, float& v);
 // The conversion scan_float makes, for whoever must read a float exactly as
 // the menu does: the number at the start of s (blanks before it skipped) as
 // strtof reads it, "inf", "nan" and "nan(0x...)" included, a value beyond
@@ -69,29 +69,29 @@ bool scan_float(Ctx& c, float& v);
 std::size_t float_at(const char* s, float& v);
 // A whole number with an optional sign; one outside the signed 32-bit range
 // does not match and stays unread, like a non-number.
-bool scan_int(Ctx& c, std::int32_t& v);
+bool scan_int(Ctx& ctx, std::int32_t& v);
 // Takes a comma that follows on the typed line, blanks around it included, so
 // that "-100,100" answers two number prompts; never waits for a new line.
 // Returns whether there was one.
-bool scan_comma(Ctx& c);
+bool scan_comma(Ctx& ctx);
 
 // Drops what is left of the typed line, so the next read asks for a new one.
-void discard_input(Ctx& c);
+void discard_input(Ctx& ctx);
 // What is left unread of the typed line, never waiting for one.
-std::string_view unread_input(const Ctx& c);
+std::string_view unread_input(const Ctx& ctx);
 
 // The speaker. delay first shows pending changes of the graphics screen, so
 // that what was drawn is seen while the program waits.
-void sound(Ctx& c, unsigned hz);
-void nosound(Ctx& c);
-void delay(Ctx& c, unsigned ms);
+void sound(Ctx& ctx, unsigned hz);
+void nosound(Ctx& ctx);
+void delay(Ctx& ctx, unsigned ms);
 
 // Shows the graphics screen if it changed since it was last shown.
-void show_screen(Ctx& c);
+void show_screen(Ctx& ctx);
 
 // A line about the picture, shown outside it while graphics is on.
-void show_status(Ctx& c, const Status& parts);
+void show_status(Ctx& ctx, const Status& parts);
 // Milliseconds on the back end's steady clock.
-std::uint64_t now_ms(Ctx& c);
+std::uint64_t now_ms(Ctx& ctx);
 
 }  // namespace eq

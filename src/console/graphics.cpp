@@ -3,27 +3,27 @@
 
 namespace eq {
 
-bool initgraph(Ctx& c) {
-  if (!c.plat.open_graphics()) return false;
-  c.screen.on = true;
-  clear_screen(c.screen);
+bool initgraph(Ctx& ctx) {
+  if (!ctx.plat.open_graphics()) return false;
+  ctx.screen.on = true;
+  clear_screen(ctx.screen);
   return true;
 }
 
-void closegraph(Ctx& c) {
-  if (!c.screen.on) return;
-  c.screen.on = false;
-  c.plat.close_graphics();
+void closegraph(Ctx& ctx) {
+  if (!ctx.screen.on) return;
+  ctx.screen.on = false;
+  ctx.plat.close_graphics();
 }
 
-void cleardevice(Ctx& c) {
-  clear_screen(c.screen);
+void cleardevice(Ctx& ctx) {
+  clear_screen(ctx.screen);
 }
 
-std::int16_t detect(Ctx& c) {
-  if (!initgraph(c)) {
-    print(c, "\nGraphics Adapter Not Found...\n\tPress any Key to EXIT...");
-    getch(c);
+std::int16_t detect(Ctx& ctx) {
+  if (!initgraph(ctx)) {
+    print(ctx, "\nGraphics Adapter Not Found...\n\tPress any Key to EXIT...");
+    getch(ctx);
     return 0;
   }
   return 1;

@@ -81,12 +81,13 @@ Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, s
 
 }  // namespace
 
-void next_generation(RasterCache& k) {
-  const std::size_t kept = k.used_now;  // the redraw that ends now is kept whole
-  ++k.generation;  // wraps after 2^32 redraws: a figure then taken for a recent one is kept longer
-  k.used_now = 0;
-  if (k.figs.size() - kept > max_compiled)
-    std::erase_if(k.figs, [&](const auto& e) { return e.second.used != k.generation - 1; });
+void next_generation(RasterCache& cache) {
+  const std::size_t kept = cache.used_now;  // the redraw that ends now is kept whole
+  ++cache.generation;  // wraps after 2^32 redraws: a figure then taken for a recent one is kept
+                       // longer
+  cache.used_now = 0;
+  if (cache.figs.size() - kept > max_compiled)
+    std::erase_if(cache.figs, [&](const auto& e) { return e.second.used != cache.generation - 1; });
 }
 
 Drawn main1(const Canvas& canvas, std::int32_t startx, std::int32_t starty, std::int32_t endx,

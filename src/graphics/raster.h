@@ -59,7 +59,7 @@ struct RasterCache {
 
 // Starts a redraw's generation: figures last used two generations ago or
 // earlier are given up when there are more of them than the cache keeps.
-void next_generation(RasterCache& k);
+void next_generation(RasterCache& cache);
 
 // Told how far a walk has come: called now and then on the thread that
 // started it, between pieces of the walk, with the column groups claimed so

@@ -24,17 +24,17 @@ Status view_status(const Camera& cam);
 // file order, each with its own text, blur and colour. A redraw that takes
 // more than half a second shows its progress in the status line meanwhile;
 // the status line tells the camera at the end.
-void redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss);
+void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss);
 
 // The view's key map: changes the camera for a camera key (or none for Enter)
 // and returns true when the key redraws.
 bool camera_key(Camera& cam, int code);
 
 // Choice 4. Ends the program when graphics cannot start.
-void figure_view(Ctx& c, Camera& cam, Store& st, eqns& ss, char& ch);
+void figure_view(Ctx& ctx, Camera& cam, Store& st, eqns& ss, char& ch);
 // Choice 5: shows the camera and lets the user type a new one.
-void camera_dialog(Ctx& c, Camera& cam, char& ch);
+void camera_dialog(Ctx& ctx, Camera& cam, char& ch);
 // Choice 7: back to the start-up camera.
-void camera_reset(Ctx& c, Camera& cam);
+void camera_reset(Ctx& ctx, Camera& cam);
 
 }  // namespace eq
