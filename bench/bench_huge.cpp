@@ -4,8 +4,9 @@
 // and x_literal says how many times faster than it a redraw is (below 1:
 // slower). Arguments: the window's growth each way around its centre (1 is
 // the default window, one point a pixel) and the threads the pool runs; the
-// figure counts; and eqtool render of the default window as a whole process
-// against eqtool --version, which is only the process's start.
+// figure counts; and eqtool render of the default window and of the one ten
+// times larger each way as a whole process against eqtool --version, which
+// is only the process's start (per_literal: its time over the literal walk's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,12 +97,21 @@ std::vector<std::string> many_texts(int n) {
   return out;
 }
 
+// The blur of figure i of many_texts: 0 to 80, but below half the divisor
+// of a remainder, which would pass at every point from its divisor less one
+// on and hide every figure before it.
+float many_blur(std::size_t i) {
+  const int blur = static_cast<int>(i % 5 * 20);
+  if (i % 6 != 3) return static_cast<float>(blur);
+  const int divisor = static_cast<int>(i % 97 + 2);
+  return static_cast<float>(std::min(blur, (divisor - 1) / 2));
+}
+
 void BM_many(benchmark::State& state) {
   const std::vector<std::string> texts = many_texts(static_cast<int>(state.range(0)));
   std::vector<Figure> figs{figures[0], figures[1]};
   for (std::size_t i = 0; i < texts.size(); ++i)
-    figs.push_back(
-        {texts[i].c_str(), static_cast<float>(i % 5 * 20), static_cast<std::int16_t>(i % 15 + 1)});
+    figs.push_back({texts[i].c_str(), many_blur(i), static_cast<std::int16_t>(i % 15 + 1)});
   stock::redraw_loop(state, stock::default_window, figs, static_cast<unsigned>(state.range(1)));
   set_ratio(state);
 }
@@ -132,16 +142,27 @@ void BM_eqtool(benchmark::State& state) {
     state.SkipWithError("cannot make the store");
     return;
   }
-  const bool render = state.range(0) == 1;
-  const std::vector<std::string> args =
-      render ? std::vector<std::string>{EQTOOL_BIN, "render", "-o", dir.file("out.png")}
-             : std::vector<std::string>{EQTOOL_BIN, "--version"};
+  const long k = state.range(0);  // 0: --version; else the window's growth each way
+  std::vector<std::string> args{EQTOOL_BIN, "--version"};
+  if (k > 0) {
+    const stock::Window w = stock::scaled_window(static_cast<std::int32_t>(k));
+    args = {EQTOOL_BIN,           "render",
+            "--camera",           std::to_string(w.sx),
+            std::to_string(w.sy), std::to_string(w.ex),
+            std::to_string(w.ey), "-o",
+            dir.file("out.png")};
+  }
+  stock::literal_seconds();  // timed before the loop, never inside it
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state)
     if (eqtest::run_program(args, dir.path.string()).status != 0)
       state.SkipWithError("eqtool failed");
-  state.SetLabel(render ? "render" : "--version");
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  state.counters["per_literal"] =
+      secs / static_cast<double>(state.iterations()) / stock::literal_seconds();
+  state.SetLabel(k > 0 ? "render x" + std::to_string(k) : "--version");
 }
-BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace eq
