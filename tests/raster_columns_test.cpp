@@ -3,10 +3,12 @@
 // steeper than a pixel's rows, a parabola turning inside a pixel column,
 // quotients, a centre that wraps part-way across the window, the one
 // difference of -2^31 that passes with a negative blur, and windows across
-// the ends of the range, where a pixel column's world columns are no block.
+// the ends of the range, where a pixel column's world columns are no block;
+// and random explicit stores over random wide windows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "support/picture_check.h"
@@ -49,6 +51,8 @@ const Named cases[] = {
      {with_axes({{"(y)=(x)", -5, 9}}), sx, INT32_MIN + 959, ex, INT32_MAX - 960}},
     {"a window across the ends of the range",
      {with_axes({{"(y)=((x*2)+(1))", 0, 9}}), INT32_MAX - 1310719, sy, INT32_MIN + 1310720, ey}},
+    {"a window whose last column is 2^31 - 1, where squares wrap",
+     {with_axes({{"(y)=(x*x)", 0, 9}}), INT32_MAX - 2621439, sy, INT32_MAX, ey}},
     {"a strip 2^31 - 1 wide and 11 high",
      {with_axes({{"(y)=(x/(200000000))", 0, 9}}), -(1 << 30), 5, (1 << 30) - 2, -5},
      5},
@@ -64,6 +68,25 @@ TEST(RasterColumns, ExplicitFiguresOverWideColumnsMatchTheLiteralWalk) {
       EXPECT_GE(st.pixels, n.least_pixels) << n.why;
     }
   }
+}
+
+// Random explicit stores over wide windows as the fuzzer makes them: bytes 3
+// and 4 of an input choose a window of many points a pixel both ways and
+// explicit figures alone.
+TEST(RasterColumns, RandomExplicitStoresOverWideWindowsMatchTheLiteralWalk) {
+  std::mt19937_64 g(4096);
+  int sampled = 0;
+  for (int i = 0; i < 24; ++i) {
+    std::vector<std::uint8_t> bytes(512);
+    for (auto& v : bytes) v = static_cast<std::uint8_t>(g());
+    bytes[3] = 3;
+    bytes[4] = 7;
+    const PictureCase c = gen_picture(bytes.data(), bytes.size(), 20000000);
+    PictureStats st;
+    ASSERT_EQ(check_picture(c, 1000000, i, &st), "") << "case " << i;
+    sampled += !st.whole;  // too many points to walk whole
+  }
+  EXPECT_GT(sampled, 12);
 }
 
 }  // namespace
