@@ -1,10 +1,12 @@
-// Explicit figures over windows whose pixel columns stand for many world
-// columns, against the literal walk at sampled pixels: lines gentle and
+// Explicit figures (y = f(x)) and their mirrors (x = f(y)) over windows whose
+// pixels stand for many world columns or rows, against the literal walk at
+// sampled pixels: lines gentle and
 // steeper than a pixel's rows, a parabola turning inside a pixel column,
 // quotients, a centre that wraps part-way across the window, the one
 // difference of -2^31 that passes with a negative blur, and windows across
 // the ends of the range, where a pixel column's world columns are no block;
-// and random explicit stores over random wide windows.
+// mirrored lines, cubes and parabolas by rows, tall strips; and random
+// explicit and mirrored stores over random wide windows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +55,19 @@ const Named cases[] = {
      {with_axes({{"(y)=((x*2)+(1))", 0, 9}}), INT32_MAX - 1310719, sy, INT32_MIN + 1310720, ey}},
     {"a window whose last column is 2^31 - 1, where squares wrap",
      {with_axes({{"(y)=(x*x)", 0, 9}}), INT32_MAX - 2621439, sy, INT32_MAX, ey}},
+    {"a mirrored line, a column a row", {with_axes({{"(x)=(y)", 0, 10}}), sx, sy, ex, ey}},
+    {"a mirrored cube over a window 300 times the default",
+     {with_axes({{"(x)=(((y*y)*y)/(594))", 3, 9}}), -96000, 72000, 95999, -71999}},
+    {"a mirrored parabola, steeper than a column group, with its turn inside a row group",
+     {with_axes({{"((y*y)*5)=(x+(300000))", 20, 11}}), sx, sy, ex, ey}},
+    {"a mirrored line across the ends of the range",
+     {with_axes({{"(x+(y*3))=(5)", 0, 12}}), sx, INT32_MIN + 959, ex, INT32_MAX - 960}},
+    {"a mirrored line near -2^31 where only the difference of -2^31 passes, near 0",
+     {with_axes({{"(x)=(y-(2147483000))", -1, 12}}), sx, 15360, ex, 1},
+     10},
+    {"a tall strip of rows 2^31 - 1 high",
+     {with_axes({{"(x)=(y/(300000000))", 0, 9}}), -5, (1 << 30) - 1, 5, -(1 << 30) + 1},
+     5},
     {"a strip 2^31 - 1 wide and 11 high",
      {with_axes({{"(y)=(x/(200000000))", 0, 9}}), -(1 << 30), 5, (1 << 30) - 2, -5},
      5},

@@ -162,6 +162,19 @@ Fault compile_equation(std::string_view text, float blur, Equation& out) {
   return Fault::none;
 }
 
+bool transpose_equation(const Equation& e, Equation& out) {
+  out = e;
+  for (Side* side : {&out.left, &out.right})
+    for (Pair& pr : side->pairs)
+      for (Operand* o : {&pr.a, &pr.b}) {
+        if (o->src == Src::x)
+          o->src = Src::y;
+        else if (o->src == Src::y)
+          o->src = Src::x;
+      }
+  return compile_program(out.prog, out.left, out.right);
+}
+
 bool passes(const Equation& e, std::int32_t l, std::int32_t r) {
   return !e.never && wrap_abs(wrap_sub(l, r)) <= e.limit;
 }

@@ -84,6 +84,10 @@ Kernel best_kernel();
 // Every kernel this machine can run, from Kernel::portable up to best_kernel().
 std::span<const Kernel> usable_kernels();
 
+// e with x and y swapped in both sides: out passes at (y, x) exactly where e
+// passes at (x, y). False, with out unusable, should its program not fit.
+bool transpose_equation(const Equation& e, Equation& out);
+
 // Whether sides of values l and r are close enough.
 bool passes(const Equation& e, std::int32_t l, std::int32_t r);
 

@@ -333,9 +333,10 @@ std::string shaped(Bytes& b) {
   }
 }
 
-// A polynomial in x alone, now and then divided by a constant.
-std::string xpoly(Bytes& b) {
-  const char* atoms[] = {"x", "(x*x)", "(x^3)", "((x*x)*x)"};
+// A polynomial in v alone ("x" or "y"), now and then divided by a constant.
+std::string vpoly(Bytes& b, const std::string& v) {
+  const std::string atoms[] = {v, cat({"(", v, "*", v, ")"}), cat({"(", v, "^3)"}),
+                               cat({"((", v, "*", v, ")*", v, ")"})};
   std::string s = atoms[b.u8() % 4];
   for (int t = 1 + b.u8() % 3; t > 1; --t) {
     const std::string k = num(b.scaled(1, 5000));
@@ -351,19 +352,22 @@ std::string xpoly(Bytes& b) {
 }
 
 // An explicit figure: y moved by a side in x, against a side in x or a
-// constant, on either side of the "=" (within ten pairs a side).
+// constant, on either side of the "=" (within ten pairs a side); or its
+// mirror, x moved by a side in y.
 std::string explicit_form(Bytes& b) {
-  const std::string p = xpoly(b), c = num(b.scaled(0, 4000000000u));
+  const bool mirror = b.u8() % 2;
+  const std::string u = mirror ? "x" : "y", v = mirror ? "y" : "x";
+  const std::string p = vpoly(b, v), c = num(b.scaled(0, 4000000000u));
   const std::string k = num(b.scaled(0, 9));
   switch (b.u8() % 4) {
     case 0:
-      return cat({"(y)=(", p, ")"});
+      return cat({"(", u, ")=(", p, ")"});
     case 1:
-      return cat({"(", p, ")=(y)"});
+      return cat({"(", p, ")=(", u, ")"});
     case 2:
-      return cat({"(y+(x*", k, "))=(", c, ")"});
+      return cat({"(", u, "+(", v, "*", k, "))=(", c, ")"});
     default:
-      return cat({"(", c, ")=((", p, ")-y)"});
+      return cat({"(", c, ")=((", p, ")-", u, ")"});
   }
 }
 
@@ -456,8 +460,8 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   const std::uint8_t shape = b.u8() % 8;
   const bool strip = (shape == 1 || shape == 2) && b.u8() % 32 == 31;
   if (strip) nfigs = 1 + nfigs % 2;  // a million points a pixel, for one or two figures
-  // Explicit figures alone, which are walked a few centres a pixel column
-  // however wide: up to 4096 world columns and 64 world rows a pixel,
+  // Explicit figures and their mirrors alone, which are walked a few centres
+  // a pixel column (or row) however wide: up to 4096 world columns and 64 world rows a pixel,
   // whatever bound on points holds for the rest; at least 16 world columns a
   // pixel column, where blocks of columns begin.
   const bool wide_explicit = shape >= 3 && b.u8() % 8 == 7;
