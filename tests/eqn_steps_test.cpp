@@ -156,5 +156,49 @@ TEST(StepsTest, HandPickedBlocks) {
   }
 }
 
+// A mirrored explicit figure (xsign not 0) passes at (x, y) exactly where
+// x passes the blur test against the centre of the figure transposed at y,
+// which the walk by rows reads; the transposed figure is explicit in its y.
+TEST(StepsTest, MirroredFiguresPassAtTheTransposedCentre) {
+  const struct {
+    const char* text;
+    int sign;
+  } cases[] = {
+      {"(x)=(0)", 1},
+      {"(0)=(x)", -1},
+      {"(x)=(((y*y)*y)/(594))", 1},
+      {"((y*y)-(x))=(7)", -1},
+      {"((x+(y*3))-(5))=(y%(7))", 1},
+      {"((x*0)+(y))=(1)", 1},  // x * 0 drops the operator: it is x
+      {"(y)=(x)", -1},         // explicit both ways
+      {"(y)=((x*2)+(10))", 0},
+      {"(x*x)=(4)", 0},
+      {"(x*y)=(5)", 0},
+      {"(x^0)=(1)", 0},
+  };
+  Gen g(5150);
+  for (const auto& k : cases) {
+    for (const float blur : {0.0f, 3.0f, -1.0f, 200.0f}) {
+      SCOPED_TRACE(::testing::Message() << k.text << " blur " << blur);
+      Equation e, t;
+      ASSERT_EQ(compile_equation(k.text, blur, e), Fault::none);
+      ASSERT_EQ(e.prog.xsign, k.sign);
+      if (k.sign == 0) continue;
+      ASSERT_TRUE(transpose_equation(e, t));
+      ASSERT_EQ(t.prog.ysign, k.sign);
+      ASSERT_EQ(t.prog.xsign, e.prog.ysign);
+      for (int i = 0; i < 300; ++i) {
+        const std::int32_t y =
+            i < 150 ? static_cast<std::int32_t>(gen_int(g, -3000, 3000)) : gen_coord(g);
+        const std::int32_t c = explicit_centre(t, y);
+        for (const std::int32_t x :
+             {gen_coord(g), c, static_cast<std::int32_t>(c + std::int64_t{gen_int(g, -210, 210)}),
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + 0x80000000u)})
+          ASSERT_EQ(test_point(e, x, y), passes(t, x, c)) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace eq

@@ -50,6 +50,9 @@ struct Program {
   // differences of values that do not depend on y, the other side does not
   // depend on y: the explicit figures, such as (y)=(f(x))); else 0.
   std::int8_t ysign = 0;
+  // The same for x: left - right is xsign * x plus a value that does not
+  // depend on x (the mirrored explicit figures, such as (x)=(f(y))); else 0.
+  std::int8_t xsign = 0;
   bool operator==(const Program&) const = default;
 };
 

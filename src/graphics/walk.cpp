@@ -29,8 +29,8 @@ namespace {
     walk_explicit(grid, *f.e, g0, g1, j0, j1, done);
   } else if (free_of_x(p) || free_of_y(p)) {
     walk_free(grid, *f.e, g0, g1, j0, j1, done, scratch);
-  } else if (Equation t; transpose_equation(*f.e, t) && t.prog.ysign != 0) {
-    walk_mirrored(grid, t, g0, g1, j0, j1, done);
+  } else if (p.xsign != 0) {
+    walk_mirrored(grid, *f.e, g0, g1, j0, j1, done);
   } else {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);

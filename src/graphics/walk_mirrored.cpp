@@ -13,6 +13,7 @@
 // are those that meet the arcs of columns over that range of centres.
 // Elsewhere the block is halved, down to a few rows walked one centre each.
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "eqn/steps.h"
@@ -88,8 +89,13 @@ void light_rows(const Mirror& m, std::int32_t ylo, std::int32_t yhi) {
 
 }  // namespace
 
-void walk_mirrored(const Grid& grid, const Equation& t, std::size_t g0, std::size_t g1,
+void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done) {
+  // The transposed sides are those of e, of the same size, so their program
+  // fits as e's does.
+  Equation t;
+  [[maybe_unused]] const bool fits = transpose_equation(e, t);
+  assert(fits && t.prog.ysign != 0 && "a mirrored figure transposes to an explicit one");
   const Groups& cols = *grid.cols;
   const Groups& rows = *grid.rows;
   std::uint32_t width = ~std::uint32_t{0};

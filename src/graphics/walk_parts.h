@@ -148,10 +148,10 @@ struct Trend {
 void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
                 Trend trend, bool tried);
 
-// The mirrored explicit figures (walk_mirrored.cpp): lights the cells of the
-// column groups [g0, g1) and row groups [j0, j1) from each row's centre of t,
-// the figure transposed (transpose_equation), explicit in its y.
-void walk_mirrored(const Grid& grid, const Equation& t, std::size_t g0, std::size_t g1,
+// The mirrored explicit figures (e.prog.xsign is not 0; walk_mirrored.cpp):
+// lights the cells of the column groups [g0, g1) and row groups [j0, j1)
+// from each row's centre of the figure transposed.
+void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done);
 
 // The figures free of x or of y (walk_free.cpp).
