@@ -4,12 +4,14 @@
 // and x_literal says how many times faster than it a redraw is (below 1:
 // slower). Arguments: the window's growth each way around its centre (1 is
 // the default window, one point a pixel) and the threads the pool runs; the
-// figure counts; and eqtool render of the default window as a whole process
-// against eqtool --version, which is only the process's start.
+// figure counts; and eqtool render of the default window and of the one ten
+// times larger each way as a whole process against eqtool --version, which
+// is only the process's start (per_literal: its time over the literal walk's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,42 +68,87 @@ void window_cases(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_window)->Apply(window_cases)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// n figures of the kinds of the stock ones, each with its own numbers, after
-// the two axes.
-std::vector<std::string> many_texts(int n) {
-  std::vector<std::string> out;
+// n figures of the kinds of the stock ones, each with its own numbers and
+// a blur that keeps it about a pixel wide, so that every one of them shows
+// where the later ones leave room: circles, lines, hyperbolas, patterns of
+// remainders by large divisors about centres of their own, and cubics.
+struct ManyFigure {
+  std::string text;
+  float blur;
+};
+std::vector<ManyFigure> many_figures(int n) {
+  std::vector<ManyFigure> out;
   for (int i = 0; i < n; ++i) {
-    const std::string a = std::to_string(i % 97 + 2), b = std::to_string(i * 37 % 200 + 1);
+    const int k = i / 6;  // the figure's number among those of its kind
     switch (i % 6) {
-      case 0:
-        out.push_back("((x*x)+(y*y))=(" + std::to_string((i % 40 + 2) * (i % 40 + 2) * 50) + ")");
+      case 0: {
+        const int r = 3 * k + 5;
+        out.push_back({"((x*x)+(y*y))=(" + std::to_string(r * r) + ")", static_cast<float>(r)});
         break;
-      case 1:
-        out.push_back("(y)=((x*" + std::to_string(i % 7 - 3) + ")+(" + b + "))");
+      }
+      case 1: {  // y + 200 = b +- s x: literals are never negative
+        const std::string s = std::to_string(k % 4), b = std::to_string(k * 37 % 400);
+        out.push_back({k % 7 < 4 ? "(y+(200))=((" + b + ")+(x*" + s + "))"
+                                 : "(y+(200))=((" + b + ")-(x*" + s + "))",
+                       0});
         break;
-      case 2:
-        out.push_back("(x*y)=(" + std::to_string(i * 300 + 500) + ")");
+      }
+      case 2: {
+        const int c = 500 + 700 * k;
+        out.push_back({"(x*y)=(" + std::to_string(c) + ")", static_cast<float>(c / 100)});
         break;
+      }
       case 3:
-        out.push_back("(((x*x)+(y*y))%(" + a + "))=(0)");
+        out.push_back({"((((x*x)+(y*y))+(x*" + std::to_string(2 * k + 9) + "))%(" +
+                           std::to_string(1000 + 37 * k) + "))=(0)",
+                       0});
         break;
-      case 4:
-        out.push_back("((x*x)-(y*y))=(" + std::to_string(i * 50) + ")");
+      case 4: {
+        const int c = 900 + 600 * k;
+        out.push_back({"((x*x)-(y*y))=(" + std::to_string(c) + ")", static_cast<float>(c / 100)});
         break;
+      }
       default:
-        out.push_back("(y)=(((x*x)*x)/(" + std::to_string(i * 20 + 100) + "))");
+        out.push_back({"(y)=(((x*x)*x)/(" + std::to_string(100 + 20 * k) + "))", 0});
         break;
     }
   }
   return out;
 }
 
+// How many of figs light a pixel of the default window that no figure after
+// them lights: those the picture shows something of. Each is drawn alone.
+std::size_t figures_shown(const std::vector<Figure>& figs) {
+  std::vector<Screen> alone(figs.size());
+  for (std::size_t i = 0; i < figs.size(); ++i) {
+    const stock::Window& w = stock::default_window;
+    draw_figures(Canvas{alone[i]}, w.sx, w.sy, w.ex, w.ey, std::span(&figs[i], 1), true);
+  }
+  std::vector<bool> covered(alone[0].px.size());
+  std::size_t shown = 0;
+  for (std::size_t i = figs.size(); i-- > 0;) {
+    bool any = false;
+    for (std::size_t p = 0; p < covered.size(); ++p) {
+      if (alone[i].px[p] == 0) continue;
+      any |= !covered[p];
+      covered[p] = true;
+    }
+    shown += any;
+  }
+  return shown;
+}
+
 void BM_many(benchmark::State& state) {
-  const std::vector<std::string> texts = many_texts(static_cast<int>(state.range(0)));
+  const std::vector<ManyFigure> many = many_figures(static_cast<int>(state.range(0)));
   std::vector<Figure> figs{figures[0], figures[1]};
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    figs.push_back(
-        {texts[i].c_str(), static_cast<float>(i % 5 * 20), static_cast<std::int16_t>(i % 15 + 1)});
+  for (std::size_t i = 0; i < many.size(); ++i)
+    figs.push_back({many[i].text.c_str(), many[i].blur, static_cast<std::int16_t>(i % 15 + 1)});
+  // A figure that lights every pixel would hide the ones before it, and the
+  // benchmark would draw fewer figures than it names.
+  if (const std::size_t shown = figures_shown(figs); shown != figs.size()) {
+    state.SkipWithError((std::to_string(figs.size() - shown) + " figures are hidden").c_str());
+    return;
+  }
   stock::redraw_loop(state, stock::default_window, figs, static_cast<unsigned>(state.range(1)));
   set_ratio(state);
 }
@@ -132,16 +179,27 @@ void BM_eqtool(benchmark::State& state) {
     state.SkipWithError("cannot make the store");
     return;
   }
-  const bool render = state.range(0) == 1;
-  const std::vector<std::string> args =
-      render ? std::vector<std::string>{EQTOOL_BIN, "render", "-o", dir.file("out.png")}
-             : std::vector<std::string>{EQTOOL_BIN, "--version"};
+  const long k = state.range(0);  // 0: --version; else the window's growth each way
+  std::vector<std::string> args{EQTOOL_BIN, "--version"};
+  if (k > 0) {
+    const stock::Window w = stock::scaled_window(static_cast<std::int32_t>(k));
+    args = {EQTOOL_BIN,           "render",
+            "--camera",           std::to_string(w.sx),
+            std::to_string(w.sy), std::to_string(w.ex),
+            std::to_string(w.ey), "-o",
+            dir.file("out.png")};
+  }
+  stock::literal_seconds();  // timed before the loop, never inside it
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state)
     if (eqtest::run_program(args, dir.path.string()).status != 0)
       state.SkipWithError("eqtool failed");
-  state.SetLabel(render ? "render" : "--version");
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  state.counters["per_literal"] =
+      secs / static_cast<double>(state.iterations()) / stock::literal_seconds();
+  state.SetLabel(k > 0 ? "render x" + std::to_string(k) : "--version");
 }
-BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_eqtool)->Arg(0)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace eq

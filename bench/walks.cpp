@@ -36,8 +36,8 @@ double literal_seconds() {
   return secs;
 }
 
-void redraw_loop(benchmark::State& state, const Window& w, std::span<const Figure> figs,
-                 unsigned threads) {
+double redraw_loop(benchmark::State& state, const Window& w, std::span<const Figure> figs,
+                   unsigned threads, const Progress* progress) {
   ScriptPlatform p;
   Ctx c{p};
   Pool pool{threads};
@@ -46,10 +46,12 @@ void redraw_loop(benchmark::State& state, const Window& w, std::span<const Figur
   c.raster = &raster;
   initgraph(c);
   literal_seconds();  // timed before the loop, never inside it
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    draw_figures(Canvas{c.screen, c.pool, c.raster}, w.sx, w.sy, w.ex, w.ey, figs, true);
+    draw_figures(Canvas{c.screen, c.pool, c.raster, progress}, w.sx, w.sy, w.ex, w.ey, figs, true);
     benchmark::DoNotOptimize(c.screen.px.data());
   }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace eq::stock

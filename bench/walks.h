@@ -21,8 +21,10 @@ void literal_redraw(Screen& s, const Window& w);
 // same walk.
 double literal_seconds();
 
-// Redraws figs over w on a pool of `threads`, once per iteration of state.
-void redraw_loop(benchmark::State& state, const Window& w, std::span<const Figure> figs,
-                 unsigned threads);
+// Redraws figs over w on a pool of `threads`, once per iteration of state;
+// progress, when given, hears how far each redraw has come. Returns the
+// seconds the redraws took in all.
+double redraw_loop(benchmark::State& state, const Window& w, std::span<const Figure> figs,
+                   unsigned threads, const Progress* progress = nullptr);
 
 }  // namespace eq::stock

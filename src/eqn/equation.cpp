@@ -80,12 +80,32 @@ bool add_side(Program& p, const Side& s, std::uint8_t& out) {
   return true;
 }
 
-bool compile_program(Program& p, const Side& left, const Side& right) {
+// x for y and y for x in every operand of s.
+void swap_xy(Side& s) {
+  for (Pair& pr : s.pairs)
+    for (Operand* o : {&pr.a, &pr.b}) {
+      if (o->src == Src::x)
+        o->src = Src::y;
+      else if (o->src == Src::y)
+        o->src = Src::x;
+    }
+}
+
+// mirror: also work out xsign, from the program of the sides with x and y
+// swapped.
+bool compile_program(Program& p, const Side& left, const Side& right, bool mirror) {
   p = Program{};
   new_value(p, Dep::x, 0);
   new_value(p, Dep::y, 0);
   if (!add_side(p, left, p.lval) || !add_side(p, right, p.rval)) return false;
   p.ysign = explicit_sign(p);
+  if (mirror) {
+    Side l = left, r = right;
+    swap_xy(l);
+    swap_xy(r);
+    Program t;
+    if (compile_program(t, l, r, false)) p.xsign = t.ysign;
+  }
   return true;
 }
 
@@ -151,7 +171,7 @@ Fault compile_equation(std::string_view text, float blur, Equation& out) {
   if (Fault f = compile_side(t.left, out.left); f != Fault::none) return f;
   if (Fault f = compile_side(t.right, out.right); f != Fault::none) return f;
   set_limit(out, blur);
-  if (!compile_program(out.prog, out.left, out.right)) {
+  if (!compile_program(out.prog, out.left, out.right, true)) {
     // Cannot happen (see the static_assert); should the sides ever grow, the
     // equation is refused as having too many brackets rather than written
     // past the program's arrays.
@@ -160,6 +180,13 @@ Fault compile_equation(std::string_view text, float blur, Equation& out) {
   }
   out.kernel = best_kernel();
   return Fault::none;
+}
+
+bool transpose_equation(const Equation& e, Equation& out) {
+  out = e;
+  swap_xy(out.left);
+  swap_xy(out.right);
+  return compile_program(out.prog, out.left, out.right, true);
 }
 
 bool passes(const Equation& e, std::int32_t l, std::int32_t r) {

@@ -50,6 +50,9 @@ struct Program {
   // differences of values that do not depend on y, the other side does not
   // depend on y: the explicit figures, such as (y)=(f(x))); else 0.
   std::int8_t ysign = 0;
+  // The same for x: left - right is xsign * x plus a value that does not
+  // depend on x (the mirrored explicit figures, such as (x)=(f(y))); else 0.
+  std::int8_t xsign = 0;
   bool operator==(const Program&) const = default;
 };
 
@@ -83,6 +86,10 @@ Fault compile_equation(std::string_view text, float blur, Equation& out);
 Kernel best_kernel();
 // Every kernel this machine can run, from Kernel::portable up to best_kernel().
 std::span<const Kernel> usable_kernels();
+
+// e with x and y swapped in both sides: out passes at (y, x) exactly where e
+// passes at (x, y). False, with out unusable, should its program not fit.
+bool transpose_equation(const Equation& e, Equation& out);
 
 // Whether sides of values l and r are close enough.
 bool passes(const Equation& e, std::int32_t l, std::int32_t r);

@@ -87,13 +87,18 @@ void walk_explicit(const Grid& grid, const Equation& e, std::size_t g0, std::siz
 // figure whose centre there is c (explicit_centre): those of y = c + d for
 // every difference d the blur test passes, |d| <= limit and d = -2^31, at
 // most three stretches of offsets, since an offset o is the world row
-// starty - o and the differences wrap round the 32-bit circle.
+// starty - o and the differences wrap round the 32-bit circle. With a range
+// of centres clo <= c <= chi, those of every centre in it.
 struct Offsets {
   std::uint32_t lo[3], hi[3];
   int n = 0;
 };
-Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std::uint32_t a,
-                        std::uint32_t b);
+Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t clo, std::int32_t chi,
+                        std::uint32_t a, std::uint32_t b);
+inline Offsets passing_offsets(const Grid& grid, const Equation& e, std::int32_t c, std::uint32_t a,
+                               std::uint32_t b) {
+  return passing_offsets(grid, e, c, c, a, b);
+}
 
 // Sets in bits the rows of an explicit figure that pass world column x, row
 // i being offset top + i, for the rows [64 ka, end) of words [ka, kb)
@@ -142,6 +147,12 @@ struct Trend {
 // tried on a block holding this one.
 void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb,
                 Trend trend, bool tried);
+
+// The mirrored explicit figures (e.prog.xsign is not 0; walk_mirrored.cpp):
+// lights the cells of the column groups [g0, g1) and row groups [j0, j1)
+// from each row's centre of the figure transposed.
+void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done);
 
 // The figures free of x or of y (walk_free.cpp).
 void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,

@@ -333,6 +333,53 @@ std::string shaped(Bytes& b) {
   }
 }
 
+// A polynomial in v alone ("x" or "y"), now and then divided by a constant.
+std::string vpoly(Bytes& b, const std::string& v) {
+  const std::string atoms[] = {v, cat({"(", v, "*", v, ")"}), cat({"(", v, "^3)"}),
+                               cat({"((", v, "*", v, ")*", v, ")"})};
+  std::string s = atoms[b.u8() % 4];
+  for (int t = 1 + b.u8() % 3; t > 1; --t) {
+    const std::string k = num(b.scaled(1, 5000));
+    const std::string a = cat({"(", k, "*", atoms[b.u8() % 4], ")"});
+    const char* op = b.u8() % 2 ? "+" : "-";
+    s = cat({"(", s, op, a, ")"});
+  }
+  if (b.u8() % 2) {
+    const std::string d = num(b.scaled(2, 1u << 30));
+    s = cat({"(", s, "/", d, ")"});
+  }
+  return s;
+}
+
+// An explicit figure: y moved by a side in x, against a side in x or a
+// constant, on either side of the "=" (within ten pairs a side); or its
+// mirror, x moved by a side in y.
+std::string explicit_form(Bytes& b) {
+  const bool mirror = b.u8() % 2;
+  const std::string u = mirror ? "x" : "y", v = mirror ? "y" : "x";
+  const std::string p = vpoly(b, v), c = num(b.scaled(0, 4000000000u));
+  const std::string k = num(b.scaled(0, 9));
+  switch (b.u8() % 4) {
+    case 0:
+      return cat({"(", u, ")=(", p, ")"});
+    case 1:
+      return cat({"(", p, ")=(", u, ")"});
+    case 2:
+      return cat({"(", u, "+(", v, "*", k, "))=(", c, ")"});
+    default:
+      return cat({"(", c, ")=((", p, ")-", u, ")"});
+  }
+}
+
+std::string explicit_text(Bytes& b) {
+  for (int tries = 0; tries < 8; ++tries) {
+    std::string s = explicit_form(b);
+    Equation e;
+    if (compile_equation(s, 0, e) == Fault::none) return s;
+  }
+  return "(y)=(x)";
+}
+
 std::string text_of(Bytes& b) {
   for (int tries = 0; tries < 8; ++tries) {
     std::string s;
@@ -412,7 +459,12 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   // every kind; then its size, within the bound on points, and where it lies.
   const std::uint8_t shape = b.u8() % 8;
   const bool strip = (shape == 1 || shape == 2) && b.u8() % 32 == 31;
-  if (strip) nfigs = 1 + nfigs % 2;        // a million points a pixel, for one or two figures
+  if (strip) nfigs = 1 + nfigs % 2;  // a million points a pixel, for one or two figures
+  // Explicit figures and their mirrors alone, which are walked a few centres
+  // a pixel column (or row) however wide: up to 4096 world columns and 64 world rows a pixel,
+  // whatever bound on points holds for the rest; at least 16 world columns a
+  // pixel column, where blocks of columns begin.
+  const bool wide_explicit = shape >= 3 && b.u8() % 8 == 7;
   const bool across = b.u8() % 4 == 3;     // across an end of the range: the window wraps
   const std::uint8_t unfit = b.u8() % 32;  // 30, 31: a window that cannot be drawn
   std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
@@ -436,6 +488,11 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
       h = b.scaled(1, INT32_MAX);
       break;
   }
+  if (wide_explicit) {
+    w = b.scaled(640 * 16, 640 * 4096);
+    h = b.scaled(1, 480 * 64);
+    limit = w * h;
+  }
   while (w * h > limit) {  // shrink the larger side until the bound holds
     if (w >= h)
       w = std::max<std::uint64_t>(1, w / 2);
@@ -458,7 +515,7 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   }
   for (std::size_t i = 0; i < nfigs; ++i) {
     PictureFigure f;
-    f.eqn = text_of(b);
+    f.eqn = wide_explicit ? explicit_text(b) : text_of(b);
     f.blur = blur_of(b);
     f.color = static_cast<std::int16_t>(b.u8() % 16);
     c.figs.push_back(f);

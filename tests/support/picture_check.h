@@ -52,7 +52,10 @@ std::string describe(const PictureCase& c);
 // max_points bounds the window's points times its figures (the rasteriser
 // tests every point where no shortcut decides a block); a strip (one case in
 // 32 of those) may have up to strip_points instead, so that a pixel can stand for up to a
-// million points. Bytes past the input read as 0.
+// million points; and one window in 8 of those of many points a pixel both
+// ways holds explicit figures and their mirrors (x = f(y)) alone, of any
+// number of points up to 4096 world
+// columns by 64 world rows a pixel. Bytes past the input read as 0.
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
                         std::uint64_t strip_points = 0);
 
