@@ -148,6 +148,25 @@ TEST_F(AddInput, EveryListingGivesTheSameStoreBack) {
   EXPECT_EQ(read_bytes(dir.file("copy.dat")), "");
 }
 
+// A record of list --json is a stored record: a drawable text comes back
+// byte for byte even where arithmetic would read it otherwise; one that
+// cannot be drawn is read as add reads it. The line form is what a person
+// types, and is read as arithmetic.
+TEST_F(AddInput, AListedRecordIsKeptAsStoredWhereItCanBeDrawn) {
+  const std::string old = record_bytes("(x^2)+(y^2)=(100)", 4, 0);
+  write_bytes(dir.file("eqns.dat"), old + record_bytes("y=x", 2, 1));
+  const Ran json = eqtool({"list", "--json"});
+  ASSERT_EQ(json.status, 0);
+  const Ran r = eqtool({"--file", "copy.dat", "add", "-"}, json.out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "eqtool: line 3: Read as (y)=(x)\n");
+  EXPECT_TRUE(read_bytes(dir.file("copy.dat")) == old + record_bytes("(y)=(x)", 2, 1));
+  std::filesystem::remove(dir.file("copy.dat"));
+  const Ran line = eqtool({"--file", "copy.dat", "add", "-"}, "(x^2)+(y^2)=(100) 0 4\n");
+  EXPECT_EQ(line.err, "eqtool: line 1: Read as ((x^2)+(y^2))=(100)\n");
+  EXPECT_TRUE(read_bytes(dir.file("copy.dat")) == record_bytes("((x^2)+(y^2))=(100)", 4, 0));
+}
+
 // What a person writes by hand: colour names in any case, blank lines and
 // lines ended by CR LF, blanks around the fields, equations typed as
 // arithmetic (with blanks, and a superscript in UTF-8 or in JSON), a JSON

@@ -138,7 +138,7 @@ void object_record(Reading& r, const JsonValue& o) {
     return refuse(r, n, "\"colour\" must be a number or a string");
   eqns ss{};
   Said said;
-  const bool made = make_record(bytes, Superscripts::cp437, blur_s, colour_s, ss, said);
+  const bool made = make_record(bytes, Superscripts::cp437, blur_s, colour_s, ss, said, true);
   if (made && name != nullptr && name->kind != JsonValue::Kind::null) {
     std::int16_t named = 0;
     std::int32_t code = 0;

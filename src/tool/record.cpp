@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eqn/check.h"
 #include "eqn/typed.h"
 #include "tool/args.h"
 #include "tool/blur.h"
@@ -51,9 +52,15 @@ bool typed_equation(const std::string& arg, std::string& bytes, Said& said) {
 }
 
 bool make_record(const std::string& bytes, Superscripts sup, const std::string& blur,
-                 const std::string& colour, eqns& ss, Said& said) {
+                 const std::string& colour, eqns& ss, Said& said, bool stored) {
   if (!fits(bytes, said)) return false;
-  const Typed t = read_typed(bytes, sup, escape_text);
+  Typed t;
+  if (stored && check_equation(bytes).fault == Fault::none) {
+    t.how = How::as_typed;
+    t.text = bytes;
+  } else {
+    t = read_typed(bytes, sup, escape_text);
+  }
   if (t.how == How::refused) {
     said.refusal.push_back(t.refusal);
     if (!t.hint.empty()) said.refusal.push_back(t.hint);

@@ -27,8 +27,11 @@ bool typed_equation(const std::string& arg, std::string& bytes, Said& said);
 // the blur's text and the colour's text (a code 0 to 15 or a name): the
 // bytes must fit the record and be drawable as they are or read as
 // arithmetic, the blur one number, the colour one of sixteen. False when
-// refused.
+// refused. stored: the fields are a record as list --json shows one, and a
+// text the figure view can draw is kept byte for byte, even where it would
+// read otherwise as arithmetic (an old record such as (x^2)+(y^2)=(100),
+// which draws x^2=100): a listed store is given back as it was.
 bool make_record(const std::string& bytes, Superscripts sup, const std::string& blur,
-                 const std::string& colour, eqns& ss, Said& said);
+                 const std::string& colour, eqns& ss, Said& said, bool stored = false);
 
 }  // namespace eq
