@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::uint64_t forms = 0, decided = 0;
   if (e.poly.ok) {
     ++forms;
-    if (eq::poly_verdict(e, b) != eq::Verdict::some && (++decided & (decided - 1)) == 0)
+    if (eq::poly_verdict(e, b) != eq::Verdict::some) ++decided;
+    if (decided != 0 && (decided & (decided - 1)) == 0 &&
+        eq::poly_verdict(e, b) != eq::Verdict::some)
       std::fprintf(stderr, "polynomial decided %llu blocks of %llu with a form\n",
                    static_cast<unsigned long long>(decided),
                    static_cast<unsigned long long>(forms));
