@@ -243,5 +243,59 @@ void every_figure(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_bound_block)->Apply(every_figure)->Unit(benchmark::kNanosecond);
 
+// Figures whose intermediates wrap over a pixel's block: the points left to
+// test (a count, as BM_points_left) of one figure over a window, every
+// stride-th pixel each way. Arguments: the case and the stride.
+struct WrapCase {
+  const char* eqn;
+  float blur;
+  stock::Window w;
+};
+constexpr WrapCase wrap_cases[] = {
+    {"((y-x)*(y-x))=(0)", 0, {-300000, 225000, 300000, -225000}},
+    {"((y-x)*(y-x))=(0)", 0, {-1000000, 750000, 1000000, -750000}},
+    {"((x*x)+(y*y))=(40000)", 200, {-20000000, 15000000, 20000000, -15000000}},
+    {"((x*x)-(y*y))=(3600)", 0, {-1073741823, 1073741823, 1073741823, -1073741823}},
+    {"(((x*x)*x)-((y*y)*7))=(12345)", 0, {-32000, 24000, 32000, -24000}},
+    {"(((x+1)*(x+1))-(x*x))=((y*2)+1)", 0, {-3200000, 2400000, 3200000, -2400000}},
+};
+
+void BM_points_left_wrapped(benchmark::State& state) {
+  const WrapCase& k = wrap_cases[state.range(0)];
+  const int stride = static_cast<int>(state.range(1));
+  const Mapping m = mapping(k.w);
+  Equation e;
+  compile_equation(k.eqn, k.blur, e);
+  Pool pool;
+  std::atomic<std::uint64_t> all{0}, left{0}, lit{0};
+  for (auto _ : state) {
+    const int ncols = (Screen::width - 1 + stride - 1) / stride;
+    run_jobs(&pool, static_cast<std::uint32_t>(ncols), [&](std::uint32_t j) {
+      const int col = 1 + static_cast<int>(j) * stride;
+      for (int row = 1; row < Screen::height; row += stride) {
+        const Box b = pixel_box(m, col, row);
+        const Tally t = bounded(e, b);
+        all += points(b);
+        left += t.tested;
+        lit += t.lit;
+      }
+    });
+  }
+  state.counters["left_per_pixel"] =
+      static_cast<double>(left.load()) /
+      static_cast<double>(((Screen::width - 1 + stride - 1) / stride) *
+                          ((Screen::height - 1 + stride - 1) / stride));
+  state.counters["lit"] = static_cast<double>(lit.load());
+  state.SetLabel(k.eqn);
+}
+void wrapped(benchmark::internal::Benchmark* b) {
+  for (long c = 0; c < static_cast<long>(std::size(wrap_cases)); ++c) b->Args({c, c >= 2 ? 32 : 8});
+}
+BENCHMARK(BM_points_left_wrapped)
+    ->Apply(wrapped)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace eq

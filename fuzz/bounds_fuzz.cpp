@@ -1,7 +1,10 @@
 // libFuzzer target: arbitrary bytes as a block of points, a blur and a text;
 // the interval bounds of the compiled equation over the block are checked
 // against the program run at the block's points (all of them, or an even
-// sample of a large block), and so is the block's verdict. Any miss aborts.
+// sample of a large block), and so are the block's verdict, the verdict of
+// the polynomial of left - right alone and that polynomial's value at each
+// point. Any miss aborts. How often the polynomial decides a block is told
+// on stderr, so that a run shows the path is reached.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!miss.empty()) {
     std::fprintf(stderr, "%s\n", miss.c_str());
     std::abort();
+  }
+  // The fuzzer's own tally, kept for this process alone: inputs with a
+  // polynomial form, and blocks that form decided.
+  static std::uint64_t forms = 0, decided = 0;
+  if (e.poly.ok) {
+    ++forms;
+    if (eq::poly_verdict(e, b) != eq::Verdict::some) ++decided;
+    if (decided != 0 && (decided & (decided - 1)) == 0 &&
+        eq::poly_verdict(e, b) != eq::Verdict::some)
+      std::fprintf(stderr, "polynomial decided %llu blocks of %llu with a form\n",
+                   static_cast<unsigned long long>(decided),
+                   static_cast<unsigned long long>(forms));
   }
   return 0;
 }

@@ -392,10 +392,12 @@ TEST(BoundsTest, VerdictsOfStockFigures) {
       {"(x)=(0)", 5, {lo, lo + 3, 0, 0}, Verdict::some},
       {"(x)=(0)", 5, {lo + 1, lo + 3, 0, 0}, Verdict::none},
       // Squares that wrap inside the block, whose arcs miss the blur or hold it.
-      {"((x*x)+(y*y))=(40000)", 200, {310000, 310999, 0, 0}, Verdict::some},  // -2^31 on it
+      // -2^31 is on the arc, but the row's values are those of one rising
+      // polynomial, which steps over it.
+      {"((x*x)+(y*y))=(40000)", 200, {310000, 310999, 0, 0}, Verdict::none},
       {"((x*x)+(y*y))=(40000)", 200, {123456, 124455, 0, 0}, Verdict::none},
       {"((x*x)+(y*y))=(40000)", 200, {250000, 250999, 0, 0}, Verdict::none},
-      {"((x*x)+(y*y))=(40000)", 200, {300000, 300999, 0, 0}, Verdict::some},
+      {"((x*x)+(y*y))=(40000)", 200, {300000, 300999, 0, 0}, Verdict::none},
       {"(x*x)=(0)", 0, {65536, 65536, -3, 3}, Verdict::all},  // 2^32 is 0
       // Powers over a range across 0 whose corners are more than 2^63 apart:
       // y^7 is never 80, yet its overflowed arc once passed the whole block.
@@ -412,6 +414,108 @@ TEST(BoundsTest, VerdictsOfStockFigures) {
     EXPECT_EQ(bound_box(e, k.b), k.want);
     EXPECT_EQ(check_box(e, k.b), "");
   }
+}
+
+struct FormCase {
+  const char* text;
+  float blur;
+  Box b;
+  Verdict arcs_and_form, form;  // bound_box's verdict, and the polynomial's alone
+};
+
+// Boxes the polynomial of left - right decides where the arcs of each side
+// cannot, and boxes where its conditions fail and it must not.
+TEST(BoundsTest, VerdictsOfTheDifferenceAsOnePolynomial) {
+  const FormCase cases[] = {
+      // (y-x)^2 passes where y - x is a multiple of 2^16; near y - x = 92682
+      // its square steps over 2^33 without reaching it.
+      {"((y-x)*(y-x))=(0)", 0, {0, 15, 92600, 92760}, Verdict::none, Verdict::none},
+      {"((y-x)*(y-x))=(0)", 0, {-300, -100, 300000, 300015}, Verdict::none, Verdict::none},
+      {"((y-x)*(y-x))=(0)",
+       0,
+       {0, 15, 65500, 65600},
+       Verdict::some,
+       Verdict::some},  // y - x = 2^16
+      // The squares wrap many times over the box; their difference does not.
+      {"(((x+1)*(x+1))-(x*x))=(0)", 0, {1000000, 1010000, -5, 5}, Verdict::none, Verdict::none},
+      {"(((x+1)*(x+1))-(x*x))=(2000001)",
+       0,
+       {1000000, 1010000, -5, 5},
+       Verdict::some,
+       Verdict::some},
+      {"(((x+1)*(x+1))-(x*x))=((2*x)+1)", 0, {1, hi, lo, hi}, Verdict::all, Verdict::all},
+      // 2*x is 2, not 0, at x = 0 (the operator is dropped): the form does not
+      // hold over a box with x = 0, and there the sides differ.
+      {"(((x+1)*(x+1))-(x*x))=((2*x)+1)", 0, {-3, hi, 0, 0}, Verdict::some, Verdict::some},
+      {"(x*y)=(y*x)", 0, {1, 1000000, 1, 1000000}, Verdict::all, Verdict::all},
+      {"(x*y)=(y*x)", 0, {-5, 5, -5, 5}, Verdict::some, Verdict::some},  // x*0 is x, 0*x is 0
+      {"(((x*x)*x)-(y*y))=(5)", 0, {3000, 3015, 160000, 170000}, Verdict::none, Verdict::none},
+      {"((x^3)-(y^2))=(5)", 0, {3000, 3015, 160000, 170000}, Verdict::none, Verdict::none},
+      {"((x*x)-(y*y))=(3600)", 0, {100000, 100015, 99000, 99500}, Verdict::none, Verdict::none},
+      // Wider than the circle: nothing is proved.
+      {"((x*x)+(y*y))=(40000)", 200, {0, 1000000, 0, 1000000}, Verdict::some, Verdict::some},
+      // A remainder is no polynomial.
+      {"((x*x)%(7))=(9)", 0, {0, 15, 0, 1000}, Verdict::none, Verdict::some},
+  };
+  for (const FormCase& k : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", " << k.b.x1
+                 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
+    EXPECT_EQ(bound_box(e, k.b), k.arcs_and_form);
+    EXPECT_EQ(poly_verdict(e, k.b), k.form);
+    EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
+  }
+}
+
+// Random polynomials over random boxes, many of them thin enough to be
+// solved line by line and many wide enough that the sides wrap: every
+// verdict and every value of the form holds at every point visited.
+TEST(BoundsTest, RandomPolynomialsOverRandomBoxes) {
+  Gen g(2024);
+  const char* terms[] = {
+      "x",     "y",     "(x*x)",     "(y*y)",     "(x*y)", "(y-x)",     "((y-x)*(y-x))",
+      "(x^3)", "(y^2)", "((x+7)*y)", "(x*(0-3))", "(y*x)", "((x*x)*x)", "(y+y)",
+      "(x-x)", "(x/1)", "(y%1)",     "(x^0)"};
+  const char ops2[] = {'+', '-', '*'};
+  int decided = 0, form_decided = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    auto side = [&] {
+      std::string out = "(";
+      out += terms[gen_int(g, 0, std::size(terms) - 1)];
+      out += ops2[gen_int(g, 0, 2)];
+      out += terms[gen_int(g, 0, std::size(terms) - 1)];
+      out += ')';
+      return out;
+    };
+    std::string text = side();
+    text += '=';
+    if (gen_int(g, 0, 1)) {
+      text += '(';
+      text += std::to_string(gen_int(g, -5000, 5000));
+      text += ')';
+    } else {
+      text += side();
+    }
+    Equation e;
+    ASSERT_EQ(compile_equation(text, static_cast<float>(gen_int(g, 0, 300)), e), Fault::none);
+    SCOPED_TRACE(text);
+    const std::int64_t cx = gen_int(g, 0, 2) == 0 ? gen_coord(g) : gen_int(g, -400000, 400000);
+    const std::int64_t cy = gen_int(g, 0, 2) == 0 ? gen_coord(g) : gen_int(g, -400000, 400000);
+    const std::int64_t shapes[][2] = {{16, 300}, {300, 16}, {1, 2000}, {200, 200}, {5000, 40}};
+    const auto& sh = shapes[gen_int(g, 0, std::size(shapes) - 1)];
+    const std::int64_t w = gen_int(g, 1, sh[0]), h = gen_int(g, 1, sh[1]);
+    const std::int64_t x0 = std::clamp<std::int64_t>(cx, lo, hi - w);
+    const std::int64_t y0 = std::clamp<std::int64_t>(cy, lo, hi - h);
+    const Box b{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x0 + w - 1),
+                static_cast<std::int32_t>(y0), static_cast<std::int32_t>(y0 + h - 1)};
+    ASSERT_EQ(check_box(e, b, 1u << 12), "");
+    decided += bound_box(e, b) != Verdict::some;
+    form_decided += poly_verdict(e, b) != Verdict::some;
+  }
+  EXPECT_GT(form_decided, 800) << "the polynomial decides many boxes";
+  EXPECT_GE(decided, form_decided) << "bound_box decides whatever the form does";
 }
 
 // The verdict on two ranges of side values against every pair of values in

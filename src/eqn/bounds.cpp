@@ -248,16 +248,91 @@ Verdict range_verdict(const Equation& e, std::int64_t dlo, std::int64_t dhi) {
   return Verdict::some;
 }
 
+// The blur test over every difference on the arc d.
+Verdict arc_verdict(const Equation& e, Arc d) {
+  Range p[2];
+  const int n = pieces(d, p);
+  const Verdict first = range_verdict(e, p[0].lo, p[0].hi);
+  if (n == 1 || first == Verdict::some) return first;
+  return range_verdict(e, p[1].lo, p[1].hi) == first ? first : Verdict::some;
+}
+
 Verdict verdict_spread(const Equation& e, Arc l, Arc r, std::uint64_t& spread) {
   spread = 0;
   if (e.never) return Verdict::none;
   if (e.limit == INT32_MAX) return Verdict::all;  // every |difference| is at most that
   spread = static_cast<std::uint64_t>((l.hi - l.lo) + (r.hi - r.lo));
-  Range d[2];
-  const int n = pieces(make_arc(l.lo - r.hi, l.hi - r.lo), d);
-  const Verdict first = range_verdict(e, d[0].lo, d[0].hi);
-  if (n == 1 || first == Verdict::some) return first;
-  return range_verdict(e, d[1].lo, d[1].hi) == first ? first : Verdict::some;
+  return arc_verdict(e, make_arc(l.lo - r.hi, l.hi - r.lo));
+}
+
+// The spread told for a polynomial whose values spread over narrow_enough or
+// more: the walk bounds blocks down to about 1/8 of the side of those it
+// always bounds, and a span of 2^35 shrinks by that to 2^32 at best, the
+// whole circle still. One value for all of them, so that such blocks do not
+// look as though they narrowed; larger than any span told below it, so that
+// a block whose span falls from it does.
+constexpr std::uint64_t narrow_enough = std::uint64_t{1} << 35;
+constexpr std::uint64_t wide_spread = std::uint64_t{1} << 63;
+constexpr std::uint64_t no_spread = UINT64_MAX;  // the form does not hold over the box
+
+// The integer values z in [lo, hi] that pass the blur test, whose wrapped
+// difference is z modulo 2^32: the ranges m 2^32 + [-limit, limit] and the
+// points m 2^32 + 2^31 (the wrapped -2^31, whose absolute value is itself),
+// at most two of each over a span below 2^32. Returns how many.
+int passing_ranges(const Equation& e, std::int64_t lo, std::int64_t hi, std::int64_t (&w)[6][2]) {
+  int k = 0;
+  auto keep = [&](std::int64_t a, std::int64_t b) {
+    a = std::max(a, lo);
+    b = std::min(b, hi);
+    if (a <= b) {
+      w[k][0] = a;
+      w[k][1] = b;
+      ++k;
+    }
+  };
+  // The centred constant term lies in [lo, hi] and within 2^31 of 0, so both
+  // lie within 2^33 of 0 and these multiples cannot overflow.
+  const std::int64_t m0 = (lo >> 32) - 1, m1 = (hi >> 32) + 1;
+  for (std::int64_t m = m0; m <= m1 && k < 5; ++m) {
+    const std::int64_t at = m * circle;
+    if (e.limit >= 0) keep(at - e.limit, at + e.limit);
+    keep(at + (circle >> 1), at + (circle >> 1));
+  }
+  return k;
+}
+
+// What the polynomial form says over b, given the arcs v of the program's
+// values there; in spread its span (no_spread where the form does not hold).
+// Obligation: every value in the form's checks is not 0 anywhere in b; its
+// arc not holding 0 proves that. Then, by the rules of poly_of, the wrapped
+// left - right at each point of b is congruent modulo 2^32 to the centred
+// integer polynomial, whose values all lie in [lo, lo + span]: with a span
+// below 2^32 - 1, the arc from lo holds every wrapped difference, and the
+// wrapped difference at a point passes exactly when the polynomial's value
+// there lies in one of passing_ranges, so a box where no line meets them
+// holds no passing point.
+// The arcs being narrow already (narrow), only a box poly_hits may decide is
+// worth the form's cost.
+Verdict poly_on(const Equation& e, const Box& b, const Arc* v, bool narrow, std::uint64_t& spread) {
+  spread = no_spread;
+  if (!e.poly.ok || (narrow && !solvable(b))) return Verdict::some;
+  for (std::uint8_t i = 0; i < e.poly.nchecks; ++i)
+    if (on_arc(v[e.poly.checks[i]], 0)) return Verdict::some;
+  Centred c;
+  centre_poly(e.poly, b, c);
+  if (c.span >= static_cast<std::uint64_t>(circle - 1)) {
+    spread = c.span < narrow_enough ? c.span : wide_spread;
+    return Verdict::some;
+  }
+  spread = c.span;
+  const std::int64_t hi = c.lo + static_cast<std::int64_t>(c.span);
+  const Verdict r = arc_verdict(e, make_arc(c.lo, hi));
+  if (r != Verdict::some) return r;
+  std::int64_t w[6][2];
+  const int n = passing_ranges(e, c.lo, hi, w);
+  bool known = false;
+  if (!poly_hits(c, w, n, known) && known) return Verdict::none;
+  return Verdict::some;
 }
 
 }  // namespace
@@ -265,6 +340,15 @@ Verdict verdict_spread(const Equation& e, Arc l, Arc r, std::uint64_t& spread) {
 Verdict blur_verdict(const Equation& e, Arc l, Arc r) {
   std::uint64_t spread = 0;
   return verdict_spread(e, l, r, spread);
+}
+
+Verdict poly_verdict(const Equation& e, const Box& b) {
+  if (e.never) return Verdict::none;
+  if (e.limit == INT32_MAX) return Verdict::all;
+  Arc v[max_values];
+  bound_values(e.prog, b, v);
+  std::uint64_t spread = 0;
+  return poly_on(e, b, v, false, spread);
 }
 
 Verdict bound_box(const Equation& e, const Box& b) {
@@ -277,7 +361,15 @@ Verdict bound_box(const Equation& e, const Box& b, std::uint64_t& spread) {
   if (e.never) return Verdict::none;
   Arc v[max_values];
   bound_values(e.prog, b, v);
-  return verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
+  const Verdict arcs = verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
+  // The form costs a Taylor shift and its bound: asked only when the arcs
+  // leave the box open.
+  if (arcs != Verdict::some || !e.poly.ok) return arcs;
+  const bool narrow = spread < static_cast<std::uint64_t>(circle - 1);
+  std::uint64_t ps = 0;
+  const Verdict form = poly_on(e, b, v, narrow, ps);
+  if (ps != no_spread) spread = narrow ? std::min(spread, ps) : ps;
+  return form;
 }
 
 }  // namespace eq

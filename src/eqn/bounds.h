@@ -57,13 +57,21 @@ void bound_values(const Program& p, const Box& b, Arc* out);
 // What the arcs of the two sides say about the blur test (passes()).
 Verdict blur_verdict(const Equation& e, Arc l, Arc r);
 
-// The verdict for a whole box; allocates nothing.
+// The verdict for a whole box; allocates nothing. Where the arcs leave it
+// open and left - right is a polynomial (Equation::poly) whose conditions
+// hold over the box, the polynomial decides it as well.
 Verdict bound_box(const Equation& e, const Box& b);
-// The same, and in spread the length of the arc of left - right, from
-// l.lo - r.hi on (0 when the blur alone decides; 2^32 - 1 or more when the
-// arc is the whole circle):
-// a spread that does not narrow as boxes get smaller tells that bounding
-// smaller boxes will not decide them either.
+// The same, and in spread the length of an arc that holds every wrapped
+// left - right over the box: of the arcs' difference, from l.lo - r.hi on,
+// or of the polynomial's values where that is shorter (0 when the blur alone
+// decides). 2^32 - 1 or more when neither is shorter than the whole circle;
+// then the polynomial's true span where it is below 2^35, else one value of
+// 2^63. A spread that does not narrow as boxes get smaller tells that
+// bounding smaller boxes will not decide them either.
 Verdict bound_box(const Equation& e, const Box& b, std::uint64_t& spread);
+
+// The polynomial's verdict alone (some where the form does not hold over b),
+// for the tests that check it against every point.
+Verdict poly_verdict(const Equation& e, const Box& b);
 
 }  // namespace eq

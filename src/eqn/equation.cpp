@@ -178,6 +178,7 @@ Fault compile_equation(std::string_view text, float blur, Equation& out) {
     assert(false && "the program's values fit");
     return Fault::too_many_brackets;
   }
+  out.poly = poly_of(out.prog);
   out.kernel = best_kernel();
   return Fault::none;
 }

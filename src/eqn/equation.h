@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "eqn/eval.h"
+#include "eqn/poly.h"
 
 namespace eq {
 
@@ -65,6 +66,7 @@ struct Equation {
   std::int32_t limit = 0;  // a point passes when |left - right| <= limit (wrapped)
   bool never = false;      // no point passes (the blur is below -2^31)
   Program prog;
+  PolyForm poly;                     // left - right as a polynomial, for the bounds
   Kernel kernel = Kernel::portable;  // the vector code test_column_bits runs
 };
 

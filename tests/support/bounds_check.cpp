@@ -4,6 +4,8 @@
 #include <sstream>
 #include <utility>
 
+#include "eqn/poly.h"
+
 namespace eq {
 
 Range signed_hull(Arc a) {
@@ -66,6 +68,15 @@ std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points)
     else
       ny = (ny + 1) / 2;
   }
+  // The polynomial form, where its conditions hold over the box: its value
+  // must be congruent to left - right at every point, and lie in its range.
+  bool form = e.poly.ok;
+  for (std::uint8_t k = 0; form && k < e.poly.nchecks; ++k)
+    form = !on_arc(arcs[e.poly.checks[k]], 0);
+  Centred c{};
+  if (form) centre_poly(e.poly, b, c);
+  const Verdict pv = poly_verdict(e, b);
+  const std::int64_t xc = b.x0 - c.ul, yc = b.y0 - c.vl;
   std::int32_t val[max_values];
   for (std::uint64_t i = 0; i < nx; ++i) {
     const std::int32_t x = nx == w ? static_cast<std::int32_t>(b.x0 + static_cast<std::int64_t>(i))
@@ -98,17 +109,37 @@ std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points)
       if (val[e.prog.lval] != run_side(e.left, x, y) || val[e.prog.rval] != run_side(e.right, x, y))
         return "the program's sides differ from run_side" + where();
       // The wrapped difference lies on the arc of the spread's length from
-      // the lowest difference of the sides' arcs.
+      // the lowest difference of the sides' arcs, or from the lowest value of
+      // the polynomial.
+      const std::uint32_t diff = static_cast<std::uint32_t>(val[e.prog.lval]) -
+                                 static_cast<std::uint32_t>(val[e.prog.rval]);
       const std::uint32_t from_low =
-          static_cast<std::uint32_t>(val[e.prog.lval]) -
-          static_cast<std::uint32_t>(val[e.prog.rval]) -
-          static_cast<std::uint32_t>(arcs[e.prog.lval].lo - arcs[e.prog.rval].hi);
-      if (!e.never && e.limit != INT32_MAX && from_low > width)
+          diff - static_cast<std::uint32_t>(arcs[e.prog.lval].lo - arcs[e.prog.rval].hi);
+      const std::uint32_t from_poly = diff - static_cast<std::uint32_t>(c.lo);
+      if (!e.never && e.limit != INT32_MAX && from_low > width && (!form || from_poly > width))
         return "left - right lies off the arc of the spread told" + where();
+      if (form) {
+        // The centred polynomial at this point, modulo 2^32.
+        const std::uint32_t u = static_cast<std::uint32_t>(x - xc),
+                            w2 = static_cast<std::uint32_t>(y - yc);
+        std::uint32_t at = 0;
+        for (int k = c.dx; k >= 0; --k) {
+          std::uint32_t row = 0;
+          for (int l = c.dy; l >= 0; --l) row = row * w2 + static_cast<std::uint32_t>(c.s[k][l]);
+          at = at * u + row;
+        }
+        if (at != diff) return "the polynomial differs from left - right" + where();
+        if (c.span < UINT64_MAX && from_poly > c.span)
+          return "left - right lies off the polynomial's range" + where();
+      }
       const bool pass = test_point(e, x, y);
       if ((v == Verdict::none && pass) || (v == Verdict::all && !pass))
         return std::string(v == Verdict::none ? "verdict none, but a point passes"
                                               : "verdict all, but a point fails") +
+               where();
+      if ((pv == Verdict::none && pass) || (pv == Verdict::all && !pass))
+        return std::string(pv == Verdict::none ? "polynomial verdict none, but a point passes"
+                                               : "polynomial verdict all, but a point fails") +
                where();
     }
   }

@@ -25,8 +25,10 @@ void run_program(const Program& p, std::int32_t x, std::int32_t y, std::int32_t*
 
 // Empty when every value at every point of b lies within its bound (its
 // range of signed values and its arc), the two side values agree with
-// run_side, the verdict holds at every point, the differences of the sides
-// lie on the arc of the spread bound_box tells, and, for a periodic
+// run_side, the verdict (and the polynomial's alone) holds at every point,
+// the differences of the sides lie on the arc of the spread bound_box tells,
+// where the polynomial form holds it is congruent to left - right at every
+// point and its range holds them, and, for a periodic
 // program over a box where its conditions hold, points a period apart
 // pass alike; otherwise what failed first, and where. Points visited: at
 // most max_points, sampled evenly when the box holds more.

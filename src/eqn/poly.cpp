@@ -1,0 +1,419 @@
+// The polynomial of left - right; see poly.h. Coefficients are kept modulo
+// 2^32 in uint32_t, where the ring operations wrap as the evaluator does; a
+// box takes signed residues of them after moving the polynomial to its
+// centre, and bounds that integer polynomial in 64 bits with every step
+// checked for overflow (an overflow only leaves the box open).
+#include "eqn/poly.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "eqn/bounds.h"
+#include "eqn/equation.h"
+#include "eqn/wrap.h"
+
+namespace eq {
+
+namespace {
+
+constexpr int n = poly_deg + 1;
+
+struct Poly {
+  std::uint32_t c[n][n] = {};
+  int dx = 0, dy = 0;
+};
+
+// The degrees actually taken, so that x - x is 0 and (x - x) * y stays low.
+void trim(Poly& p) {
+  int dx = 0, dy = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (p.c[i][j] != 0) {
+        dx = std::max(dx, i);
+        dy = std::max(dy, j);
+      }
+  p.dx = dx;
+  p.dy = dy;
+}
+
+Poly konst(std::uint32_t v) {
+  Poly p;
+  p.c[0][0] = v;
+  return p;
+}
+
+Poly add(const Poly& a, const Poly& b, std::uint32_t k) {  // a + k * b
+  Poly r = a;
+  for (int i = 0; i <= b.dx; ++i)
+    for (int j = 0; j <= b.dy; ++j) r.c[i][j] += k * b.c[i][j];
+  trim(r);
+  return r;
+}
+
+bool mul(const Poly& a, const Poly& b, Poly& r) {
+  if (a.dx + b.dx > poly_deg || a.dy + b.dy > poly_deg) return false;
+  r = Poly{};
+  for (int i = 0; i <= a.dx; ++i)
+    for (int j = 0; j <= a.dy; ++j)
+      for (int k = 0; k <= b.dx; ++k)
+        for (int l = 0; l <= b.dy; ++l) r.c[i + k][j + l] += a.c[i][j] * b.c[k][l];
+  trim(r);
+  return true;
+}
+
+bool is_const(const Poly& p) {
+  return p.dx == 0 && p.dy == 0;
+}
+
+// Whether a is 0 modulo 2^32 wherever b is: b is x - x* (or y - y*) times
+// +-1, and a with x* (y*) put in has every coefficient 0. Then pair_value's
+// dropped operator gives a = 0 where a * b would give 0: the same.
+bool vanishes_with(const Poly& a, const Poly& b) {
+  if (is_const(a) && a.c[0][0] == 0) return true;
+  const std::uint32_t one = 1, minus = ~0u;
+  for (int axis = 0; axis < 2; ++axis) {
+    std::uint32_t lin = 0;
+    bool only = true;  // b is k + lin * (x or y) and nothing else
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const bool linear = axis == 0 ? i == 1 && j == 0 : i == 0 && j == 1;
+        if (linear)
+          lin = b.c[i][j];
+        else if ((i != 0 || j != 0) && b.c[i][j] != 0)
+          only = false;
+      }
+    if (!only || (lin != one && lin != minus)) continue;
+    const std::uint32_t root = lin == one ? 0u - b.c[0][0] : b.c[0][0];
+    bool zero = true;
+    for (int j = 0; j < n && zero; ++j) {  // the coefficient of each power of the other variable
+      std::uint32_t sum = 0, pw = 1;
+      for (int i = 0; i < n; ++i) {
+        sum += (axis == 0 ? a.c[i][j] : a.c[j][i]) * pw;
+        pw *= root;
+      }
+      zero = sum == 0;
+    }
+    if (zero) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Each rule below gives the polynomial that pair_value's result is congruent
+// to at every point, given that the values in checks are not 0 there: a
+// second operand of 0 after a non-zero first drops the operator and gives the
+// first, so + and - agree everywhere (a + 0 = a - 0 = a), a product only
+// where its second factor is not 0 or its first is 0 too, a power by a
+// constant e >= 1 everywhere (wrap_pow multiplies modulo 2^32), by e <= -1 it
+// is 1, by 0 it is a where a is not 0. The other operators are polynomial
+// only by some constants: / by 0 or 1 gives a, by -1 its wrapped negation;
+// % by 0 gives a, by +-1 it is 0; no operator gives a by 0, else 0.
+PolyForm poly_of(const Program& p) {
+  PolyForm out;
+  Poly v[max_values];
+  bool ok[max_values] = {};
+  for (std::uint8_t i = 0; i < p.count; ++i) {
+    ok[i] = p.dep[i] == Dep::konst;
+    if (ok[i]) v[i] = konst(to_u(p.init[i]));
+  }
+  v[0].c[1][0] = 1;
+  v[0].dx = 1;
+  v[1].c[0][1] = 1;
+  v[1].dy = 1;
+  ok[0] = ok[1] = true;
+  auto step = [&](const Step& s) {
+    ok[s.dst] = false;
+    if (!ok[s.a] || !ok[s.b]) return;
+    const Poly &a = v[s.a], &b = v[s.b];
+    Poly& r = v[s.dst];
+    const bool kb = p.dep[s.b] == Dep::konst;
+    const std::int32_t bk = p.init[s.b];
+    if (s.a == s.b) {
+      switch (s.op) {
+        case '*':
+          ok[s.dst] = mul(a, a, r);
+          return;
+        case '+':
+          r = add(a, a, 1);
+          break;
+        case '-':
+        case '%':
+        case 0:
+          r = konst(0);
+          break;
+        default:
+          return;
+      }
+      ok[s.dst] = true;
+      return;
+    }
+    switch (s.op) {
+      case '+':
+        r = add(a, b, 1);
+        break;
+      case '-':
+        r = add(a, b, ~0u);
+        break;
+      case '*':
+        if (kb && bk == 0) {
+          r = a;
+          break;
+        }
+        if (!mul(a, b, r)) return;
+        if (!kb && !vanishes_with(a, b)) out.checks[out.nchecks++] = s.b;
+        break;
+      case '^':
+        if (!kb) return;
+        if (bk < 0) {
+          r = konst(1);
+        } else if (bk == 0) {
+          r = a;
+          out.checks[out.nchecks++] = s.a;
+        } else if (is_const(a)) {
+          r = konst(to_u(wrap_pow(to_s(a.c[0][0]), bk)));
+        } else {
+          if (bk > poly_deg) return;  // a holds x or y, so the degree would pass poly_deg
+          Poly acc = a;
+          for (std::int32_t e = 1; e < bk; ++e) {
+            Poly next;
+            if (!mul(acc, a, next)) return;
+            acc = next;
+          }
+          r = acc;
+        }
+        break;
+      case '/':
+        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return;
+        r = bk == -1 ? add(konst(0), a, ~0u) : a;
+        break;
+      case '%':
+        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return;
+        r = bk == 0 ? a : konst(0);
+        break;
+      case 0:
+        if (!kb) return;
+        r = bk == 0 ? a : konst(0);
+        break;
+      default:
+        return;
+    }
+    ok[s.dst] = true;
+  };
+  for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
+  for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
+  if (!ok[p.lval] || !ok[p.rval]) return PolyForm{};
+  const Poly d = add(v[p.lval], v[p.rval], ~0u);
+  out.ok = true;
+  out.dx = static_cast<std::uint8_t>(d.dx);
+  out.dy = static_cast<std::uint8_t>(d.dy);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out.c[i][j] = d.c[i][j];
+  return out;
+}
+
+namespace {
+
+struct Span {
+  std::int64_t lo = 0, hi = 0;
+};
+
+bool wmul(std::int64_t a, std::int64_t b, std::int64_t& r) {
+  return !__builtin_mul_overflow(a, b, &r);
+}
+
+// The values t^k for t in [l, h], l <= 0 <= h is not assumed.
+bool power_span(std::int64_t l, std::int64_t h, int k, Span& out) {
+  std::int64_t pl = 1, ph = 1;
+  for (int e = 0; e < k; ++e)
+    if (!wmul(pl, l, pl) || !wmul(ph, h, ph)) return false;
+  out = Span{std::min(pl, ph), std::max(pl, ph)};
+  if (k > 0 && k % 2 == 0 && l < 0 && h > 0) out.lo = 0;  // an even power reaches 0 between them
+  return true;
+}
+
+bool span_mul(const Span& a, const Span& b, Span& out) {
+  std::int64_t c[4];
+  if (!wmul(a.lo, b.lo, c[0]) || !wmul(a.lo, b.hi, c[1]) || !wmul(a.hi, b.lo, c[2]) ||
+      !wmul(a.hi, b.hi, c[3]))
+    return false;
+  out = Span{std::min({c[0], c[1], c[2], c[3]}), std::max({c[0], c[1], c[2], c[3]})};
+  return true;
+}
+
+// The values of sum s[i][j] u^i v^j over the integer box, term by term: each
+// term's range is exact (u and v are independent), their sum holds every
+// value. False should any step leave 64 bits.
+bool bound_sum(const std::int64_t (&s)[n][n], int dx, int dy, std::int64_t ul, std::int64_t uh,
+               std::int64_t vl, std::int64_t vh, Span& out) {
+  Span pu[n], pv[n];
+  for (int i = 0; i <= dx; ++i)
+    if (!power_span(ul, uh, i, pu[i])) return false;
+  for (int j = 0; j <= dy; ++j)
+    if (!power_span(vl, vh, j, pv[j])) return false;
+  out = Span{};
+  for (int i = 0; i <= dx; ++i)
+    for (int j = 0; j <= dy; ++j) {
+      if (s[i][j] == 0) continue;
+      Span t;
+      if (!span_mul(pu[i], pv[j], t) || !span_mul(t, Span{s[i][j], s[i][j]}, t)) return false;
+      if (__builtin_add_overflow(out.lo, t.lo, &out.lo) ||
+          __builtin_add_overflow(out.hi, t.hi, &out.hi))
+        return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+void centre_poly(const PolyForm& f, const Box& b, Centred& out) {
+  assert(f.ok && "a polynomial form is moved only where the program has one");
+  const std::int64_t xc = b.x0 + (std::int64_t{b.x1} - b.x0) / 2;
+  const std::int64_t yc = b.y0 + (std::int64_t{b.y1} - b.y0) / 2;
+  out.dx = f.dx;
+  out.dy = f.dy;
+  out.ul = b.x0 - xc;
+  out.uh = b.x1 - xc;
+  out.vl = b.y0 - yc;
+  out.vh = b.y1 - yc;
+  // p(xc + u) by the Taylor shift: repeated synthetic division by (u - xc),
+  // modulo 2^32, where it agrees with the integer shift.
+  std::uint32_t t[n][n];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) t[i][j] = f.c[i][j];
+  const std::uint32_t xs = static_cast<std::uint32_t>(xc), ys = static_cast<std::uint32_t>(yc);
+  for (int j = 0; j <= f.dy; ++j)
+    for (int k = 0; k < f.dx; ++k)
+      for (int i = f.dx - 1; i >= k; --i) t[i][j] += xs * t[i + 1][j];
+  for (int i = 0; i <= f.dx; ++i)
+    for (int k = 0; k < f.dy; ++k)
+      for (int j = f.dy - 1; j >= k; --j) t[i][j] += ys * t[i][j + 1];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out.s[i][j] = to_s(t[i][j]);
+  Span r;
+  if (!bound_sum(out.s, out.dx, out.dy, out.ul, out.uh, out.vl, out.vh, r)) {
+    out.lo = 0;
+    out.span = UINT64_MAX;
+    return;
+  }
+  out.lo = r.lo;
+  out.span = static_cast<std::uint64_t>(r.hi) - static_cast<std::uint64_t>(r.lo);  // lo <= hi
+}
+
+namespace {
+
+// The polynomial's step along v (along u when along_u): p(u, v + 1) - p(u, v)
+// expanded in integers (the binomial coefficients of (v + 1)^k), and whether
+// it keeps one sign over the box: +1 never falling, -1 never rising, 0 not
+// known. A box one line thick along that axis has no step and is monotone.
+int monotone(const Centred& c, bool along_u) {
+  const std::int64_t lo = along_u ? c.ul : c.vl, hi = along_u ? c.uh : c.vh;
+  if (lo == hi) return 1;
+  std::int64_t q[n][n] = {};
+  static constexpr std::int64_t binom[n][n] = {{1},
+                                               {1, 1},
+                                               {1, 2, 1},
+                                               {1, 3, 3, 1},
+                                               {1, 4, 6, 4, 1},
+                                               {1, 5, 10, 10, 5, 1},
+                                               {1, 6, 15, 20, 15, 6, 1}};
+  for (int i = 0; i <= c.dx; ++i)
+    for (int j = 0; j <= c.dy; ++j) {
+      const int k = along_u ? i : j;  // the power along the axis of the step
+      for (int m = 0; m < k; ++m) {
+        const std::int64_t term = c.s[i][j] * binom[k][m];  // |s| < 2^31, binom <= 20
+        (along_u ? q[m][j] : q[i][m]) += term;              // at most 6 terms: no overflow
+      }
+    }
+  Span r;
+  const bool ok = along_u ? bound_sum(q, c.dx, c.dy, c.ul, c.uh - 1, c.vl, c.vh, r)
+                          : bound_sum(q, c.dx, c.dy, c.ul, c.uh, c.vl, c.vh - 1, r);
+  if (!ok) return 0;
+  if (r.lo >= 0) return 1;
+  if (r.hi <= 0) return -1;
+  return 0;
+}
+
+// The values of the polynomial along one line: at u = at (along v), or at
+// v = at (along u), as a polynomial in the other coordinate. In 64 bits: the
+// box holds u = v = 0, so every term's range over it holds 0 and is no wider
+// than the span, below 2^32; each term, each coefficient of the line and each
+// partial sum of Horner's rule at a point of the box is then below 2^39.
+struct Line {
+  std::int64_t q[n];
+  int d;
+  std::int64_t at(std::int64_t t) const {
+    std::int64_t r = 0;
+    for (int k = d; k >= 0; --k) r = r * t + q[k];
+    return r;
+  }
+};
+
+Line line_of(const Centred& c, bool along_u, std::int64_t at) {
+  Line l{{}, along_u ? c.dx : c.dy};
+  for (int k = 0; k <= l.d; ++k) {
+    std::int64_t r = 0;
+    for (int e = along_u ? c.dy : c.dx; e >= 0; --e) r = r * at + (along_u ? c.s[k][e] : c.s[e][k]);
+    l.q[k] = r;
+  }
+  return l;
+}
+
+// Whether some t in [lo, hi] has wl <= line(t) <= wh, the line never falling
+// (dir 1) or never rising (dir -1): the first t past the near end of the
+// window is found by halving, and the window holds a value exactly when it
+// holds that one.
+bool line_hits(const Line& l, int dir, std::int64_t lo, std::int64_t hi, std::int64_t wl,
+               std::int64_t wh) {
+  const std::int64_t a = l.at(lo), b = l.at(hi);
+  if (std::max(a, b) < wl || std::min(a, b) > wh) return false;
+  auto past = [&](std::int64_t t) {  // t is at or beyond the window's near end
+    const std::int64_t v = l.at(t);
+    return dir > 0 ? v >= wl : v <= wh;
+  };
+  std::int64_t first = lo, last = hi;  // past(last) holds: the ends straddle the window
+  while (first < last) {
+    const std::int64_t mid = first + (last - first) / 2;
+    if (past(mid))
+      last = mid;
+    else
+      first = mid + 1;
+  }
+  const std::int64_t v = l.at(first);
+  return wl <= v && v <= wh;
+}
+
+}  // namespace
+
+bool solvable(const Box& b) {
+  const std::int64_t w = std::int64_t{b.x1} - b.x0 + 1, h = std::int64_t{b.y1} - b.y0 + 1;
+  return (w <= max_lines && h >= least_line) || (h <= max_lines && w >= least_line);
+}
+
+// Why it is exact: along a line where the step between neighbours keeps one
+// sign the values never turn back, so the values in a window are those of
+// one run of neighbours, and the first point past the window's near end
+// starts that run if there is one.
+bool poly_hits(const Centred& c, const std::int64_t (*w)[2], int nw, bool& known) {
+  assert(c.span < UINT64_MAX && "the values of a bounded polynomial fit: none of them overflows");
+  known = false;
+  const std::int64_t cols = c.uh - c.ul + 1, rows = c.vh - c.vl + 1;
+  // Lines along v are the columns, one for each u; along u, the rows.
+  const int dv = cols <= max_lines && rows >= least_line ? monotone(c, false) : 0;
+  const int du =
+      rows <= max_lines && cols >= least_line && (dv == 0 || rows < cols) ? monotone(c, true) : 0;
+  if (dv == 0 && du == 0) return false;
+  known = true;
+  const bool along_u = du != 0;
+  const int dir = along_u ? du : dv;
+  const std::int64_t from = along_u ? c.vl : c.ul, to = along_u ? c.vh : c.uh;
+  const std::int64_t lo = along_u ? c.ul : c.vl, hi = along_u ? c.uh : c.vh;
+  for (std::int64_t at = from; at <= to; ++at) {
+    const Line l = line_of(c, along_u, at);
+    for (int k = 0; k < nw; ++k)
+      if (line_hits(l, dir, lo, hi, w[k][0], w[k][1])) return true;
+  }
+  return false;
+}
+
+}  // namespace eq

@@ -1,0 +1,58 @@
+// The difference of the two sides as one polynomial in x and y, for programs
+// made of +, -, * and powers by constants: read once from the program, then
+// moved to the centre of a box and bounded there in wide integers, and, where
+// it is monotone along columns or rows, solved line by line. +, - and * are
+// the ring operations modulo 2^32, so the wrapped difference is congruent to
+// the polynomial at every point however often the intermediates wrap; only
+// the operator pair_value drops where a factor is 0 breaks the form, and the
+// values of such factors are listed as checks the box must pass.
+#pragma once
+
+#include <cstdint>
+
+#include "eqn/eval.h"
+
+namespace eq {
+
+struct Program;
+struct Box;
+
+inline constexpr int poly_deg = 6;  // in each of x and y
+
+// left - right as sum c[i][j] x^i y^j modulo 2^32, wherever no value listed
+// in checks is 0 modulo 2^32 (ok is false when the program is of another kind).
+struct PolyForm {
+  bool ok = false;
+  std::uint8_t dx = 0, dy = 0;  // the degrees in x and in y
+  std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
+  std::uint8_t checks[2 * max_pairs] = {};
+  std::uint8_t nchecks = 0;
+};
+PolyForm poly_of(const Program& p);
+
+// One integer polynomial congruent to the form, moved to the box's centre
+// (x = xc + u, y = yc + v) with every coefficient taken as its signed 32-bit
+// residue, and the range [lo, lo + span] of its values over the box; span is
+// UINT64_MAX when the bound would leave 64 bits.
+struct Centred {
+  std::int64_t s[poly_deg + 1][poly_deg + 1];
+  std::uint8_t dx, dy;
+  std::int64_t ul, uh, vl, vh;
+  std::int64_t lo;
+  std::uint64_t span;
+};
+void centre_poly(const PolyForm& f, const Box& b, Centred& out);
+
+// Whether some point of the box has its value of c within one of the n
+// integer ranges w[k] (each inside [c.lo, c.lo + span]), decided exactly line
+// by line where c is monotone along the columns or the rows, there are at
+// most max_lines lines and each holds at least least_line points; false in
+// known says it was not decided. A line costs a few evaluations of the
+// polynomial and a few more a window it straddles; the column test runs a
+// short line's points for less (both limits measured on wrapped squares).
+inline constexpr std::int64_t max_lines = 256;
+inline constexpr std::int64_t least_line = 16;
+bool solvable(const Box& b);  // whether b has the shape poly_hits decides
+bool poly_hits(const Centred& c, const std::int64_t (*w)[2], int n, bool& known);
+
+}  // namespace eq
