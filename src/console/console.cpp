@@ -123,6 +123,11 @@ int getch(Ctx& c) {
   return c.plat.read_key();
 }
 
+int get_input(Ctx& c, Pointer& p) {
+  show_screen(c);
+  return c.plat.read_input(p);
+}
+
 int getche(Ctx& c) {
   int k = getch(c);
   char ch = static_cast<char>(k);
