@@ -19,6 +19,7 @@
 #include "menu/view.h"
 #include "platform/keycodes.h"
 #include "platform/queue.h"
+#include "platform/term/status_line.h"
 #include "support/menu_script.h"
 #include "support/pixel_points.h"
 
@@ -443,6 +444,19 @@ TEST_F(PointerView, TheStatusLineTellsWhatLiesUnderThePointer) {
       cam + keys,
   };
   EXPECT_EQ(plat.statuses, want);
+}
+
+// In an 80-column terminal the readout keeps the camera, the point and how
+// close the sides come, and gives way first with its longest piece, a long
+// figure text.
+TEST(PointerStatus, TheReadoutFitsANarrowTerminal) {
+  const eq::Probe r{100, 100, 0, 0, true, 3, 100, 0, 150, false};
+  const std::string text = "((((x*x)*x)+((y*y)*y))-((x*y)*(3)))=(40000)";
+  const eq::Status s{"(-320,240)-(319,-239) step 100", {}, {}, eq::readout(r, text, 200.0f)};
+  EXPECT_EQ(eq::join_status(s), "(-320,240)-(319,-239) step 100 \xFA x=100 y=0 \xFA " + text +
+                                    " \xFA |L-R| 150 <= 200");
+  EXPECT_EQ(eq::fit_status(s, 79),
+            "(-320,240)-(319,-239) step 100 \xFA x=100 y=0 \xFA |L-R| 150 <= 200");
 }
 
 }  // namespace
