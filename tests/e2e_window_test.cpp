@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/screen.h"
+#include "menu/pointer.h"
 #include "support/pty.h"
 #include "support/screens.h"
 #include "support/store_files.h"
@@ -133,14 +135,15 @@ struct E2eWindow : ::testing::Test {
     return ::testing::AssertionFailure() << why;
   }
 
-  // Waits up to 20 s for the window's title to be want.
-  bool title_is(const std::string& want) {
+  // Waits up to 20 s for the window's title to be want (or, with prefix,
+  // to begin with it).
+  bool title_is(const std::string& want, bool prefix = false) {
     std::string got;
     for (int i = 0; i < 100; ++i) {
       if (i > 0) std::this_thread::sleep_for(200ms);
       const auto name = test::run_shell("xdotool getwindowname " + id);
       got = name ? name->substr(0, name->find('\n')) : "";
-      if (got == want) return true;
+      if (prefix ? got.starts_with(want) : got == want) return true;
     }
     ADD_FAILURE() << "the title is " << got;
     return false;
@@ -215,6 +218,87 @@ TEST_F(E2eWindow, TheViewInTheWindowIsTheRenderedPictureAfterEachKey) {
   t.send("\x1b");
   EXPECT_EQ(t.finish(), 0) << t.out().substr(t.out().size() -
                                              std::min<std::size_t>(t.out().size(), 2000));
+}
+
+// The mouse in the window: a drag moves the picture with it, the wheel zooms
+// about the point under the pointer, and resting on a pixel tells in the
+// title what lies there; the window's pixels are mapped through its scale
+// to the screen's. Each picture is the one eqtool renders of the camera the
+// title shows, and choice 5 shows that camera afterwards.
+TEST_F(E2eWindow, TheMouseDragsAndZoomsThePicture) {
+  Pty t({EQPLOT_BIN}, eqtest::eqplot_start(dir.path.string(), env()));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  ASSERT_TRUE(eqtest::add_figure(t, "((x*x)+(y*y))=(10000)", "150", "4"));
+  t.send("4");
+  ASSERT_TRUE(window_is(true)) << "no window opened";
+  t.send("\r");
+  EXPECT_TRUE(shows(rendered({-320, 240, 319, -239})));
+  const auto geometry = test::run_shell("xdotool getwindowgeometry " + id);
+  ASSERT_TRUE(geometry);
+  const int k = geometry->find("1280x960") != std::string::npos ? 2 : 1;  // the window's factor
+  const auto at = [&](int px, int py) {
+    char b[64];
+    std::snprintf(b, sizeof b, " %d %d", px * k, py * k);
+    return " mousemove --window " + id + b;
+  };
+
+  // Down at screen pixel (100, 100), up at (130, 120): the picture follows,
+  // 30 points right and 20 down.
+  ASSERT_TRUE(test::run_shell("xdotool" + at(100, 100) + " mousedown 1" + at(115, 110) +
+                              " sleep 0.1" + at(130, 120) + " sleep 0.1 mouseup 1"));
+  EXPECT_TRUE(
+      title_is("eqplot \u00b7 (-350,260)-(289,-219) step 100 \u00b7 x=-220 y=140 \u00b7 "
+               "((x*x)+(y*y))=(10000) \u00b7 unlit, least |L-R| 58000, blur 150"));
+  EXPECT_TRUE(shows(rendered({-350, 260, 289, -219})));
+
+  // A notch of the wheel away from the user there zooms in by 1.25 about
+  // world point (-220, 140).
+  ASSERT_TRUE(test::run_shell("xdotool click --window " + id + " 4"));
+  const Camera in = wheeled(Camera{-350, 260, 289, -219, 100}, 130, 120, 1);
+  char corners[96], top_left[48];
+  std::snprintf(corners, sizeof corners, "(%d,%d)-(%d,%d)", in.startx, in.starty, in.endx, in.endy);
+  std::snprintf(top_left, sizeof top_left, "\u263b(%d,%d)", in.startx, in.starty);
+  EXPECT_TRUE(
+      title_is(std::string("eqplot \u00b7 ") + corners + " step 100 \u00b7 x=-220 y=140", true));
+  EXPECT_TRUE(shows(rendered({in.startx, in.starty, in.endx, in.endy})));
+
+  // The readout of the screen's middle pixel.
+  ASSERT_TRUE(test::run_shell("xdotool" + at(320, 240)));
+  EXPECT_TRUE(title_is(std::string("eqplot \u00b7 ") + corners + " step 100 \u00b7 x=", true));
+  const auto middle = test::run_shell("xdotool getwindowname " + id);
+  ASSERT_TRUE(middle);
+
+  // Off the picture the title is the camera's and the keys' again.
+  const std::string keys =
+      std::string("eqplot \u00b7 ") + corners +
+      " step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan \u00b7 + - zoom \u00b7 ESC menu";
+  ASSERT_TRUE(test::run_shell("xdotool mousemove 1279 1023"));
+  EXPECT_TRUE(title_is(keys));
+
+  // In a window of 700 x 500 the screen is shown once, centred 30 and 10
+  // pixels in: the same pixel has the same readout there.
+  ASSERT_TRUE(test::run_shell("xdotool windowsize --sync " + id + " 700 500"));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(test::run_shell("xdotool mousemove --window " + id + " 349 249"));
+  EXPECT_TRUE(title_is(std::string("eqplot \u00b7 ") + corners + " step 100 \u00b7 x=", true));
+  ASSERT_TRUE(test::run_shell("xdotool mousemove --window " + id + " 350 250"));
+  EXPECT_TRUE(title_is(middle->substr(0, middle->find('\n'))));
+  ASSERT_TRUE(test::run_shell("xdotool mousemove --window " + id + " 29 9"));
+  EXPECT_TRUE(title_is(keys));
+
+  t.send("\x1b");
+  EXPECT_TRUE(window_is(false));
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("5");
+  ASSERT_TRUE(t.wait_for(top_left));
+  ASSERT_TRUE(t.wait_for("[ Y / N ] ? "));
+  t.send("n");
+  ASSERT_TRUE(t.wait_for("Main MENU ..."));
+  t.send(" ");
+  ASSERT_TRUE(t.wait_for(eqtest::menu_prompt));
+  t.send("\x1b");
+  EXPECT_EQ(t.finish(), 0);
 }
 
 // Asked for by name, the window opens without a question to the terminal,

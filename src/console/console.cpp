@@ -124,6 +124,11 @@ int getch(Ctx& ctx) {
   return ctx.plat.read_key();
 }
 
+int get_input(Ctx& ctx, Pointer& p) {
+  show_screen(ctx);
+  return ctx.plat.read_input(p);
+}
+
 int getche(Ctx& ctx) {
   int k = getch(ctx);
   char ch = static_cast<char>(k);

@@ -51,6 +51,9 @@ void print_glyphs(Ctx& ctx, std::string_view bytes);
 // getch shows nothing of the key, getche prints its byte as well.
 int getch(Ctx& ctx);
 int getche(Ctx& ctx);
+// As getch, but a pointer event comes back too, as key::pointer with the
+// event in p; only the figure view reads this way.
+int get_input(Ctx& ctx, Pointer& p);
 
 // Typed answers, read from the line buffer as scanf reads them: blanks and
 // empty lines are skipped (a new line is typed when the buffer runs out), and

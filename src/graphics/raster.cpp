@@ -58,11 +58,8 @@ const RasterCache::Compiled& compiled(RasterCache& cache, std::string_view text,
   return c;
 }
 
-// The window's sizes and ratios, unless it cannot be drawn.
-struct Sized {
-  std::uint32_t width, height;
-  float ratiox, ratioy;
-};
+}  // namespace
+
 Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
                   Sized& out) {
   const float scrptsx = static_cast<float>(Screen::width);
@@ -78,8 +75,6 @@ Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, s
   out = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), ratiox, ratioy};
   return Unfit::none;
 }
-
-}  // namespace
 
 void next_generation(RasterCache& cache) {
   const std::size_t kept = cache.used_now;  // the redraw that ends now is kept whole

@@ -90,6 +90,17 @@ struct Figure {
 // Why a window cannot be drawn: a width or height of zero, or a negative one.
 enum class Unfit : std::uint8_t { none, distorted, inverted };
 
+// A window's size in world points and its ratios, pixels per world point.
+struct Sized {
+  std::uint32_t width, height;
+  float ratiox, ratioy;
+};
+// The sizes and ratios of the window (startx, starty)-(endx, endy) as every
+// figure drawn over it has them, unless it cannot be drawn (out is then
+// left alone).
+Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
+                  Sized& out);
+
 // What main1 or draw_figures did: the figures drawn, in order, then either
 // the syntax error of the next one, which stopped the list, or (drawing
 // nothing) why the window cannot be drawn and for how many figures.

@@ -1,17 +1,21 @@
-// The figure view (pan and zoom keys, one full redraw per key), the camera
-// dialog and the camera reset. Camera arithmetic wraps in 32 bits.
+// The figure view (pan and zoom keys, one full redraw per key, and the
+// pointer's drag, zoom and readout), the camera dialog and the camera reset.
+// Camera arithmetic wraps in 32 bits.
 #include "menu/view.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/graphics.h"
 #include "eqn/wrap.h"
+#include "graphics/probe.h"
 #include "graphics/raster.h"
 #include "menu/menu.h"
+#include "menu/pointer.h"
 #include "menu/report.h"
 #include "platform/keycodes.h"
 
@@ -96,7 +100,7 @@ Status view_status(const Camera& cam) {
   return Status{camera_text(cam), {"arrows/Home/End/PgUp/PgDn pan", "+ - zoom", "ESC menu"}, {}};
 }
 
-void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss) {
+void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss, std::vector<eqns>* kept) {
   // The records are read a batch at a time and each batch is drawn in one go,
   // which the screen cannot tell from drawing them one by one as they come.
   constexpr std::size_t batch = 64;
@@ -108,11 +112,13 @@ void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss) {
   figs.reserve(batch + 2);
   if (ctx.raster) next_generation(*ctx.raster);  // the figures of the last redraw stay compiled
   rewind_store(st);
+  if (kept) kept->clear();
   bool clear = true, more = true;
   while (more) {
     recs.clear();
     while (recs.size() < batch && (more = read_record(st, ss))) recs.push_back(ss);
     for (const eqns& r : recs) figs.push_back({r.eqn, r.blur, r.color});
+    if (kept) kept->insert(kept->end(), recs.begin(), recs.end());
     busy.first += busy.count + (clear ? 1 : 0);
     busy.count = recs.size();
     busy.more = busy.more || more;
@@ -173,17 +179,146 @@ bool camera_key(Camera& cam, int code) {
   return true;
 }
 
+namespace {
+
+// The pointer in the view: the drag under way, and what the readout needs
+// of the last redraw.
+struct Hand {
+  bool drawn = false;            // a picture is on the screen (before it the pointer does nothing)
+  bool held = false;             // a button is down: moves drag the picture
+  Camera from;                   // the camera when the drag began or a key last moved it
+  int fx = 0, fy = 0;            // the pixel the drag holds
+  int x = -1, y = -1;            // where the pointer was last seen
+  std::vector<eqns> recs;        // the records of the last redraw
+  std::vector<Equation> figs;    // the axes and recs compiled, made at the first readout
+  int shownx = -1, showny = -1;  // the pixel whose readout the status line shows
+};
+
+bool same_window(const Camera& a, const Camera& b) {
+  return a.startx == b.startx && a.starty == b.starty && a.endx == b.endx && a.endy == b.endy;
+}
+
+// The length of the text in a record's field, which need not hold a NUL.
+std::string_view field_text(const char* s) {
+  std::size_t n = 0;
+  while (n < eqn_size && s[n] != '\0') ++n;
+  return {s, n};
+}
+
+// Shows what lies under pixel (x, y), or the camera's usual status when the
+// pointer is off the picture.
+void hover(Ctx& c, const Camera& cam, Hand& h, int x, int y) {
+  if (x == h.shownx && y == h.showny) return;
+  h.shownx = x;
+  h.showny = y;
+  if (x < 0 || y < 0) {
+    show_status(c, view_status(cam));
+    return;
+  }
+  Sized s{};
+  if (size_window(cam.startx, cam.starty, cam.endx, cam.endy, s) != Unfit::none) return;
+  static constexpr const char* axes[] = {"(y)=(0)", "(x)=(0)"};
+  if (h.figs.empty()) {
+    h.figs.resize(2 + h.recs.size());
+    for (std::size_t i = 0; i < h.figs.size(); ++i) {
+      const bool axis = i < 2;
+      const std::string_view text = axis ? axes[i] : field_text(h.recs[i - 2].eqn);
+      if (compile_equation(text, axis ? 0.0f : h.recs[i - 2].blur, h.figs[i]) != Fault::none) {
+        h.figs.resize(i);  // a redraw would have stopped here
+        break;
+      }
+    }
+  }
+  const Probe r = probe_pixel(cam.startx, cam.starty, cam.endx, cam.endy, h.figs, x, y);
+  const std::size_t named = r.lit >= 0 ? static_cast<std::size_t>(r.lit) : h.figs.size() - 1;
+  const bool axis = named < 2;
+  show_status(c, Status{camera_text(cam),
+                        {},
+                        {},
+                        readout(r, axis ? axes[named] : field_text(h.recs[named - 2].eqn),
+                                axis ? 0.0f : h.recs[named - 2].blur)});
+}
+
+// A new picture for a camera the pointer changed.
+void pointer_redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss, Hand& h) {
+  redraw(c, cam, st, ss, &h.recs);
+  h.figs.clear();
+  h.shownx = h.showny = -1;
+}
+
+// One pointer event of the view: a drag keeps the world point it holds
+// under the pointer; the wheel and a pinch zoom about the point under it;
+// resting or moving with no button down tells what lies under it.
+void pointer_event(Ctx& c, Camera& cam, Store& st, eqns& ss, Hand& h, const Pointer& p) {
+  const bool on = p.x >= 0 && p.y >= 0;
+  h.x = p.x;
+  h.y = p.y;
+  switch (p.kind) {
+    case Pointer::Kind::press:
+      if (!on) return;
+      h.held = true;
+      h.from = cam;
+      h.fx = p.x;
+      h.fy = p.y;
+      return;
+    case Pointer::Kind::release:
+      h.held = false;
+      hover(c, cam, h, p.x, p.y);
+      return;
+    case Pointer::Kind::move:
+      if (!h.held) {
+        hover(c, cam, h, p.x, p.y);
+        return;
+      }
+      if (on) {
+        const Camera next = dragged(h.from, h.fx, h.fy, p.x, p.y);
+        if (same_window(next, cam)) return;
+        cam = next;
+        pointer_redraw(c, cam, st, ss, h);
+      }
+      return;
+    case Pointer::Kind::wheel:
+    case Pointer::Kind::pinch: {
+      if (!on) return;
+      const Camera next = p.kind == Pointer::Kind::wheel ? wheeled(cam, p.x, p.y, p.amount)
+                                                         : pinched(cam, p.x, p.y, p.amount);
+      if (same_window(next, cam)) return;
+      cam = next;
+      pointer_redraw(c, cam, st, ss, h);
+      h.from = cam;  // a drag goes on from the zoomed picture
+      h.fx = p.x;
+      h.fy = p.y;
+      if (!h.held) hover(c, cam, h, p.x, p.y);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void figure_view(Ctx& ctx, Camera& cam, Store& st, eqns& ss, char& ch) {
   if (detect(ctx) == 0) end_program(0);
   show_status(ctx, view_status(cam));
   print(ctx, "\n\n\n\n\n\n\n\n\n\n\n\n\t\t\t\tPress Enter Key to display");
+  Hand h;
   for (;;) {
-    int k = getch(ctx);
+    Pointer p;
+    int k = get_input(ctx, p);
+    if (k == key::pointer) {
+      if (h.drawn) pointer_event(ctx, cam, st, ss, h, p);
+      continue;
+    }
     if (k == key::esc) break;                // ESC only as the first code of a key
     if (k == key::extended) k = getch(ctx);  // an extended key counts by its second code
     ch = static_cast<char>(k);
     rewind_store(st);
-    if (camera_key(cam, k)) redraw(ctx, cam, st, ss);
+    if (camera_key(cam, k)) {
+      pointer_redraw(ctx, cam, st, ss, h);
+      h.drawn = true;
+      h.from = cam;  // a drag under way goes on from where the key left the picture
+      h.fx = h.x;
+      h.fy = h.y;
+    }
   }
   closegraph(ctx);
 }

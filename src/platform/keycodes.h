@@ -6,7 +6,8 @@
 
 namespace eq::key {
 
-inline constexpr int extended = 0;  // the first code of a key without a character
+inline constexpr int extended = 0;   // the first code of a key without a character
+inline constexpr int pointer = 256;  // read_input's code for a pointer event: no key has it
 
 // Keys with a character that has a control meaning.
 inline constexpr int backspace = 8;

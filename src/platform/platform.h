@@ -16,6 +16,20 @@ namespace eq {
 
 struct Screen;
 
+// What the pointer (a mouse, a finger) did over the picture, delivered in
+// its place among the keys. x and y are the pixel of the 640 x 480 screen
+// under the pointer, both -1 when it is outside the picture.
+struct Pointer {
+  enum class Kind : std::uint8_t { press, move, release, wheel, pinch };
+  Kind kind = Kind::move;
+  std::int16_t x = -1, y = -1;
+  // press, release: the button (1 left, 2 middle, 3 right); move: the
+  // buttons held, bit 0 the left one; wheel: notches, positive away from the
+  // user; pinch: the fingers' distance over what it was at the last pinch
+  // event, in 65536ths (above 65536: the fingers moved apart).
+  std::int32_t amount = 0;
+};
+
 // Thrown by a key read once the input has ended for good (a closed pipe, a
 // finished test script). The program then ends as ESC ends it.
 struct EndOfInput {};
@@ -35,6 +49,10 @@ class Platform {
   // The next key code, 0 to 255, waiting for one. A key without a character
   // yields 0 and then its extended code. Throws EndOfInput.
   virtual int read_key() = 0;
+  // The next input, waiting for one: a key code as read_key gives it, or
+  // key::pointer with the pointer's event in p. read_key passes over pointer
+  // events, so only a reader that asks for them ever sees one.
+  virtual int read_input(Pointer& p) = 0;
 
   // Speaker: a continuous tone until nosound; delay really waits (or, in a
   // test, advances a virtual clock).

@@ -15,16 +15,21 @@ struct Status {
   std::string camera;             // the camera's corners and step
   std::vector<std::string> keys;  // the keys that work, a group each ("+ - zoom")
   std::string progress;           // how far a long redraw has come
+  // What lies under the pointer, a piece each (the point, the figure, how
+  // close its sides come), shown after the camera.
+  std::vector<std::string> hover = {};  // a default, so a Status of three parts leaves it empty
 };
 
 // What stands between two parts: a middle dot with a blank either side.
 inline constexpr std::string_view status_dot = " \xFA ";
 
-// The parts that show, in the order they show: the camera, each group of
-// keys, the progress.
+// The parts that show, in the order they show: the camera, the pieces of
+// what lies under the pointer, each group of keys, the progress.
 inline std::vector<std::string_view> status_parts(const Status& s) {
   std::vector<std::string_view> out;
   if (!s.camera.empty()) out.emplace_back(s.camera);
+  for (const std::string& h : s.hover)
+    if (!h.empty()) out.emplace_back(h);
   for (const std::string& k : s.keys)
     if (!k.empty()) out.emplace_back(k);
   if (!s.progress.empty()) out.emplace_back(s.progress);

@@ -2,6 +2,7 @@
 #include "platform/script/script.h"
 
 #include "graphics/cp437.h"
+#include "platform/queue.h"
 
 namespace eq {
 
@@ -12,6 +13,11 @@ void ScriptPlatform::keys(std::string_view bytes) {
 void ScriptPlatform::ext(int code) {
   queue.push_back(0);
   queue.push_back(code);
+}
+
+void ScriptPlatform::pointer(Pointer::Kind kind, int x, int y, std::int32_t amount) {
+  push_pointer(queue,
+               Pointer{kind, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), amount});
 }
 
 void ScriptPlatform::type(std::string_view line) {
@@ -35,10 +41,19 @@ void ScriptPlatform::write_glyphs(std::string_view cp437) {
 }
 
 int ScriptPlatform::read_key() {
-  if (queue.empty()) throw EndOfInput{};
-  int k = queue.front();
-  queue.pop_front();
+  int k = 0;
+  if (!take_key(queue, k)) throw EndOfInput{};
   ++key_reads;
+  return k;
+}
+
+int ScriptPlatform::read_input(Pointer& p) {
+  if (queue.empty()) throw EndOfInput{};
+  const int k = take_input(queue, p);
+  if (k == key::pointer)
+    ++pointer_reads;
+  else
+    ++key_reads;
   return k;
 }
 

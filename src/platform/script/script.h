@@ -1,4 +1,4 @@
-// A back end for tests: keys come from a queue the test fills, console bytes
+// A back end for tests: keys and pointer events come from a queue the test fills, console bytes
 // are recorded, the clock is virtual (delay advances it, nothing sleeps) and
 // the tone is recorded as start, frequency and end on that clock.
 #pragma once
@@ -26,6 +26,9 @@ class ScriptPlatform final : public Platform {
   void keys(std::string_view bytes);
   // Queues a key without a character: 0, then its extended code.
   void ext(int code);
+  // Queues a pointer event over pixel (x, y) of the screen (-1, -1: outside
+  // the picture); amount as Pointer has it.
+  void pointer(Pointer::Kind kind, int x, int y, std::int32_t amount = 0);
   // Queues a typed line: its bytes, then Enter.
   void type(std::string_view line);
 
@@ -34,7 +37,9 @@ class ScriptPlatform final : public Platform {
   // Records the UTF-8 form of the glyphs, as the terminal shows them, so a
   // test sees that no byte of such text was written as a control.
   void write_glyphs(std::string_view cp437) override;
+  // Passes over pointer events, which are dropped.
   int read_key() override;
+  int read_input(Pointer& p) override;
   void sound(unsigned hz) override;
   void nosound() override;
   void delay(unsigned ms) override;
@@ -51,6 +56,7 @@ class ScriptPlatform final : public Platform {
   std::string out;             // every byte written in text mode (glyph runs as UTF-8)
   int clears = 0;              // clear_text calls
   int key_reads = 0;           // read_key calls that returned a key
+  int pointer_reads = 0;       // read_input calls that returned a pointer event
   std::uint64_t clock_ms = 0;  // the virtual clock
   std::vector<Tone> tones;
   bool sounding = false;    // the last tone has not stopped yet

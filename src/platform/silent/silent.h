@@ -21,6 +21,7 @@ class SilentPlatform final : public Platform {
     printed.push_back(glyphs ? glyphs(cp437) : std::string(cp437));
   }
   int read_key() override { return 13; }
+  int read_input(Pointer&) override { return 13; }  // no pointer: only Enter
   void sound(unsigned) override {}
   void nosound() override {}
   void delay(unsigned) override {}

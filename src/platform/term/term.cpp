@@ -25,6 +25,7 @@
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
 #include "os/threads.h"
+#include "platform/queue.h"
 #include "platform/term/decode.h"
 #include "platform/term/presentation.h"
 #include "platform/term/queries.h"
@@ -205,12 +206,14 @@ class Term final : public Platform {
   }
 
   int read_key() override {
+    Pointer p;
+    for (;;)
+      if (const int k = read_input(p); k != key::pointer) return k;
+  }
+
+  int read_input(Pointer& p) override {
     for (;;) {
-      if (!st_.keys.empty()) {
-        const int k = st_.keys.front();
-        st_.keys.pop_front();
-        return k;
-      }
+      if (!st_.keys.empty()) return take_input(st_.keys, p);
       if (st_.ended) throw EndOfInput{};
       if (st_.redraws != tty_redraws()) {  // after a resume the screen may hold anything
         st_.redraws = tty_redraws();
@@ -306,6 +309,7 @@ class Term final : public Platform {
       st_.shows = sixel_presentation();
     } else if ((best || choice == ScreenChoice::window) && (st_.window = open_window_blocked())) {
       tty_alt_screen(false);
+      pointer_window(*st_.window, true);  // the figure view takes the mouse beside the keys
       st_.pump = [window = st_.window.get()](std::deque<int>& keys) { pump_window(*window, keys); };
       return true;
     } else if ((best || choice == ScreenChoice::blocks) && st_.tty.screen) {

@@ -93,6 +93,8 @@ class Web final : public Platform {
     keys_.pop_front();
     return k;
   }
+  // The page sends no pointer events yet: every input is a key.
+  int read_input(Pointer&) override { return read_key(); }
 
   void sound(unsigned hz) override { js_sound(hz); }
   void nosound() override { js_nosound(); }

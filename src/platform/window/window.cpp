@@ -1,6 +1,7 @@
 // The SDL2 window: a 640 x 480 streaming texture drawn with a logical size
 // and integer scaling (nearest neighbour), so every screen pixel becomes an
-// exact square of window pixels. Keys go through keys.h.
+// exact square of window pixels. Keys go through keys.h, the mouse and
+// touch through pointer.h.
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -13,7 +14,9 @@
 
 #include "graphics/screen.h"
 #include "platform/keycodes.h"
+#include "platform/queue.h"
 #include "platform/window/keys.h"
+#include "platform/window/pointer.h"
 
 namespace eq {
 
@@ -24,6 +27,8 @@ struct Window {
   std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(Screen::width * Screen::height);
   bool drop_text = false;  // the next text event belongs to a key already taken
   bool closing = false;    // a close request was turned into ESC; its SDL_QUIT is not
+  PointerState pointer;
+  bool pointer_on = false;  // pointer events are queued (else dropped)
 };
 
 namespace {
@@ -134,8 +139,12 @@ void title_window(Window& window, const std::string& utf8) {
 }
 
 void pump_window(Window& window, std::deque<int>& keys) {
+  std::deque<int> dropped;
+  std::deque<int>& to = window.pointer_on ? keys : dropped;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (pointer_event(window.pointer, e, to)) continue;
+    flush_pointer(window.pointer, to);  // whatever comes next follows the moves before it
     switch (e.type) {
       case SDL_KEYDOWN:
         window.drop_text = key_codes(e.key.keysym, keys);
@@ -150,6 +159,8 @@ void pump_window(Window& window, std::deque<int>& keys) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           keys.push_back(key::esc);  // closing the window is ESC
           window.closing = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          push_pointer(to, Pointer{});  // the pointer left the picture
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           render(window);
@@ -163,6 +174,11 @@ void pump_window(Window& window, std::deque<int>& keys) {
         break;
     }
   }
+  flush_pointer(window.pointer, to);
+}
+
+void pointer_window(Window& window, bool on) {
+  window.pointer_on = on;
 }
 
 void close_window(WindowPtr& window, std::deque<int>& keys) {

@@ -32,10 +32,15 @@ void show_window(Window& window, const Screen& s);
 void title_window(Window& window, const std::string& utf8);
 
 // Moves the keys pressed in the window since the last call to the back of
-// keys, as key codes (0 then the extended code for keys without a character);
-// closing the window counts as ESC. Also repaints the window after it was
-// uncovered or resized. Call it often while waiting for a key: it never blocks.
+// keys, as key codes (0 then the extended code for keys without a character),
+// and what the mouse or a finger did there, as pointer events among them
+// once pointer_window turned them on; closing the window counts as ESC. Also repaints the window
+// after it was uncovered or resized. Call it often while waiting for a key: it never blocks.
 void pump_window(Window& window, std::deque<int>& keys);
+
+// Whether pump_window queues pointer events; off when the window opens, so
+// that a reader who asked for none gets keys alone.
+void pointer_window(Window& window, bool on);
 
 // Moves the pending keys into keys, then closes the window.
 void close_window(WindowPtr& window, std::deque<int>& keys);

@@ -1,0 +1,98 @@
+// The pointer in the figure view. A drag step as the view takes it: the
+// camera moved by one pixel, the stock store read and redrawn on the pool,
+// the frame presented; the time is that from the pointer's motion to the
+// frame (a display's refresh is 16 ms). And the readout of one pixel at a
+// thousand points a pixel, against the literal search of the same pixel
+// (x_ref: how many times faster it is).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "console/graphics.h"
+#include "graphics/pool.h"
+#include "graphics/probe.h"
+#include "menu/pointer.h"
+#include "menu/store.h"
+#include "menu/view.h"
+#include "platform/script/script.h"
+#include "stock_figures.h"
+#include "support/ref_probe.h"
+#include "support/store_files.h"
+
+namespace eq {
+namespace {
+
+using stock::figures;
+
+void BM_drag_to_frame(benchmark::State& state) {
+  eqtest::TempDir dir;
+  std::string bytes;
+  for (std::size_t i = 2; i < std::size(figures); ++i)  // the axes are drawn by every redraw
+    bytes += eqtest::record_bytes(figures[i].eqn, figures[i].color, figures[i].blur);
+  eqtest::write_bytes(dir.file("eqns.dat"), bytes);
+  Store st;
+  if (open_store(st, dir.file("eqns.dat")) != OpenResult::ok) {
+    state.SkipWithError("no store");
+    return;
+  }
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{std::max(1u, std::thread::hardware_concurrency())};
+  c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
+  initgraph(c);
+  eqns ss{};
+  std::vector<eqns> kept;
+  const Camera from{};
+  int x = 100;
+  for (auto _ : state) {
+    x = x == 100 ? 101 : 100;
+    const Camera cam = dragged(from, 100, 100, x, 100);
+    redraw(c, cam, st, ss, &kept);
+    show_screen(c);
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+struct Pixel {
+  const char* name;
+  int col, row;
+};
+const Pixel pixels[] = {
+    {"origin", 320, 240},        // lit by the last figure, near the axes and the curves
+    {"lattice", 1, 1},           // lit by the lattice of remainders, searched column by column
+    {"unlit_column_0", 0, 239},  // never plotted: the last figure's least |left - right|
+    {"corner", 639, 479},
+};
+
+double literal_seconds(const Pixel& px, const std::vector<Equation>& eqs, const stock::Window& w) {
+  std::vector<eqtest::Ref> refs;
+  for (std::size_t i = 0; i < eqs.size(); ++i) refs.emplace_back(figures[i], eqs[i], false);
+  const auto t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(eqtest::literal_probe(w.sx, w.sy, w.ex, w.ey, refs, px.col, px.row));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_readout_x1000(benchmark::State& state) {
+  const Pixel& px = pixels[state.range(0)];
+  std::vector<Equation> eqs(std::size(figures));
+  for (std::size_t i = 0; i < eqs.size(); ++i)
+    compile_equation(figures[i].eqn, figures[i].blur, eqs[i]);
+  const stock::Window w = stock::scaled_window(1000);
+  const double literal = literal_seconds(px, eqs, w);  // before the loop, never inside it
+  for (auto _ : state)
+    benchmark::DoNotOptimize(probe_pixel(w.sx, w.sy, w.ex, w.ey, eqs, px.col, px.row));
+  state.SetLabel(px.name);
+  state.counters["x_ref"] = benchmark::Counter(literal * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_drag_to_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_readout_x1000)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace eq
