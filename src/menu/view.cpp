@@ -207,12 +207,12 @@ std::string_view field_text(const char* s) {
 
 // Shows what lies under pixel (x, y), or the camera's usual status when the
 // pointer is off the picture.
-void hover(Ctx& c, const Camera& cam, Hand& h, int x, int y) {
+void hover(Ctx& ctx, const Camera& cam, Hand& h, int x, int y) {
   if (x == h.shownx && y == h.showny) return;
   h.shownx = x;
   h.showny = y;
   if (x < 0 || y < 0) {
-    show_status(c, view_status(cam));
+    show_status(ctx, view_status(cam));
     return;
   }
   Sized s{};
@@ -232,16 +232,16 @@ void hover(Ctx& c, const Camera& cam, Hand& h, int x, int y) {
   const Probe r = probe_pixel(cam.startx, cam.starty, cam.endx, cam.endy, h.figs, x, y);
   const std::size_t named = r.lit >= 0 ? static_cast<std::size_t>(r.lit) : h.figs.size() - 1;
   const bool axis = named < 2;
-  show_status(c, Status{camera_text(cam),
-                        {},
-                        {},
-                        readout(r, axis ? axes[named] : field_text(h.recs[named - 2].eqn),
-                                axis ? 0.0f : h.recs[named - 2].blur)});
+  show_status(ctx, Status{camera_text(cam),
+                          {},
+                          {},
+                          readout(r, axis ? axes[named] : field_text(h.recs[named - 2].eqn),
+                                  axis ? 0.0f : h.recs[named - 2].blur)});
 }
 
 // A new picture for a camera the pointer changed.
-void pointer_redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss, Hand& h) {
-  redraw(c, cam, st, ss, &h.recs);
+void pointer_redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss, Hand& h) {
+  redraw(ctx, cam, st, ss, &h.recs);
   h.figs.clear();
   h.shownx = h.showny = -1;
 }
@@ -249,7 +249,7 @@ void pointer_redraw(Ctx& c, const Camera& cam, Store& st, eqns& ss, Hand& h) {
 // One pointer event of the view: a drag keeps the world point it holds
 // under the pointer; the wheel and a pinch zoom about the point under it;
 // resting or moving with no button down tells what lies under it.
-void pointer_event(Ctx& c, Camera& cam, Store& st, eqns& ss, Hand& h, const Pointer& p) {
+void pointer_event(Ctx& ctx, Camera& cam, Store& st, eqns& ss, Hand& h, const Pointer& p) {
   const bool on = p.x >= 0 && p.y >= 0;
   h.x = p.x;
   h.y = p.y;
@@ -263,18 +263,18 @@ void pointer_event(Ctx& c, Camera& cam, Store& st, eqns& ss, Hand& h, const Poin
       return;
     case Pointer::Kind::release:
       h.held = false;
-      hover(c, cam, h, p.x, p.y);
+      hover(ctx, cam, h, p.x, p.y);
       return;
     case Pointer::Kind::move:
       if (!h.held) {
-        hover(c, cam, h, p.x, p.y);
+        hover(ctx, cam, h, p.x, p.y);
         return;
       }
       if (on) {
         const Camera next = dragged(h.from, h.fx, h.fy, p.x, p.y);
         if (same_window(next, cam)) return;
         cam = next;
-        pointer_redraw(c, cam, st, ss, h);
+        pointer_redraw(ctx, cam, st, ss, h);
       }
       return;
     case Pointer::Kind::wheel:
@@ -284,11 +284,11 @@ void pointer_event(Ctx& c, Camera& cam, Store& st, eqns& ss, Hand& h, const Poin
                                                          : pinched(cam, p.x, p.y, p.amount);
       if (same_window(next, cam)) return;
       cam = next;
-      pointer_redraw(c, cam, st, ss, h);
+      pointer_redraw(ctx, cam, st, ss, h);
       h.from = cam;  // a drag goes on from the zoomed picture
       h.fx = p.x;
       h.fy = p.y;
-      if (!h.held) hover(c, cam, h, p.x, p.y);
+      if (!h.held) hover(ctx, cam, h, p.x, p.y);
       return;
     }
   }
