@@ -37,14 +37,7 @@ class Cli : public ::testing::Test {
     args.insert(args.begin(), EQPLOT_BIN);
     return eqtest::run_program(args, dir.path.string());
   }
-  // The names in the test's folder, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> n;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path))
-      n.push_back(e.path().filename().string());
-    std::sort(n.begin(), n.end());
-    return n;
-  }
+  std::vector<std::string> names() const { return dir.names(); }
 };
 
 using Names = std::vector<std::string>;

@@ -39,13 +39,7 @@ class Commands : public ::testing::Test {
     args.insert(args.begin(), EQTOOL_BIN);
     return eqtest::run_program(args, dir.path.string(), input);
   }
-  Names names() const {
-    Names n;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path))
-      n.push_back(e.path().filename().string());
-    std::sort(n.begin(), n.end());
-    return n;
-  }
+  std::vector<std::string> names() const { return dir.names(); }
 };
 
 std::string first_line(const std::string& s) {

@@ -1,6 +1,7 @@
 // Temporary folders and file helpers for the store and menu tests.
 #include "support/store_files.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,14 @@ TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "eqtest-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path = tmpl;
+}
+
+std::vector<std::string> TempDir::names() const {
+  std::vector<std::string> n;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
 }
 
 TempDir::~TempDir() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace eqtest {
 
@@ -16,6 +17,8 @@ struct TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   std::string file(const std::string& name) const { return (path / name).string(); }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const;
   std::filesystem::path path;
 };
 
