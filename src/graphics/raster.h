@@ -90,6 +90,17 @@ struct Figure {
 // Why a window cannot be drawn: a width or height of zero, or a negative one.
 enum class Unfit : std::uint8_t { none, distorted, inverted };
 
+// The sizes of a window in world points (wrapping) and its ratios onto a
+// screen of scrw x scrh pixels.
+struct Sized {
+  std::uint32_t width, height;
+  float ratiox, ratioy;
+};
+// Sizes the window for such a screen, unless it cannot be drawn: the
+// screen's sides over the window's, in float, as main1 takes them.
+Unfit size_window(int scrw, int scrh, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, Sized& out);
+
 // What main1 or draw_figures did: the figures drawn, in order, then either
 // the syntax error of the next one, which stopped the list, or (drawing
 // nothing) why the window cannot be drawn and for how many figures.
