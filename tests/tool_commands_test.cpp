@@ -225,6 +225,32 @@ TEST_F(Commands, EachCommandLineGivesItsStatusAndFirstLines) {
        2,
        "",
        "eqtool: --scale takes a whole number from 1 to 8, not ''"},
+      {{"render", "--size", "1", "8192", "-o", "p.png"}, "", 0, "", ""},
+      {{"render", "--size", "0", "480", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --size takes whole numbers from 1 to 8192, not '0'"},
+      {{"render", "--size", "640", "8193", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --size takes whole numbers from 1 to 8192, not '8193'"},
+      {{"render", "--size", "wide", "480", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --size takes whole numbers from 1 to 8192, not 'wide'"},
+      {{"render", "--size", "640", "-1", "-o", "p.png"},
+       "",
+       2,
+       "",
+       "eqtool: --size takes whole numbers from 1 to 8192, not '-1'"},
+      {{"render", "-o", "p.png", "--size", "640"},
+       "",
+       2,
+       "",
+       "eqtool: --size needs two whole numbers W H"},
       // add -: lines from standard input
       {{"add", "-"}, "(x)=(0) 0 Red\n", 0, "", ""},
       {{"add", "-"},
@@ -500,6 +526,84 @@ TEST_F(Commands, ScaleGrowsEachPixelToASquare) {
   ASSERT_EQ(eqtool({"render", camera[0], "--scale=3", "-o", "j.svg"}).status, 0);
   ASSERT_EQ(render("k.svg", 3).status, 0);
   EXPECT_TRUE(read_bytes(dir.file("j.svg")) == read_bytes(dir.file("k.svg")));
+}
+
+// render --size W H is the window drawn on a screen of W x H (the sheet of
+// the rasteriser, held to the literal walk in its own tests), in every
+// format and grown by --scale: the same colours in the PNG, the PPM and the
+// SVG as rsvg-convert rasterises it, each pixel a square of K x K.
+TEST_F(Commands, SizeDrawsOnAScreenOfThatSize) {
+  ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+      << "rsvg-convert is missing: run scripts/setup";
+  write_bytes(dir.file("eqns.dat"), record_bytes("((x*x)+(y*y))=(900)", 12, 40) +
+                                        record_bytes("(((x*3)+(y))%(17))=(0)", 10, 0));
+  const std::vector<std::string> camera = {"--camera=-50,40,49,-39"};
+  auto render = [&](const std::string& out, int w, int h, int k) {
+    return eqtool({"render", camera[0], "--size", std::to_string(w), std::to_string(h), "--scale",
+                   std::to_string(k), "-o", out});
+  };
+  struct Case {
+    int w, h, k;
+  } cases[] = {{97, 203, 1}, {700, 130, 2}, {1, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " x" + std::to_string(c.k));
+    const auto w = static_cast<unsigned>(c.w * c.k), h = static_cast<unsigned>(c.h * c.k);
+    ASSERT_EQ(render("one.png", c.w, c.h, 1).status, 0);
+    const std::vector<std::uint8_t> one =
+        png_rgb(dir.file("one.png"), static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
+    ASSERT_EQ(one.size(), std::size_t{3} * static_cast<unsigned>(c.w * c.h));
+    for (const char* out : {"k.png", "k.ppm", "k.svg"}) {
+      const Ran r = render(out, c.w, c.h, c.k);
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // Each pixel of one against its square in a picture k times as large.
+    auto not_grown_to = [&](const std::vector<std::uint8_t>& big) {
+      if (big.size() != std::size_t{3} * w * h) return std::size_t{1};
+      std::size_t n = 0;
+      for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+          const std::size_t a =
+              3 * ((y / static_cast<std::size_t>(c.k)) * static_cast<std::size_t>(c.w) +
+                   x / static_cast<std::size_t>(c.k));
+          const std::size_t b = 3 * (y * w + x);
+          n += one[a] != big[b] || one[a + 1] != big[b + 1] || one[a + 2] != big[b + 2];
+        }
+      return n;
+    };
+    EXPECT_EQ(not_grown_to(png_rgb(dir.file("k.png"), w, h)), 0u);
+    const std::string ppm = read_bytes(dir.file("k.ppm"));
+    const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    ASSERT_EQ(ppm.substr(0, head.size()), head);
+    EXPECT_EQ(not_grown_to(std::vector<std::uint8_t>(ppm.begin() + static_cast<long>(head.size()),
+                                                     ppm.end())),
+              0u);
+    const Ran raster = eqtest::run_shell("rsvg-convert '" + dir.file("k.svg") + "' -o '" +
+                                         dir.file("svg.png") + "' && echo ok");
+    ASSERT_EQ(raster.out, "ok\n");
+    EXPECT_EQ(not_grown_to(png_rgb(dir.file("svg.png"), w, h)), 0u);
+  }
+  // The screen's own size is the picture without --size; another differs.
+  ASSERT_EQ(eqtool({"render", camera[0], "-o", "plain.png"}).status, 0);
+  ASSERT_EQ(render("same.png", 640, 480, 1).status, 0);
+  EXPECT_TRUE(read_bytes(dir.file("plain.png")) == read_bytes(dir.file("same.png")));
+  ASSERT_EQ(render("other.png", 640, 479, 1).status, 0);
+  EXPECT_EQ(png_rgb(dir.file("other.png"), 640, 479).size(), std::size_t{640} * 479 * 3);
+  // A window that cannot be drawn and a syntax error are told as without
+  // --size, and write no picture.
+  for (const std::string& cam :
+       {std::string("--camera=5,0,4,0"), std::string("--camera=5,0,0,-9")}) {
+    const Ran plain = eqtool({"render", cam, "-o", "bad.png"});
+    const Ran sized = eqtool({"render", cam, "--size", "33", "44", "-o", "bad2.png"});
+    EXPECT_EQ(sized.status, plain.status);
+    EXPECT_EQ(sized.err, plain.err);
+    EXPECT_NE(plain.status, 0);
+  }
+  write_bytes(dir.file("eqns.dat"), record_bytes("(x)=(1)", 1, 0) + record_bytes("x=1", 2, 0));
+  const Ran plain = eqtool({"render", "-o", "bad.png"});
+  const Ran sized = eqtool({"render", "--size", "33", "44", "-o", "bad3.png"});
+  EXPECT_EQ(sized.status, 1);
+  EXPECT_EQ(sized.err, plain.err);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bad3.png")));
 }
 
 // The two ways of giving the camera draw the same picture.

@@ -19,7 +19,7 @@ _eqtool() {
     list) words="--names --json $words" ;;
     add | edit) words="Black Blue Green Cyan Red Magenta Brown LtGray DkGray LtBlue LtGreen LtCyan
       LtRed LtMagenta Yellow White $words" ;;
-    render) words="--camera --scale --format -o $words" ;;
+    render) words="--camera --size --scale --format -o $words" ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
 }

@@ -21,6 +21,7 @@ complete -c eqtool -n '__fish_seen_subcommand_from list' -l json -d 'a JSON arra
 complete -c eqtool -n '__fish_seen_subcommand_from add' -a '-' -d 'the lines of standard input'
 complete -c eqtool -n '__fish_seen_subcommand_from add edit' -a 'Black Blue Green Cyan Red Magenta Brown LtGray DkGray LtBlue LtGreen LtCyan LtRed LtMagenta Yellow White'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -l camera -x -d 'the camera window SX,SY,EX,EY'
+complete -c eqtool -n '__fish_seen_subcommand_from render' -l size -x -d 'the screen W H (1 to 8192)'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -l scale -x -a '1 2 3 4 5 6 7 8' -d 'each pixel K x K'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -l format -x -a 'png ppm svg' -d 'the picture format'
 complete -c eqtool -n '__fish_seen_subcommand_from render' -s o -r -F -d 'the picture'

@@ -22,8 +22,10 @@ std::uint32_t first_at(std::uint32_t n, float ratio, std::int32_t p, double gues
   return g;
 }
 
-void axis_groups(std::uint32_t n, float ratio, std::int32_t limit, Groups& v) {
-  v.n = 0;
+// The groups in order into v (which is empty): Groups, or a vector for a
+// screen wider than Groups holds.
+template <typename Out>
+void axis_groups(std::uint32_t n, float ratio, std::int32_t limit, Out& v) {
   if (ratio > 1) {
     std::int32_t next = 0;  // where world offset w begins
     for (std::uint32_t w = 0; w < n && next < limit; ++w) {
@@ -73,10 +75,12 @@ std::int32_t map_offset(std::uint32_t offset, float ratio) {
 const Groups& map_axis(MappedAxis* a, std::uint32_t n, float ratio, std::int32_t limit,
                        Groups& local) {
   if (a == nullptr) {
+    local.n = 0;
     axis_groups(n, ratio, limit, local);
     return local;
   }
   if (!a->valid || a->n != n || a->ratio != ratio || a->limit != limit) {
+    a->groups.n = 0;
     axis_groups(n, ratio, limit, a->groups);
     a->valid = true;
     a->n = n;
@@ -84,6 +88,12 @@ const Groups& map_axis(MappedAxis* a, std::uint32_t n, float ratio, std::int32_t
     a->limit = limit;
   }
   return a->groups;
+}
+
+std::vector<Group> map_axis(std::uint32_t n, float ratio, std::int32_t limit) {
+  std::vector<Group> v;
+  axis_groups(n, ratio, limit, v);
+  return v;
 }
 
 std::pair<std::size_t, std::size_t> reaching(const Groups& v, std::int32_t p0, std::int32_t p1) {

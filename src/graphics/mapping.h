@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "graphics/screen.h"
 
@@ -46,6 +47,10 @@ std::int32_t map_offset(std::uint32_t offset, float ratio);
 // mapping, else worked out into the cache when there is one, else into local.
 const Groups& map_axis(MappedAxis* cache, std::uint32_t n, float ratio, std::int32_t limit,
                        Groups& local);
+
+// The groups of n world offsets mapped by ratio onto positions 1 to
+// limit - 1, for a screen of any size (limit up to 2^31 - 1).
+std::vector<Group> map_axis(std::uint32_t n, float ratio, std::int32_t limit);
 
 // The groups [first, last) of v that reach into positions [p0, p1).
 std::pair<std::size_t, std::size_t> reaching(const Groups& v, std::int32_t p0, std::int32_t p1);

@@ -60,10 +60,10 @@ const RasterCache::Compiled& compiled(RasterCache& cache, std::string_view text,
 
 }  // namespace
 
-Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
-                  Sized& out) {
-  const float scrptsx = static_cast<float>(Screen::width);
-  const float scrptsy = static_cast<float>(Screen::height);
+Unfit size_window(int scrw, int scrh, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, Sized& out) {
+  const float scrptsx = static_cast<float>(scrw);
+  const float scrptsy = static_cast<float>(scrh);
   const std::int32_t width = wrap_width(startx, endx);
   const std::int32_t height = wrap_width(endy, starty);
   const float spaceptsx = static_cast<float>(width);
@@ -88,7 +88,8 @@ void next_generation(RasterCache& cache) {
 Drawn main1(const Canvas& canvas, std::int32_t startx, std::int32_t starty, std::int32_t endx,
             std::int32_t endy, const char* eqn, float blurerror, std::int16_t color) {
   Sized s;
-  if (const Unfit u = size_window(startx, starty, endx, endy, s); u != Unfit::none)
+  if (const Unfit u = size_window(Screen::width, Screen::height, startx, starty, endx, endy, s);
+      u != Unfit::none)
     return Drawn{0, Fault::none, u, 1};
   Equation e;
   const Fault f = compile_equation(std::string_view(eqn, field_len(eqn, 201)), blurerror, e);
@@ -101,7 +102,8 @@ Drawn main1(const Canvas& canvas, std::int32_t startx, std::int32_t starty, std:
 Drawn draw_figures(const Canvas& canvas, std::int32_t startx, std::int32_t starty,
                    std::int32_t endx, std::int32_t endy, std::span<const Figure> figs, bool clear) {
   Sized s;
-  if (const Unfit u = size_window(startx, starty, endx, endy, s); u != Unfit::none) {
+  if (const Unfit u = size_window(Screen::width, Screen::height, startx, starty, endx, endy, s);
+      u != Unfit::none) {
     if (clear) clear_screen(canvas.screen);
     return Drawn{0, Fault::none, u, figs.size()};
   }

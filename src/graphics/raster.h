@@ -90,16 +90,22 @@ struct Figure {
 // Why a window cannot be drawn: a width or height of zero, or a negative one.
 enum class Unfit : std::uint8_t { none, distorted, inverted };
 
-// A window's size in world points and its ratios, pixels per world point.
+// The sizes of a window in world points (wrapping) and its ratios onto a
+// screen of scrw x scrh pixels.
 struct Sized {
   std::uint32_t width, height;
   float ratiox, ratioy;
 };
-// The sizes and ratios of the window (startx, starty)-(endx, endy) as every
-// figure drawn over it has them, unless it cannot be drawn (out is then
-// left alone).
-Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy,
-                  Sized& out);
+// Sizes the window for such a screen, unless it cannot be drawn: the
+// screen's sides over the window's, in float, as main1 takes them.
+Unfit size_window(int scrw, int scrh, std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                  std::int32_t endy, Sized& out);
+// The same for the graphics screen, as every figure drawn over the window
+// has them.
+inline Unfit size_window(std::int32_t startx, std::int32_t starty, std::int32_t endx,
+                         std::int32_t endy, Sized& out) {
+  return size_window(Screen::width, Screen::height, startx, starty, endx, endy, out);
+}
 
 // What main1 or draw_figures did: the figures drawn, in order, then either
 // the syntax error of the next one, which stopped the list, or (drawing

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -21,8 +22,9 @@ namespace {
 
 constexpr std::uint64_t inline_points = 1 << 15;  // smaller windows stay on the caller
 constexpr std::int32_t stripe_px = 64;            // a stripe's width, one line of pixels
-constexpr std::size_t max_stripes = Screen::width / stripe_px;
+constexpr std::size_t max_stripes = Screen::width / stripe_px;  // a tile's at most
 static_assert(Screen::width % stripe_px == 0);
+static_assert(Screen::height <= max_row_groups, "a bit for every row group of a whole screen");
 
 // A flag that the threads set, on a cache line of its own so that setting it
 // does not take the walk's other data away from the threads still reading it.
@@ -35,7 +37,7 @@ struct alignas(64) Flag {
 // (when the walk clears) and then it and any thread that has run out of
 // stripes of its own claim runs of its column groups.
 struct alignas(64) Stripe {
-  std::int32_t x0, x1;  // the full height of the screen
+  std::int32_t x0, x1;  // the full height of the tile
   std::uint32_t g0, g1, j0, j1;
   std::atomic<std::uint32_t> next{0};  // the first column group not claimed yet
   std::atomic<bool> ready{false};      // cleared, or nothing to clear
@@ -46,6 +48,7 @@ struct alignas(64) Stripe {
 // its final colour is the one the figures drawn one by one leave.
 struct WindowWalk {
   Grid grid;
+  std::int32_t y0, y1;  // the tile's rows
   const Drawable* figs;
   std::size_t nfigs;
   bool clear;
@@ -123,10 +126,12 @@ bool drain(const WindowWalk& walk, Stripe& s, Scratch& scratch) {
 }
 
 // Sets the stripe's pixels to colour 0.
-void clear_stripe(Screen& screen, const Stripe& s) {
-  std::uint8_t* p = &screen.px[static_cast<std::size_t>(s.x0)];
+void clear_stripe(const WindowWalk& walk, const Stripe& s) {
+  const Grid& g = walk.grid;
+  std::uint8_t* p =
+      g.px + static_cast<std::size_t>(walk.y0) * g.stride + static_cast<std::size_t>(s.x0);
   const auto n = static_cast<std::size_t>(s.x1 - s.x0);
-  for (int y = 0; y < Screen::height; ++y, p += Screen::width) {
+  for (int y = walk.y0; y < walk.y1; ++y, p += g.stride) {
     if (n == stripe_px)
       std::memset(p, 0, stripe_px);  // a constant size: two vector stores, no call
     else
@@ -144,7 +149,7 @@ void walk_share(WindowWalk& shared, std::uint32_t first) {
     const std::uint32_t k = shared.taken.fetch_add(1, std::memory_order_relaxed);
     if (k >= walk.nstripes) break;
     Stripe& s = walk.stripes[k];
-    if (walk.clear) clear_stripe(*walk.grid.screen, s);
+    if (walk.clear) clear_stripe(walk, s);
     s.ready.store(true, std::memory_order_release);
     painted |= drain(walk, s, scratch);
   }
@@ -160,17 +165,17 @@ void walk_share(WindowWalk& shared, std::uint32_t first) {
     walk.lit->on.store(true, std::memory_order_relaxed);
 }
 
-// Cuts the screen into stripes (one stripe the screen wide when the walk is
-// not shared).
-std::uint32_t split_stripes(bool shared, const Groups& cols, const Groups& rows,
+// Cuts the tile into stripes (one stripe the tile wide when the walk is not
+// shared).
+std::uint32_t split_stripes(bool shared, const Groups& cols, const Groups& rows, const Tile& t,
                             std::array<Stripe, max_stripes>& out) {
-  const std::int32_t wide = shared ? stripe_px : Screen::width;
-  const auto [j0, j1] = reaching(rows, 0, Screen::height);
+  const std::int32_t wide = shared ? stripe_px : t.x1 - t.x0;
+  const auto [j0, j1] = reaching(rows, t.y0, t.y1);
   std::uint32_t n = 0;
-  for (std::int32_t x = 0; x < Screen::width; x += wide) {
+  for (std::int32_t x = t.x0; x < t.x1; x += wide) {
     Stripe& s = out[n++];
     s.x0 = x;
-    s.x1 = x + wide;
+    s.x1 = std::min(x + wide, t.x1);
     const auto [g0, g1] = reaching(cols, s.x0, s.x1);
     s.g0 = static_cast<std::uint32_t>(g0);
     s.g1 = j0 < j1 ? static_cast<std::uint32_t>(g1) : s.g0;  // no rows: nothing to walk
@@ -191,6 +196,44 @@ bool on_pool(const Canvas& canvas, std::uint32_t width, std::uint32_t height, st
   return clear || points >= inline_points || points * nfigs >= inline_points;
 }
 
+namespace {
+
+// Walks figs over the groups cols and rows, painting the tile t.
+bool walk_groups(const Canvas* canvas, Pool* pool, bool shared, const Drawable* figs,
+                 std::size_t nfigs, bool clear, std::int32_t startx, std::int32_t starty,
+                 float ratioy, const Groups& cols, const Groups& rows, const Tile& t) {
+  assert(t.x1 - t.x0 <= Screen::width && t.y1 - t.y0 <= Screen::height &&
+         "a tile holds no more stripes and row groups than a whole screen");
+  if (!clear && (cols.n == 0 || rows.n == 0)) return false;
+  Flag lit;
+  std::array<Stripe, max_stripes> stripes;
+  WindowWalk walk{};
+  walk.grid = {startx, starty, ratioy, &cols, &rows, t.px, t.stride};
+  walk.y0 = t.y0;
+  walk.y1 = t.y1;
+  walk.figs = figs;
+  walk.nfigs = nfigs;
+  walk.clear = clear;
+  walk.lit = &lit;
+  walk.progress = canvas ? canvas->progress : nullptr;
+  walk.caller = std::this_thread::get_id();
+  // Alone, the walk tells its listener after every piece of listen_rows row
+  // groups of one column group: on a huge window one run of run_groups can
+  // take a third of a second and one column group a fifth, too long for a
+  // listener that must keep a page answering. A shared walk keeps its whole
+  // runs, whose size the threads' sharing was tuned with.
+  const bool listened = !shared && walk.progress != nullptr;
+  walk.run = listened ? 1 : run_groups;
+  walk.rows = listened ? listen_rows : std::numeric_limits<std::uint32_t>::max();
+  walk.stripes = stripes.data();
+  walk.nstripes = split_stripes(shared, cols, rows, t, stripes);
+  const std::uint32_t shares = shared ? pool->size() : 1;
+  run_jobs(pool, shares, [&walk](std::uint32_t i) { walk_share(walk, i); });
+  return lit.on.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, bool clear,
                  std::int32_t startx, std::int32_t starty, std::uint32_t width,
                  std::uint32_t height, float ratiox, float ratioy) {
@@ -199,31 +242,19 @@ void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, 
                                 Screen::width, local_cols);
   const Groups& rows = map_axis(canvas.cache ? &canvas.cache->rows : nullptr, height, ratioy,
                                 Screen::height, local_rows);
-  if (!clear && (cols.n == 0 || rows.n == 0)) return;
-  Flag lit;
-  std::array<Stripe, max_stripes> stripes;
-  WindowWalk walk{};
-  walk.grid = {startx, starty, ratioy, &cols, &rows, &canvas.screen};
-  walk.figs = figs;
-  walk.nfigs = nfigs;
-  walk.clear = clear;
-  walk.lit = &lit;
-  walk.progress = canvas.progress;
-  walk.caller = std::this_thread::get_id();
+  const Tile whole{canvas.screen.px.data(), Screen::width, 0, Screen::width, 0, Screen::height};
   const bool shared = on_pool(canvas, width, height, nfigs, clear);
-  // Alone, the walk tells its listener after every piece of listen_rows row
-  // groups of one column group: on a huge window one run of run_groups can
-  // take a third of a second and one column group a fifth, too long for a
-  // listener that must keep a page answering. A shared walk keeps its whole
-  // runs, whose size the threads' sharing was tuned with.
-  const bool listened = !shared && canvas.progress != nullptr;
-  walk.run = listened ? 1 : run_groups;
-  walk.rows = listened ? listen_rows : std::numeric_limits<std::uint32_t>::max();
-  walk.stripes = stripes.data();
-  walk.nstripes = split_stripes(shared, cols, rows, stripes);
-  const std::uint32_t shares = shared ? canvas.pool->size() : 1;
-  run_jobs(canvas.pool, shares, [&walk](std::uint32_t i) { walk_share(walk, i); });
-  if (clear || lit.on.load(std::memory_order_relaxed)) canvas.screen.dirty = true;
+  if (walk_groups(&canvas, canvas.pool, shared, figs, nfigs, clear, startx, starty, ratioy, cols,
+                  rows, whole) ||
+      clear)
+    canvas.screen.dirty = true;
+}
+
+void walk_tile(Pool* pool, const Drawable* figs, std::size_t nfigs, std::int32_t startx,
+               std::int32_t starty, float ratioy, const Groups& cols, const Groups& rows,
+               const Tile& t) {
+  const bool shared = pool != nullptr && pool->size() > 1;
+  walk_groups(nullptr, pool, shared, figs, nfigs, false, startx, starty, ratioy, cols, rows, t);
 }
 
 }  // namespace eq

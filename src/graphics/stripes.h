@@ -29,4 +29,21 @@ void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, 
                  std::int32_t startx, std::int32_t starty, std::uint32_t width,
                  std::uint32_t height, float ratiox, float ratioy);
 
+// The pixels a walk paints: px[y x stride + x] for the columns [x0, x1) and
+// rows [y0, y1) of the screen that the groups' positions are on, at most
+// Screen::width by Screen::height of them (the stripes and the bits of row
+// groups a walk holds).
+struct Tile {
+  std::uint8_t* px;
+  std::size_t stride;
+  std::int32_t x0, x1, y0, y1;
+};
+
+// Walks figs over the column and row groups that reach into tile t (and no
+// others), painting its pixels alone and clearing none, on the pool when there
+// is one of more than one thread.
+void walk_tile(Pool* pool, const Drawable* figs, std::size_t nfigs, std::int32_t startx,
+               std::int32_t starty, float ratioy, const Groups& cols, const Groups& rows,
+               const Tile& t);
+
 }  // namespace eq

@@ -29,13 +29,15 @@ struct Drawable {
 };
 
 // What the walk of any figure over one window reads: the window's top left
-// corner, its row ratio, its groups, and the screen it paints.
+// corner, its row ratio, its groups, and the pixels it paints: px[y x stride
+// + x] is pixel (x, y) of the screen the groups' positions are on.
 struct Grid {
   std::int32_t startx, starty;
   float ratioy;
   const Groups* cols;
   const Groups* rows;
-  Screen* screen;
+  std::uint8_t* px;
+  std::size_t stride;
 };
 
 // The sums of the table of which points of one whole period of a periodic
@@ -63,7 +65,7 @@ struct Scratch {
   std::vector<PeriodTable> tables;  // at most max_tables
   std::size_t replace = 0;          // the one given up next when all are taken
 };
-static_assert(chunk % 64 == 0 && chunk >= Screen::height);
+static_assert(chunk % 64 == 0 && chunk >= max_row_groups);
 
 // The cells of a run that figures walked so far have lit: done[g - g0] for
 // column group g of the run [g0, g1).

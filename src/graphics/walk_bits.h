@@ -28,10 +28,14 @@ std::size_t next_bit(const Word* w, std::size_t i, std::size_t n, bool on) {
   return n;
 }
 
+// The most row groups one walk takes: those of one screen's height. A
+// taller picture is walked in tiles of at most this many rows (stripes.h).
+inline constexpr std::size_t max_row_groups = Screen::height;
+
 // Which row groups of one column group are lit, one bit each, counted from
 // the first row group of the stripe.
 struct Lit {
-  std::array<std::uint64_t, (Screen::height + 63) / 64> bits{};
+  std::array<std::uint64_t, (max_row_groups + 63) / 64> bits{};
   bool test(std::size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
   void set(std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
   // The first index in [i, n) whose bit is `on`, or n.
@@ -40,7 +44,7 @@ struct Lit {
   }
 };
 inline constexpr std::size_t lit_words = Lit{}.bits.size();
-static_assert(lit_words * 64 >= Screen::height, "a bit for every row group of the screen");
+static_assert(lit_words * 64 >= max_row_groups, "a bit for every row group of a walk");
 
 // Sets the bits [lo, hi) of words w.
 inline void set_range(std::uint64_t* w, std::size_t lo, std::size_t hi) {

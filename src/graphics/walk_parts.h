@@ -46,9 +46,10 @@ inline void fill(const Grid& grid, std::uint8_t code, std::int32_t x0, std::int3
   c0 = std::max(c0, x0);
   c1 = std::min(c1, x1);
   if (c0 >= c1 || r0 >= r1) return;
-  std::uint8_t* p = &grid.screen->px[static_cast<std::size_t>(r0) * Screen::width + c0];
+  std::uint8_t* p =
+      grid.px + static_cast<std::size_t>(r0) * grid.stride + static_cast<std::size_t>(c0);
   const auto n = static_cast<std::size_t>(c1 - c0);
-  for (std::int32_t y = r0; y < r1; ++y, p += Screen::width) {
+  for (std::int32_t y = r0; y < r1; ++y, p += grid.stride) {
     if (n == 1)
       *p = code;  // most runs are one pixel across
     else

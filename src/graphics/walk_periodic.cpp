@@ -142,7 +142,7 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
   const std::size_t from = ja - walk.j0, to = jb - walk.j0;
   // The residue of each row group's lowest row and its height (cut to the
   // period), found once for all the column groups.
-  std::array<std::uint8_t, Screen::height> iys, nys;
+  std::array<std::uint8_t, max_row_groups> iys, nys;
   static_assert(max_period <= 256);
   for (std::size_t j = from; j < to; ++j) {
     const Group& r = rows[walk.j0 + j];

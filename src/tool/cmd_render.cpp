@@ -1,6 +1,7 @@
 // eqtool render: one redraw of the figure view (clear, the two axes, every
-// stored figure in order) into a 640 x 480 picture, or one grown by a whole
-// factor: a palette PNG, a PPM or an SVG. It runs the menu's own redraw over a silent back end: no
+// stored figure in order) into a 640 x 480 picture, or one of any size drawn
+// as on a screen of that size, either grown by a whole factor: a palette PNG,
+// a PPM or an SVG. It runs the menu's own redraw over a silent back end: no
 // beep, no screen, and messages are kept to be reported on standard error.
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "graphics/pool.h"
 #include "graphics/ppm.h"
 #include "graphics/screen.h"
+#include "graphics/sheet.h"
 #include "graphics/svg.h"
 #include "menu/store.h"
 #include "menu/view.h"
@@ -40,11 +42,14 @@ struct RenderArgs {
   std::string out;
   Format format = Format::none;  // none: chosen by the name of out
   int scale = 1;                 // each pixel drawn as a square this many pixels wide
+  int width = Screen::width;     // the screen the window is drawn across
+  int height = Screen::height;
 };
 
 constexpr const char* render_usage =
-    "usage: eqtool [--file F] render [--camera SX SY EX EY] [--scale K] [--format png|ppm|svg]\n"
-    "       -o OUT   (OUT.png, OUT.ppm or OUT.svg; - for standard output; K 1 to 8)\n";
+    "usage: eqtool [--file F] render [--camera SX SY EX EY] [--size W H] [--scale K]\n"
+    "       [--format png|ppm|svg] -o OUT   (OUT.png, OUT.ppm or OUT.svg; - for standard\n"
+    "       output; W and H 1 to 8192; K 1 to 8)\n";
 
 // A format by its name or a file name's extension, in any case.
 Format format_named(std::string name) {
@@ -114,6 +119,21 @@ bool parse(const Args& a, RenderArgs& r, std::string& why) {
         return false;
       }
       r.scale = n;
+    } else if (a[i] == "--size") {
+      int* side[] = {&r.width, &r.height};
+      for (int* v : side) {
+        if (++i == a.size()) {
+          why = "--size needs two whole numbers W H";
+          return false;
+        }
+        std::int32_t n = 0;
+        if (!int32_arg(a[i], n) || n < 1 || n > max_sheet) {
+          why = "--size takes whole numbers from 1 to " + std::to_string(max_sheet) + ", not '" +
+                escape_text(a[i]) + "'";
+          return false;
+        }
+        *v = n;
+      }
     } else if (a[i] == "--camera") {
       std::int32_t* corner[] = {&r.cam.startx, &r.cam.starty, &r.cam.endx, &r.cam.endy};
       for (std::int32_t* v : corner) {
@@ -256,7 +276,7 @@ std::string first_fault(Store& st) {
 // starting the others (about a tenth of a millisecond each).
 constexpr std::uint64_t one_thread_points = 100;
 
-unsigned render_threads(const Camera& cam) {
+unsigned render_threads(const Camera& cam, int width, int height) {
   const char* v = std::getenv("EQPLOT_THREADS");
   if (v != nullptr && *v != '\0') return pool_threads();
   // The window's sides as the walk takes them: wrapping, and 2^32 for 0.
@@ -266,7 +286,7 @@ unsigned render_threads(const Camera& cam) {
   const std::uint64_t h =
       std::uint64_t{static_cast<std::uint32_t>(cam.starty) - static_cast<std::uint32_t>(cam.endy)} +
       1;
-  const std::uint64_t pixels = std::uint64_t{Screen::width} * Screen::height;
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
   if (w <= pixels * one_thread_points && h <= pixels * one_thread_points &&
       w * h <= pixels * one_thread_points)
     return 1;
@@ -293,7 +313,7 @@ int tool_render(const std::string& file, const Args& args) {
         stderr);
     return 1;
   }
-  const unsigned threads = render_threads(r.cam);
+  const unsigned threads = render_threads(r.cam, r.width, r.height);
   if (threads == 0) {
     std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
     return 2;
@@ -318,11 +338,35 @@ int tool_render(const std::string& file, const Args& args) {
   Ctx c(plat);
   c.pool = &pool;
   eqns ss{};
-  try {
-    redraw(c, r.cam, st, ss);
-  } catch (const ProgramEnd&) {
-    std::fprintf(stderr, "eqtool: %s\n", first_fault(st).c_str());
-    return 1;
+  // A screen of another size than the menu's is drawn on a sheet of that
+  // size: the figures are the redraw's (the two axes, then every stored one),
+  // all in one list, which draws as the redraw's batches do. A window that
+  // cannot be drawn cannot be on any screen, whatever its size; the redraw
+  // below then says so as it does for the menu's screen.
+  Sheet sheet;
+  bool sized = r.width != Screen::width || r.height != Screen::height;
+  if (sized) {
+    std::vector<eqns> recs;
+    rewind_store(st);
+    while (read_record(st, ss)) recs.push_back(ss);
+    std::vector<Figure> figs{{"(y)=(0)", 0.0f, 15}, {"(x)=(0)", 0.0f, 15}};
+    for (const eqns& e : recs) figs.push_back({e.eqn, e.blur, e.color});
+    sheet = make_sheet(r.width, r.height);
+    const Drawn d =
+        draw_sheet(sheet, &pool, r.cam.startx, r.cam.starty, r.cam.endx, r.cam.endy, figs);
+    if (d.fault != Fault::none) {
+      std::fprintf(stderr, "eqtool: %s\n", first_fault(st).c_str());
+      return 1;
+    }
+    sized = d.unfit == Unfit::none;
+  }
+  if (!sized) {
+    try {
+      redraw(c, r.cam, st, ss);
+    } catch (const ProgramEnd&) {
+      std::fprintf(stderr, "eqtool: %s\n", first_fault(st).c_str());
+      return 1;
+    }
   }
   // A window that cannot be drawn says so once per figure; once is enough
   // here. Such a picture is not the figure view, so none is written.
@@ -334,8 +378,8 @@ int tool_render(const std::string& file, const Args& args) {
     said.push_back(m);
   }
   if (!said.empty()) return 1;
-  if (const std::string why = write_out(picture_of(c.screen, r.scale), format, r.out);
-      !why.empty()) {
+  const Picture pic = sized ? picture_of(sheet, r.scale) : picture_of(c.screen, r.scale);
+  if (const std::string why = write_out(pic, format, r.out); !why.empty()) {
     std::fprintf(stderr, "eqtool: %s\n", why.c_str());
     return 1;
   }

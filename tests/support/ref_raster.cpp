@@ -15,8 +15,8 @@ static_assert(std::numeric_limits<long double>::digits >= 31 + 24,
 
 namespace {
 
-void ref_putpixel(Screen& s, std::int32_t x, std::int32_t y, std::int16_t color) {
-  s.px[static_cast<std::size_t>(y) * Screen::width + static_cast<std::size_t>(x)] =
+void ref_putpixel(std::uint8_t* px, int width, std::int32_t x, std::int32_t y, std::int16_t color) {
+  px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
       static_cast<std::uint8_t>(color & 15);
 }
 
@@ -29,9 +29,16 @@ std::int32_t exact_trunc(std::int32_t offset, float ratio) {
 
 RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                     std::int32_t endy, const RefHolds& holds, std::int16_t color) {
+  return ref_main1(s.px.data(), Screen::width, Screen::height, startx, starty, endx, endy, holds,
+                   color);
+}
+
+RefWindow ref_main1(std::uint8_t* px, int width, int height, std::int32_t startx,
+                    std::int32_t starty, std::int32_t endx, std::int32_t endy,
+                    const RefHolds& holds, std::int16_t color) {
   // The screen and the window, in float.
-  const float scrptsx = static_cast<float>(Screen::width - 1 + 1);
-  const float scrptsy = static_cast<float>(Screen::height - 1 + 1);
+  const float scrptsx = static_cast<float>(width - 1 + 1);
+  const float scrptsy = static_cast<float>(height - 1 + 1);
   const auto w = static_cast<std::int32_t>(static_cast<std::uint32_t>(endx) -
                                            static_cast<std::uint32_t>(startx) + 1u);
   const auto h = static_cast<std::int32_t>(static_cast<std::uint32_t>(starty) -
@@ -61,7 +68,7 @@ RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::in
       if (!holds(k, l)) continue;
       // The pixel itself, never in column 0 or row 0.
       if (0 < column && column < scrptsx && 0 < row && row < scrptsy)
-        ref_putpixel(s, column, row, color);
+        ref_putpixel(px, width, column, row, color);
       // Its block up to where the next point begins; across a ratio of 1 or
       // less the block is one pixel wide.
       if (ratiox > 1 || ratioy > 1) {
@@ -71,7 +78,7 @@ RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::in
         if (ratioy > 1) ty1 = exact_trunc(loff + 1, ratioy);
         for (std::int32_t i = column; i <= tx1 - 1; ++i)
           for (std::int32_t j = row; j <= ty1 - 1; ++j)
-            if (0 < i && i < scrptsx && 0 < j && j < scrptsy) ref_putpixel(s, i, j, color);
+            if (0 < i && i < scrptsx && 0 < j && j < scrptsy) ref_putpixel(px, width, i, j, color);
       }
     }
   }

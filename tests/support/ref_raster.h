@@ -22,6 +22,11 @@ using RefHolds = std::function<bool(std::int32_t x, std::int32_t y)>;
 RefWindow ref_main1(Screen& s, std::int32_t startx, std::int32_t starty, std::int32_t endx,
                     std::int32_t endy, const RefHolds& holds, std::int16_t color);
 
+// The same on a screen of width x height pixels at px, row-major.
+RefWindow ref_main1(std::uint8_t* px, int width, int height, std::int32_t startx,
+                    std::int32_t starty, std::int32_t endx, std::int32_t endy,
+                    const RefHolds& holds, std::int16_t color);
+
 // The point test of the literal evaluator for the equation text eqn (which
 // must have no syntax error).
 RefHolds ref_holds(const char* eqn, float blur);
