@@ -221,13 +221,19 @@ const eqweb = (() => {
     };
   };
   // The canvas at the largest whole factor of the screen that fits, else at
-  // the size the program shrank it to; centred in its room.
+  // the size the program shrank it to; centred in its room. A dense screen
+  // (a phone at 3 device pixels a CSS pixel) whose whole factor would show
+  // the picture smaller than its CSS size gets as wide as fits instead:
+  // each pixel one or two device pixels, so none vanishes.
   const place = () => {
     viewEl.style.top = `${barEl.offsetHeight}px`;
     viewEl.style.bottom = keysEl.hidden ? '0' : `${keysEl.offsetHeight}px`;
     const r = self.room();
-    const k = Math.min(Math.floor(r.w / width), Math.floor(r.h / height));
-    const scale = k >= 1 ? k / dpr() : 1 / dpr();
+    const fit = Math.min(r.w / width, r.h / height);
+    const k = Math.floor(fit);
+    let scale = 1 / dpr();
+    if (k >= dpr()) scale = k / dpr();
+    else if (fit >= 1) scale = fit / dpr();
     canvas.style.width = `${canvas.width * scale}px`;
     canvas.style.height = `${canvas.height * scale}px`;
   };

@@ -482,6 +482,23 @@ test('a phone: the menu readable, an equation added and the view used with the o
   await ctx.close();
 });
 
+// A phone's dense screen: the picture's whole factor in device pixels (1)
+// would show it a third of its CSS size, so it is drawn whole and shown as
+// wide as the phone.
+test('a phone at 3 device pixels a CSS pixel shows the whole picture across its width', async () => {
+  const ctx = await browser.createBrowserContext();
+  const page = await open({ ctx, viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+  const n = await page.evaluate(() => eqweb.stats.presents);
+  await page.keyboard.type('4');
+  await page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
+  const shown = await page.$eval('#graphics', (c) => {
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, css: [Math.round(r.left), Math.round(r.width), Math.round(r.height)] };
+  });
+  assert.deepEqual(shown, { w: 640, h: 480, css: [0, 390, 293] });
+  await ctx.close();
+});
+
 test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async (t) => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx });
