@@ -5,6 +5,16 @@
 // the tests read its output and counters.
 'use strict';
 
+// The program is fetched and compiled from the start, while the terminal is
+// made: compiling streams on threads of its own. The page's preload started
+// the fetch still earlier. Its failure is told once the program asks for it.
+const eqwasm = (async () => {
+  const got = await fetch('eqplot.wasm', { credentials: 'same-origin' });
+  if (!got.ok) throw new Error(`HTTP ${got.status}`);
+  return WebAssembly.compileStreaming(got);
+})();
+eqwasm.catch(() => {});
+
 const eqweb = (() => {
   const width = 640;
   const height = 480;
@@ -23,9 +33,20 @@ const eqweb = (() => {
   const viewStatusEl = $('view-status');
   const gc = canvas.getContext('2d', { alpha: false });
   const fonts = 'DejaVu Sans Mono, Liberation Mono, monospace';
+  // The terminal's font: as large as lets its 80 columns fit the page's
+  // width, up to 20 px, and never below 12 px, where the page scrolls
+  // instead. Measured before the terminal opens, so that it lays itself out
+  // once: a change of size later redoes all of its measuring and rows.
+  const room = () => document.documentElement.clientWidth - 4;
+  const fontFor = () => {
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.font = `100px ${fonts}`;
+    const per = probe.measureText('0'.repeat(80)).width / 100;  // 80 cells at 1 px
+    return Math.max(12, Math.min(20, Math.floor(room() / per)));
+  };
   const term = new Terminal({
     cols: 80, rows: 25, convertEol: true, scrollback: 1000, cursorBlink: true,
-    fontFamily: fonts, fontSize: 16, screenReaderMode: true,
+    fontFamily: fonts, fontSize: fontFor(), screenReaderMode: true,
   });
   term.open(termEl);
 
@@ -68,11 +89,15 @@ const eqweb = (() => {
   const buttons = ['download', 'load-button', 'undo'].map($);
   const enable = (on) => { for (const b of buttons) b.disabled = !on; };
 
+  // The page's word that the program is on its way, until it speaks or fails.
+  const started = () => $('starting')?.remove();
+
   // A failure that keeps the program from running: said in the page, not in
   // the terminal, with the way to try again.
   self.fail = (text) => {
     if (self.ended !== null) return;
     self.ended = -1;
+    started();
     enable(false);
     $('ended-text').textContent = text;
     show($('ended'), true);
@@ -113,6 +138,7 @@ const eqweb = (() => {
   }
 
   self.write = (bytes) => {
+    started();
     term.write(bytes);
     self.output += decoder.decode(bytes, { stream: true });
     if (self.stats.menuAt === null && self.output.includes('Enter Your Choice')) {
@@ -171,17 +197,13 @@ const eqweb = (() => {
     if (document.hidden) channel.port2.postMessage(0);
   });
 
-  // The terminal's font: as large as lets its 80 columns fit the page's
-  // width, up to 20 px, and never below 12 px, where the page scrolls instead.
+  // The terminal's cells may round to a little more than the probe's
+  // measure: then a size smaller, until the 80 columns fit.
   const fitFont = () => {
-    const room = document.documentElement.clientWidth - 4;
-    const probe = document.createElement('canvas').getContext('2d');
-    probe.font = `100px ${fonts}`;
-    const per = probe.measureText('0'.repeat(80)).width / 100;  // 80 cells at 1 px
-    let size = Math.max(12, Math.min(20, Math.floor(room / per)));
-    term.options.fontSize = size;
+    let size = fontFor();
+    if (term.options.fontSize !== size) term.options.fontSize = size;
     const screen = termEl.querySelector('.xterm-screen');
-    while (size > 12 && screen && screen.offsetWidth > room) {
+    while (size > 12 && screen && screen.offsetWidth > room()) {
       size -= 1;
       term.options.fontSize = size;
     }
@@ -199,13 +221,19 @@ const eqweb = (() => {
     };
   };
   // The canvas at the largest whole factor of the screen that fits, else at
-  // the size the program shrank it to; centred in its room.
+  // the size the program shrank it to; centred in its room. A dense screen
+  // (a phone at 3 device pixels a CSS pixel) whose whole factor would show
+  // the picture smaller than its CSS size gets as wide as fits instead:
+  // each pixel one or two device pixels, so none vanishes.
   const place = () => {
     viewEl.style.top = `${barEl.offsetHeight}px`;
     viewEl.style.bottom = keysEl.hidden ? '0' : `${keysEl.offsetHeight}px`;
     const r = self.room();
-    const k = Math.min(Math.floor(r.w / width), Math.floor(r.h / height));
-    const scale = k >= 1 ? k / dpr() : 1 / dpr();
+    const fit = Math.min(r.w / width, r.h / height);
+    const k = Math.floor(fit);
+    let scale = 1 / dpr();
+    if (k >= dpr()) scale = k / dpr();
+    else if (fit >= 1) scale = fit / dpr();
     canvas.style.width = `${canvas.width * scale}px`;
     canvas.style.height = `${canvas.height * scale}px`;
   };
@@ -477,12 +505,11 @@ var Module = {  // eslint-disable-line no-var
   // eqplot.js, whose own fetch leaves a failed request unanswered: any
   // failure of either is said in the page, never as a dead terminal.
   instantiateWasm: (imports, receive) => {
-    const compile = async () => {
-      const got = await fetch('eqplot.wasm', { credentials: 'same-origin' });
-      if (!got.ok) throw new Error(`HTTP ${got.status}`);
-      return WebAssembly.instantiateStreaming(got, imports);
+    const start = async () => {
+      const module = await eqwasm;
+      return { module, instance: await WebAssembly.instantiate(module, imports) };
     };
-    compile().then((r) => receive(r.instance, r.module), (e) => {
+    start().then((r) => receive(r.instance, r.module), (e) => {
       console.warn(`eqplot.wasm: ${e}`);
       eqweb.fail('eqplot could not start: its WebAssembly program could not be fetched or compiled.');
     });

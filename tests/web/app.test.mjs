@@ -35,22 +35,23 @@ let url;
 let browser;
 let scratch;
 
+// A server of its own on a free port: its process and the page's address.
 function startServer() {
   return new Promise((done, fail) => {
-    server = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const proc = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
     let said = '';
-    server.stdout.on('data', (d) => {
+    proc.stdout.on('data', (d) => {
       said += d;
       const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) done(m[0]);
+      if (m) done({ proc, url: m[0] });
     });
-    server.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
+    proc.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
   });
 }
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'eqplot-app-'));
-  url = await startServer();
+  ({ proc: server, url } = await startServer());
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${join(scratch, 'profile')}`];
@@ -72,7 +73,7 @@ async function open(opts = {}) {
   page.on('pageerror', (e) => console.error('page error:', e.message));
   page.on('requestfailed', (r) => console.error('request failed:', r.url(), r.failure()?.errorText));
   page.on('console', (m) => { if (m.type() === 'error') console.error('console error:', m.text(), JSON.stringify(m.location())); });
-  await page.goto(url);
+  await page.goto(opts.url ?? url);
   await page.bringToFront();
   if (opts.menu !== false) await waitFor(page, menuPrompt);
   return page;
@@ -185,6 +186,38 @@ test('the server refuses a malformed escape and goes on, and sends the program c
   assert.equal((await get('/../../etc/passwd')).status, 404);
 });
 
+// A server of its own, so that the network can be taken away whole: the
+// service worker's requests do not go through the page's offline switch.
+test('a warm reload fetches nothing unchanged, and the page starts offline with its store', async () => {
+  const own = await startServer();
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await open({ ctx, url: own.url });
+    await addFigure(page, '(y)=(x)', '0', '2');
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+
+    const seen = [];
+    const note = (r) => seen.push({ url: r.url(), status: r.status(), sw: r.fromServiceWorker(), cache: r.fromCache() });
+    page.on('response', note);
+    await page.reload();
+    await waitFor(page, menuPrompt);
+    page.off('response', note);
+    assert.ok(seen.some((r) => r.url.endsWith('.wasm')), 'the reload took the program');
+    const fetched = seen.filter((r) => r.status !== 304 && !r.sw && !r.cache);
+    assert.deepEqual(fetched, [], 'every answer of the reload is a 304, the cache\'s or the service worker\'s');
+
+    own.proc.kill();
+    await new Promise((done) => { own.proc.once('exit', done); });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitFor(page, menuPrompt);
+    assert.deepEqual(await listAll(page), ['(y)=(x)']);
+  } finally {
+    own.proc.kill();
+    await ctx.close();
+  }
+});
+
 test('Load refuses what the figure view cannot draw, and Undo gives back the store before', async () => {
   const page = await open();
   const good = store('good.dat', [['(y)=((x*2)+(10))', '1', '10'], ['((x*x)+(y*y))=(10000)', '150', '4']]);
@@ -231,6 +264,49 @@ test('Load refuses what the figure view cannot draw, and Undo gives back the sto
   await waitFor(page, menuPrompt);
   assert.deepEqual(await storeBytes(page), goodBytes);
   await page.close();
+});
+
+// The program keeps the store in its undo file before it removes records;
+// the page's Undo brings that back, kept in this browser across a reload,
+// and a second Undo the store after the removal.
+test('Undo after Remove all and after Remove one gives back the store before', async () => {
+  const ctx = await browser.createBrowserContext();
+  const page = await open({ ctx });
+  const three = store('three.dat', [['(y)=(x)', '0', '2'], ['(x*y)=(5000)', '60', '11'], ['((x*x)+(y*y))=(10000)', '150', '4']]);
+  const bytes = readFileSync(three);
+  const removals = [
+    ['Remove all', async () => {
+      await typeAndWait(page, '6', 'Deleted all EQNS...');
+      await typeAndWait(page, ' ', menuPrompt);
+    }, Buffer.alloc(0)],
+    // Choice 3: the first record passed over, the second deleted with Del.
+    ['Remove one', async () => {
+      await typeAndWait(page, '3', 'DEL key');
+      const m = await mark(page);
+      await page.keyboard.type(' ');
+      await waitFor(page, 'DEL key', m);
+      await pressAndWait(page, 'Delete', 'Deleted\t [ OK ]');
+      await pressAndWait(page, 'Escape', 'Listed All EQNs');
+      await typeAndWait(page, ' ', menuPrompt);
+    }, Buffer.concat([bytes.subarray(0, 207), bytes.subarray(414)])],
+  ];
+  for (const [name, remove, after] of removals) {
+    await load(page, three);
+    await remove();
+    assert.deepEqual(await storeBytes(page), after, `${name}: the store after`);
+    // The undo file the program wrote is in this browser's storage too.
+    await page.reload();
+    await waitFor(page, menuPrompt);
+    assert.match(await undo(page), /^Undone: eqns\.dat is as it was, 621 bytes, 3 records\./, name);
+    assert.deepEqual(await storeBytes(page), bytes, `${name}: Undo gives back the store before`);
+    assert.equal((await listAll(page)).length, 3, `${name}: the program lists what Undo gave back`);
+    await page.reload();
+    await waitFor(page, menuPrompt);
+    assert.deepEqual(await storeBytes(page), bytes, `${name}: the undone store is kept across a reload`);
+    await undo(page);
+    assert.deepEqual(await storeBytes(page), after, `${name}: a second Undo redoes the removal`);
+  }
+  await ctx.close();
 });
 
 test('two tabs on one store: the second is refused or takes over, and no reported record is lost', async () => {
@@ -403,6 +479,23 @@ test('a phone: the menu readable, an equation added and the view used with the o
   assert.match(await page.$eval('#view-status', (e) => e.textContent), /^\(-220,240\)-\(419,-239\) step 100/);
   await tap('Escape', menuPrompt);
   assert.equal(await page.$eval('#view', (v) => v.hidden), true);
+  await ctx.close();
+});
+
+// A phone's dense screen: the picture's whole factor in device pixels (1)
+// would show it a third of its CSS size, so it is drawn whole and shown as
+// wide as the phone.
+test('a phone at 3 device pixels a CSS pixel shows the whole picture across its width', async () => {
+  const ctx = await browser.createBrowserContext();
+  const page = await open({ ctx, viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+  const n = await page.evaluate(() => eqweb.stats.presents);
+  await page.keyboard.type('4');
+  await page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
+  const shown = await page.$eval('#graphics', (c) => {
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, css: [Math.round(r.left), Math.round(r.width), Math.round(r.height)] };
+  });
+  assert.deepEqual(shown, { w: 640, h: 480, css: [0, 390, 293] });
   await ctx.close();
 });
 

@@ -309,14 +309,20 @@ test('the stock figures draw as eqtool draws them; the redraw times are reported
   await waitPresent(n);
   const frame = [];
   const drawn = [];
+  // A redraw shorter than the page's turn interval (40 ms) runs through
+  // without giving the page a turn: a turn waits for the next frame.
+  const yielded = [];
   for (let i = 0; i < 15; i += 1) {
     n = await presents();
+    const turns = await page.evaluate(() => eqweb.stats.turns);
     await page.keyboard.press('Enter');
     await waitPresent(n);
     const st = await page.evaluate(() => eqweb.stats);
     frame.push(st.keyToFrame.at(-1));
     drawn.push(st.drawn.at(-1));
+    if (st.drawn.at(-1) < 40 && st.turns > turns) yielded.push(`${st.drawn.at(-1).toFixed(1)} ms, ${st.turns - turns} turns`);
   }
+  assert.deepEqual(yielded, [], 'short redraws that gave the page a turn');
   await sameAsNative([-320, 240, 319, -239], file);
   await pressAndWait('Escape', menuPrompt);
   const report = (times) => {
