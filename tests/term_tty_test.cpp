@@ -346,6 +346,7 @@ TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
   ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
   ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+  EXPECT_NE(p.out().find(mouse_on), std::string::npos) << "the mouse is on while the picture shows";
   const std::size_t from = p.out().size();
   kill(p.pid(), SIGTERM);
   ASSERT_TRUE(p.wait_end());
