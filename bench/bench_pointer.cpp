@@ -3,7 +3,10 @@
 // the frame presented; the time is that from the pointer's motion to the
 // frame (a display's refresh is 16 ms). And the readout of one pixel at a
 // thousand points a pixel, against the literal search of the same pixel
-// (x_ref: how many times faster it is).
+// (x_ref: how many times faster it is). And the same drag step in the
+// terminal: the mouse report decoded into its pointer event, the picture
+// redrawn and its frame's bytes made, as kitty graphics at twice the size
+// and as block symbols on 80 x 30 cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +19,10 @@
 #include "menu/pointer.h"
 #include "menu/store.h"
 #include "menu/view.h"
+#include "platform/queue.h"
 #include "platform/script/script.h"
+#include "platform/term/decode.h"
+#include "platform/term/presentation.h"
 #include "stock_figures.h"
 #include "support/ref_probe.h"
 #include "support/store_files.h"
@@ -58,6 +64,57 @@ void BM_drag_to_frame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// range(0): 0 kitty graphics in a terminal of 1600 x 1000 pixels, 1 block
+// symbols in one of 80 x 30 cells that tells no pixel size.
+void BM_terminal_drag_to_frame(benchmark::State& state) {
+  eqtest::TempDir dir;
+  std::string bytes;
+  for (std::size_t i = 2; i < std::size(figures); ++i)
+    bytes += eqtest::record_bytes(figures[i].eqn, figures[i].color, figures[i].blur);
+  eqtest::write_bytes(dir.file("eqns.dat"), bytes);
+  Store st;
+  if (open_store(st, dir.file("eqns.dat")) != OpenResult::ok) {
+    state.SkipWithError("no store");
+    return;
+  }
+  ScriptPlatform p;
+  Ctx c{p};
+  Pool pool{std::max(1u, std::thread::hardware_concurrency())};
+  c.pool = &pool;
+  RasterCache raster;
+  c.raster = &raster;
+  initgraph(c);
+  eqns ss{};
+  std::vector<eqns> kept;
+  const bool kitty = state.range(0) == 0;
+  const Area area = kitty ? Area{160, 50, 1600, 1000} : Area{80, 30, 0, 0};
+  const auto shows = kitty ? kitty_presentation() : blocks_presentation();
+  Decoder dec;
+  dec.mouse = true;
+  dec.map = pointer_map(shows->spot(area), area, kitty);
+  std::deque<int> q;
+  const Camera from{};
+  int u = 0;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    u = u == 0 ? 1 : 0;  // one cell or pixel to and fro, from the picture's middle
+    const int col = (kitty ? 800 : 40) + u;
+    decode(dec, "\x1b[<32;" + std::to_string(col) + (kitty ? ";500M" : ";15M"), q);
+    Pointer ev;
+    while (!q.empty()) take_input(q, ev);
+    const Camera cam = dragged(from, 320, 240, ev.x, 240);
+    redraw(c, cam, st, ss, &kept);
+    show_screen(c);
+    const std::string frame = shows->frame(p.shown, area);
+    sent += frame.size();
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.SetLabel(kitty ? "kitty 1600x1000" : "blocks 80x30");
+  state.counters["frame_bytes"] =
+      static_cast<double>(sent) /
+      static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 struct Pixel {
   const char* name;
   int col, row;
@@ -92,6 +149,10 @@ void BM_readout_x1000(benchmark::State& state) {
 }
 
 BENCHMARK(BM_drag_to_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_terminal_drag_to_frame)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_readout_x1000)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -335,8 +335,10 @@ TEST(E2ePty, KeysTypedDuringARedrawAreReadAfterItInTheOrderTyped) {
     }
     ASSERT_TRUE(t.wait_from(mark, "M E N U", 60000)) << "the view was not left";
     const std::size_t menu = t.out().find("M E N U", mark);
-    // The status line the redraw ends with, and nothing drawn after it.
-    const std::size_t drawn = t.out().find("ESC menu", t.out().find(" drawing ", mark));
+    // The status line the redraw ends with (the keys after the camera: at
+    // 80 columns the pan keys), and nothing drawn after it.
+    const std::size_t drawn =
+        t.out().find("step 100 \u00b7 arrows/Home", t.out().find(" drawing ", mark));
     ASSERT_LT(drawn, menu);
     EXPECT_EQ(t.out().find(" drawing ", drawn), std::string::npos) << "a second redraw";
     if (!q.ends) {
@@ -350,7 +352,8 @@ TEST(E2ePty, KeysTypedDuringARedrawAreReadAfterItInTheOrderTyped) {
 
 // The status line on the terminal's last row, below the block picture, after
 // a redraw: the camera, its step and the keys, as many of the keys as the
-// width leaves room for (the longest go first), never into the last column.
+// width leaves room for (the pan keys last, of the others the longest
+// first), never into the last column.
 TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
   struct Width {
     int cols;
@@ -360,7 +363,8 @@ TEST(E2ePty, TheStatusLineFitsTheTerminalsLastRow) {
       {120,
        "(-320,240)-(319,-239) step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan \u00b7 + - zoom "
        "\u00b7 ESC menu"},
-      {80, "(-320,240)-(319,-239) step 100 \u00b7 + - zoom \u00b7 ESC menu"},
+      {80, "(-320,240)-(319,-239) step 100 \u00b7 arrows/Home/End/PgUp/PgDn pan \u00b7 ESC menu"},
+      {60, "(-320,240)-(319,-239) step 100"},
       {40, "(-320,240)-(319,-239) step 100"},
       {20, "(-320,240)-(319,-23"},
   };
@@ -449,7 +453,7 @@ TEST(E2ePty, AStoreThatCannotBeOpenedIsNamedOnStandardErrorAfterTheRestore) {
 // 1 before the menu, a name that is none ends with 2 (the option's) or 1 (the
 // variable's). The test's terminal answers the query only as a case says.
 TEST(E2ePty, TheScreenOptionAndVariablePickThePresentation) {
-  constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1016$p\x1b[c";
   constexpr const char* kitty_yes = "\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
   constexpr const char* sixel_yes = "\x1b[?62;4c";
   constexpr const char* blocks_frame = "\x1b[0m\x1b[1;2H";  // 77 x 29 cells from column 2

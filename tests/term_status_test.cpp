@@ -1,10 +1,13 @@
 // The status line as each back end shows it: the parts joined with a middle
 // dot, empty ones left out; fitted to the terminal's row by dropping the
-// longest part but the first until the line fits, then cutting the first;
+// longest part but the first until the line fits (the note and the pan keys
+// last), then cutting the first;
 // and written on the last row only when the picture leaves one free.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 #include "platform/term/status_line.h"
@@ -28,11 +31,23 @@ TEST(Status, JoinsThePartsThatHoldSomething) {
       {"keys and progress", Status{"c", {"k1", "", "k2"}, "p"}, "c \xFA k1 \xFA k2 \xFA p"},
       {"no camera", Status{"", {"k"}, ""}, "k"},
       {"nothing", Status{}, ""},
+      {"a note after the camera", Status{"c", {"k"}, "p", {"h"}, "n"},
+       "c \xFA n \xFA h \xFA k \xFA p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(join_status(c.parts), c.want);
   }
+}
+
+// The pieces joined by middle dots, as the wanted lines are written.
+std::string dots(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view p : pieces) {
+    if (!out.empty()) out += " \xFA ";
+    out += p;
+  }
+  return out;
 }
 
 TEST(Status, FitsTheRoomByDroppingTheLongestPartButTheFirst) {
@@ -41,20 +56,39 @@ TEST(Status, FitsTheRoomByDroppingTheLongestPartButTheFirst) {
     std::size_t room;
     std::string want;
   };
+  const std::string pan = "arrows/Home/End/PgUp/PgDn pan";
+  const std::string inverted = "(319,240)-(-320,-239) step 100";
+  const std::string note = "window inverted: - widens it";
+  Status wrong = view;
+  wrong.camera = inverted;
+  wrong.note = note;
   const Case cases[] = {
-      {view, 84, camera + " \xFA arrows/Home/End/PgUp/PgDn pan \xFA + - zoom \xFA ESC menu"},
-      {view, 83, camera + " \xFA + - zoom \xFA ESC menu"},  // 80 columns: the pan keys go
-      {view, 52, camera + " \xFA + - zoom \xFA ESC menu"},
-      {view, 51, camera + " \xFA ESC menu"},  // of two as long, the first goes
-      {view, 41, camera + " \xFA ESC menu"},
+      {view, 84, dots({camera, pan, "+ - zoom", "ESC menu"})},
+      // 80 columns: the pan keys stay, and of the other two as long the first goes.
+      {view, 83, dots({camera, pan, "ESC menu"})},
+      {view, 73, dots({camera, pan, "ESC menu"})},
+      {view, 72, dots({camera, pan})},
+      {view, 62, dots({camera, pan})},
+      {view, 61, camera},  // the pan keys go last
       {view, 40, camera},
       {view, 20, "(-320,240)-(319,-239"},  // the first part alone is cut
       {view, 0, ""},
       {Status{camera, {}, "drawing figures 1 to 64, 7%"}, 60,
-       camera + " \xFA drawing figures 1 to 64, 7%"},
+       dots({camera, "drawing figures 1 to 64, 7%"})},
       {Status{camera, {}, "drawing figures 1 to 64, 7%"}, 59, camera},
-      {Status{"", {"ab", "abcd", "abc"}, ""}, 9, "ab \xFA abc"},  // the first that shows stays
+      {Status{"", {"ab", "abcd", "abc"}, ""}, 9,
+       dots({"ab", "abc"})},  // the first that shows stays
+      {Status{"", {"abc", "abcd", "ab"}, ""}, 9, dots({"abc", "ab"})},  // the first group stays
+      {Status{"a", {"abc", "abc"}, ""}, 9,
+       dots({"a", "abc"})},  // the same text in a later group goes
       {Status{}, 10, ""},
+      // A window that draws nothing: the note follows the camera, and stays
+      // with the pan keys after the other groups have gone.
+      {wrong, 200, dots({inverted, note, pan, "+ - zoom", "ESC menu"})},
+      {wrong, 93, dots({inverted, note, pan})},
+      {wrong, 92, dots({inverted, note})},
+      {wrong, 79, dots({inverted, note})},  // 80 columns
+      {wrong, 60, inverted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(join_status(c.parts) + " in " + std::to_string(c.room));

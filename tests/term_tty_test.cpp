@@ -251,7 +251,11 @@ TEST(TermTty, SuspendsWithTheTerminalRestored) {
 
 constexpr const char* alt_on = "\x1b[?1049h\x1b[?25l";
 constexpr const char* alt_off = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// The mouse's reports, on while the picture shows (in cells: this terminal
+// does not answer whether it reports pixels) and off on every way out.
+constexpr const char* mouse_on = "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* mouse_off = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l";
+constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1016$p\x1b[c";
 
 // The presentation follows what the terminal answers to the queries; keys
 // typed while it answers still arrive; the text screen comes back after.
@@ -342,10 +346,11 @@ TEST(TermTty, LeavesTheAlternateScreenOnASignal) {
   ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
   p.send("g");
   ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+  EXPECT_NE(p.out().find(mouse_on), std::string::npos) << "the mouse is on while the picture shows";
   const std::size_t from = p.out().size();
   kill(p.pid(), SIGTERM);
   ASSERT_TRUE(p.wait_end());
-  EXPECT_EQ(p.out().substr(from), std::string(alt_off) + meta_off);
+  EXPECT_EQ(p.out().substr(from), std::string(mouse_off) + alt_off + meta_off);
   expect_restored(p);
 }
 
@@ -412,7 +417,7 @@ TEST(TermTty, EndsAPictureCutOffByASignalBeforeRestoring) {
     ASSERT_NE(can, std::string::npos) << "the open string is ended";
     EXPECT_GT(p.out().find(f.last_mark, at), can) << "the signal came before the frame's end";
     EXPECT_GT(can, last_string(p.out())) << "no string is opened after it";
-    EXPECT_EQ(p.out().substr(can), std::string(end_string) + alt_off + meta_off);
+    EXPECT_EQ(p.out().substr(can), std::string(end_string) + mouse_off + alt_off + meta_off);
     expect_restored(p);
   }
 }
@@ -437,7 +442,7 @@ TEST(TermTty, SuspendsOnlyAfterAPictureIsComplete) {
     const std::size_t last = p.out().find(f.last_mark, at);
     ASSERT_NE(last, std::string::npos) << "the frame is complete";
     const std::size_t done = p.out().find("\x1b\\", last) + 2;
-    EXPECT_EQ(p.out().substr(done), std::string(alt_off) + meta_off)
+    EXPECT_EQ(p.out().substr(done), std::string(mouse_off) + alt_off + meta_off)
         << "and then the terminal is restored";
     EXPECT_EQ(p.out().find(end_string, at), std::string::npos);
     expect_restored(p);

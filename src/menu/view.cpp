@@ -97,7 +97,21 @@ void tell_busy(void* ctx, std::uint64_t done, std::uint64_t total) {
 }  // namespace
 
 Status view_status(const Camera& cam) {
-  return Status{camera_text(cam), {"arrows/Home/End/PgUp/PgDn pan", "+ - zoom", "ESC menu"}, {}};
+  Status s{camera_text(cam), {"arrows/Home/End/PgUp/PgDn pan", "+ - zoom", "ESC menu"}, {}};
+  // Nothing is drawn in such a window, and its message is gone with the
+  // next picture: the line keeps telling why, and the key that mends it.
+  Sized z{};
+  switch (size_window(cam.startx, cam.starty, cam.endx, cam.endy, z)) {
+    case Unfit::inverted:
+      s.note = "window inverted: - widens it";
+      break;
+    case Unfit::distorted:
+      s.note = "window empty: - widens it";
+      break;
+    case Unfit::none:
+      break;
+  }
+  return s;
 }
 
 void redraw(Ctx& ctx, const Camera& cam, Store& st, eqns& ss, std::vector<eqns>* kept) {

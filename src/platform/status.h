@@ -18,16 +18,20 @@ struct Status {
   // What lies under the pointer, a piece each (the point, the figure, how
   // close its sides come), shown after the camera.
   std::vector<std::string> hover = {};  // a default, so a Status of three parts leaves it empty
+  // What is wrong with the window when nothing can be drawn in it, shown
+  // right after the camera.
+  std::string note = {};
 };
 
 // What stands between two parts: a middle dot with a blank either side.
 inline constexpr std::string_view status_dot = " \xFA ";
 
-// The parts that show, in the order they show: the camera, the pieces of
-// what lies under the pointer, each group of keys, the progress.
+// The parts that show, in the order they show: the camera, the note, the
+// pieces of what lies under the pointer, each group of keys, the progress.
 inline std::vector<std::string_view> status_parts(const Status& s) {
   std::vector<std::string_view> out;
   if (!s.camera.empty()) out.emplace_back(s.camera);
+  if (!s.note.empty()) out.emplace_back(s.note);
   for (const std::string& h : s.hover)
     if (!h.empty()) out.emplace_back(h);
   for (const std::string& k : s.keys)

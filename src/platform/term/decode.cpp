@@ -1,14 +1,18 @@
 // The key decoder: plain bytes, ESC sequences (CSI, SS3, Alt+key, the
-// terminal's replies) and UTF-8, one complete unit at a time from the held
+// terminal's replies, mouse reports) and UTF-8, one complete unit at a time from the held
 // bytes. Every path that takes the bytes of a sequence either emits the key
 // they name or drops them whole, so no byte of an unknown sequence reaches the
 // program as a key; an ESC that starts no sequence is the ESC key.
 #include "platform/term/decode.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "graphics/cp437.h"
+#include "graphics/screen.h"
 #include "platform/keycodes.h"
+#include "platform/queue.h"
 
 namespace eq {
 
@@ -179,6 +183,86 @@ int ss3_key(unsigned char final) {
   }
 }
 
+constexpr int max_report = 100000;  // a larger position in a mouse report is no cell or pixel
+
+// Queues a move, or puts it in the place of the move queued just before it
+// by this call with the same buttons held.
+void push_move(Decoder& dec, const Pointer& p, Keys& out) {
+  const std::size_t n = out.size();
+  if (dec.move_end != 0 && dec.move_end == n && out[n - 1] == p.amount) {
+    out[n - 3] = p.x;
+    out[n - 2] = p.y;
+    return;
+  }
+  push_pointer(out, p);
+  dec.move_end = out.size();
+}
+
+// One mouse report: button code cb as the terminal sends it (its low two
+// bits the button, 3 for none; +32 motion, +64 wheel, +128 the buttons past
+// the wheel), at column or pixel (u, v) counted from 1, a press or a
+// release. What the view has no use for (sideways wheels, the extra
+// buttons) is dropped.
+void push_report(Decoder& dec, int cb, int u, int v, bool release, Keys& out) {
+  if (!dec.mouse || (cb & 128) != 0) return;
+  int x = -1, y = -1;
+  map_report(dec.map, u - 1, v - 1, x, y);
+  Pointer p;
+  p.x = static_cast<std::int16_t>(x);
+  p.y = static_cast<std::int16_t>(y);
+  const int low = cb & 3;
+  if (cb & 64) {
+    if (release || low > 1) return;  // a notch has no release; 66 and 67 are sideways
+    p.kind = Pointer::Kind::wheel;
+    p.amount = low == 0 ? 1 : -1;  // 64: away from the user
+  } else if (cb & 32) {
+    p.kind = Pointer::Kind::move;
+    p.amount = low == 3 ? 0 : 1 << low;  // the held button's bit: left 1, middle 2, right 4
+    push_move(dec, p, out);
+    return;
+  } else if (release) {
+    p.kind = Pointer::Kind::release;
+    p.amount = low == 3 ? 0 : low + 1;
+  } else {
+    p.kind = Pointer::Kind::press;
+    p.amount = low + 1;
+  }
+  push_pointer(out, p);
+  dec.move_end = 0;
+}
+
+// The parameters of an SGR mouse report after its "<": exactly three
+// numbers, button;column;row. false for anything else.
+bool sgr_fields(std::string_view params, int (&f)[3]) {
+  int k = 0;
+  std::size_t i = 0;
+  for (;;) {
+    if (k == 3) return false;
+    if (i >= params.size() || params[i] < '0' || params[i] > '9') return false;
+    int n = 0;
+    while (i < params.size() && params[i] >= '0' && params[i] <= '9') {
+      n = std::min(n * 10 + (params[i] - '0'), max_report);
+      ++i;
+    }
+    f[k++] = n;
+    if (i == params.size()) return k == 3;
+    if (params[i] != ';') return false;
+    ++i;
+  }
+}
+
+// ESC [ M and three bytes: the mouse report of a terminal that knows no SGR
+// form, each byte 32 more than its value. Taken whole, so that none of the
+// three is a key.
+std::size_t take_x10(Decoder& dec, std::string_view s, bool final, Keys& out) {
+  if (s.size() < 6) return final ? s.size() : need_more;
+  const int cb = at(s, 3) - 32;
+  const bool release =
+      cb >= 0 && (cb & 3) == 3 && (cb & 96) == 0;  // which button went up is not told
+  if (cb >= 0) push_report(dec, cb, at(s, 4) - 32, at(s, 5) - 32, release, out);
+  return 6;
+}
+
 // ESC [ or ESC O that no sequence follows (the bytes ended, or the next one
 // cannot continue it): from a terminal Alt+[ or Alt+O, as the key sends it;
 // from a script ESC, with the bracket or O read afresh. The bytes after it
@@ -239,6 +323,9 @@ std::size_t take_csi(Decoder& dec, std::string_view s, bool final, Keys& out) {
     }
     if (!final) return need_more;
     if (s.size() == 2) return lone_intro(dec, '[', out);  // ESC [ and nothing after it
+    // A mouse report cut off by the wait: should its rest still come, it is
+    // dropped up to its final byte rather than read as keys.
+    if (at(s, 2) == '<') dec.skipping = true;
     return s.size();
   }
   const unsigned char f = at(s, i);
@@ -252,11 +339,21 @@ std::size_t take_csi(Decoder& dec, std::string_view s, bool final, Keys& out) {
     if (k >= 'A' && k <= 'E') push_key(out, ext | (key::f1 + k - 'A'));
     return is_final(k) ? 4 : 3;
   }
+  if (f == 'M' && i == 2 && dec.mouse) return take_x10(dec, s, final, out);
   const std::string_view params = s.substr(2, params_end - 2);
+  const std::string_view inter = s.substr(params_end, i - params_end);
+  if (!params.empty() && params[0] == '<' && (f == 'M' || f == 'm') && inter.empty()) {
+    int fields[3];
+    if (sgr_fields(params.substr(1), fields))  // else malformed: dropped whole
+      push_report(dec, fields[0], fields[1], fields[2], f == 'm', out);
+    return i + 1;
+  }
   if (params_end == i) {
     if (const int key = csi_key(params, f)) push_key(out, key);
   }
-  if (!params.empty() && params[0] == '?' && f == 'c') keep_reply(dec, s.substr(0, i + 1));
+  const bool mode = f == 'y' && inter == "$";  // the answer to a DECRQM
+  if (!params.empty() && params[0] == '?' && (f == 'c' || mode))
+    keep_reply(dec, s.substr(0, i + 1));
   return i + 1;
 }
 
@@ -358,6 +455,7 @@ std::size_t take(Decoder& dec, std::string_view s, bool final, Keys& out) {
 }
 
 void run(Decoder& dec, bool final, Keys& keys) {
+  dec.move_end = 0;  // the reader may have taken keys since the last call
   std::size_t pos = 0;
   while (pos < dec.held.size()) {
     const std::size_t n = take(dec, std::string_view(dec.held).substr(pos), final, keys);
@@ -367,7 +465,22 @@ void run(Decoder& dec, bool final, Keys& keys) {
   dec.held.erase(0, pos);
 }
 
+// Along one side: the screen pixel under report position u, or -1. In 64
+// bits: positions come from the terminal, up to max_report.
+int map_axis(int u, int at, int len, int unit, int screen) {
+  if (len <= 0 || unit <= 0) return -1;
+  const long long twice = 2LL * u * unit + unit - 2LL * at;  // twice the centre, from the edge
+  if (twice < 0 || twice >= 2LL * len) return -1;
+  return static_cast<int>(twice * screen / (2LL * len));
+}
+
 }  // namespace
+
+void map_report(const PointerMap& m, int u, int v, int& x, int& y) {
+  x = map_axis(u, m.x, m.w, m.uw, Screen::width);
+  y = map_axis(v, m.y, m.h, m.uh, Screen::height);
+  if (x < 0 || y < 0) x = y = -1;
+}
 
 void decode(Decoder& dec, std::string_view bytes, std::deque<int>& keys) {
   dec.held.append(bytes);

@@ -11,6 +11,7 @@
 
 #include "graphics/screen.h"
 #include "platform/term/blocks.h"
+#include "platform/term/decode.h"
 #include "platform/term/kitty.h"
 #include "platform/term/picture.h"
 #include "platform/term/sixel.h"
@@ -87,6 +88,15 @@ Cells fit_cells(const Area& a, int most_cols = std::numeric_limits<int>::max(),
   return c;
 }
 
+// The picture's place in the whole cells of the room, at most max_side
+// pixels a side: of the largest whole factor of the screen that fits, centred.
+Placement pixel_place(const Room& r, int max_side) {
+  Placement p = place_picture(std::min(r.w, max_side), std::min(r.h, max_side));
+  p.x = (r.w - p.w) / 2;  // centred in the whole room all the same
+  p.y = (r.h - p.h) / 2;
+  return p;
+}
+
 class Kitty final : public Presentation {
  public:
   std::string frame(const Screen& s, const Area& a) const override {
@@ -98,13 +108,20 @@ class Kitty final : public Presentation {
       at.rows = c.rows;
       return cursor_to(c.col, c.row) + encode_kitty(s, Screen::width, Screen::height, at);
     }
-    Placement p = place_picture(std::min(r.w, max_kitty_side), std::min(r.h, max_kitty_side));
-    p.x = (r.w - p.w) / 2;  // centred in the whole room all the same
-    p.y = (r.h - p.h) / 2;
+    const Placement p = pixel_place(r, max_kitty_side);
     KittyPlace at;
     at.x = p.x % r.cell_w;
     at.y = p.y % r.cell_h;
     return cursor_to(p.x / r.cell_w, p.y / r.cell_h) + encode_kitty(s, p.w, p.h, at);
+  }
+  Spot spot(const Area& a) const override {
+    const Room r = room(a);
+    if (r.w <= 0 || r.h <= 0) {
+      const Cells c = fit_cells(a);
+      return {true, c.col, c.row, c.cols, c.rows};
+    }
+    const Placement p = pixel_place(r, max_kitty_side);
+    return {false, p.x, p.y, p.w, p.h};
   }
   std::string finish() const override { return kitty_delete(); }
   bool opens_string() const override { return true; }
@@ -118,11 +135,15 @@ class Sixel final : public Presentation {
     const Room r = room(a);
     if (r.w <= 0 || r.h <= 0)  // no pixel size: the screen's own, at the top left
       return "\x1b[H" + encode_sixel(s, Screen::width, Screen::height);
-    Placement p = place_picture(std::min(r.w, max_sixel_side), std::min(r.h, max_sixel_side));
-    p.x = (r.w - p.w) / 2;  // centred in the whole room all the same
-    p.y = (r.h - p.h) / 2;
+    const Placement p = pixel_place(r, max_sixel_side);
     return cursor_to(p.x / r.cell_w, p.y / r.cell_h) +
            encode_sixel(s, p.w, p.h, p.x % r.cell_w, p.y % r.cell_h);
+  }
+  Spot spot(const Area& a) const override {
+    const Room r = room(a);
+    if (r.w <= 0 || r.h <= 0) return {false, 0, 0, Screen::width, Screen::height};
+    const Placement p = pixel_place(r, max_sixel_side);
+    return {false, p.x, p.y, p.w, p.h};
   }
   bool opens_string() const override { return true; }
 };
@@ -136,10 +157,23 @@ class Blocks final : public Presentation {
     const int text_cols = std::min(std::max(a.cols, 1) - c.col, c.cols + Screen::cols);
     return encode_blocks(s, c.cols, c.rows, c.col, c.row, text_cols);
   }
+  Spot spot(const Area& a) const override {
+    const Cells c = fit_cells(a, max_block_cols, max_block_rows);
+    return {true, c.col, c.row, c.cols, c.rows};
+  }
   bool opens_string() const override { return false; }
 };
 
 }  // namespace
+
+PointerMap pointer_map(const Spot& spot, const Area& a, bool pixels) {
+  const Room r = room(a);
+  if (pixels == !spot.cells) return {spot.x, spot.y, spot.w, spot.h, 1, 1};
+  if (r.cell_w <= 0 || r.cell_h <= 0) return {};
+  if (pixels)  // cells under reports in pixels
+    return {spot.x * r.cell_w, spot.y * r.cell_h, spot.w * r.cell_w, spot.h * r.cell_h, 1, 1};
+  return {spot.x, spot.y, spot.w, spot.h, r.cell_w, r.cell_h};  // pixels under reports in cells
+}
 
 std::unique_ptr<Presentation> kitty_presentation() {
   return std::make_unique<Kitty>();

@@ -26,7 +26,7 @@ Abilities ask_terminal(const Asking& ask, bool multiplexed) {
   can.asked = true;
   std::vector<std::string>& replies = *ask.replies;
   replies.clear();
-  ask.send(multiplexed ? "\x1b[c" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  ask.send(multiplexed ? "\x1b[c" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1016$p\x1b[c");
   const auto start = Clock::now();
   bool answered = false;
   bool open = true;
@@ -34,6 +34,7 @@ Abilities ask_terminal(const Asking& ask, bool multiplexed) {
     open = ask.wait(query_wait_ms - ms_since(start));
     for (const std::string& r : replies) {
       if (r.rfind("\x1b_Gi=31;", 0) == 0 && r.find(";OK") != std::string::npos) can.kitty = true;
+      if (has_pixel_mouse(r)) can.pixels = true;
       if (r.rfind("\x1b[?", 0) == 0 && r.back() == 'c') {
         can.sixel = lists_sixel(r);
         answered = true;
@@ -42,6 +43,10 @@ Abilities ask_terminal(const Asking& ask, bool multiplexed) {
   }
   replies.clear();
   return can;
+}
+
+bool has_pixel_mouse(std::string_view reply) {
+  return reply == "\x1b[?1016;1$y" || reply == "\x1b[?1016;2$y" || reply == "\x1b[?1016;3$y";
 }
 
 bool lists_sixel(std::string_view da1) {

@@ -16,6 +16,7 @@ struct Abilities {
   bool asked = false;
   bool kitty = false;
   bool sixel = false;
+  bool pixels = false;  // mouse reports in pixels (mode 1016)
 };
 
 // What asking needs of the back end: send writes the query (an APC string,
@@ -28,12 +29,17 @@ struct Asking {
   std::vector<std::string>* replies = nullptr;
 };
 
-// Asks whether the terminal shows kitty graphics and sixels: the kitty
-// query, then DA1, which every terminal answers and answers last; inside a
-// multiplexer, which takes the kitty query's APC string for a title to show
-// and passes no kitty graphics on, DA1 alone. Gives up after 300 ms.
+// Asks whether the terminal shows kitty graphics and sixels and reports the
+// mouse in pixels: the kitty query, DECRQM of mode 1016, then DA1, which
+// every terminal answers and answers last; inside a multiplexer, which takes
+// the kitty query's APC string for a title to show, passes no kitty graphics
+// on and forwards the mouse in cells only, DA1 alone. Gives up after 300 ms.
 // Leaves *replies empty.
 Abilities ask_terminal(const Asking& ask, bool multiplexed);
+
+// Whether a DECRQM answer (ESC [ ? 1016 ; n $ y) says the terminal has mode
+// 1016 and lets it be set: n is 1 (set), 2 (reset) or 3 (set for good).
+bool has_pixel_mouse(std::string_view reply);
 
 // Whether a DA1 answer (ESC [ ? 62 ; 4 ; ... c) lists 4, sixel graphics.
 bool lists_sixel(std::string_view da1);

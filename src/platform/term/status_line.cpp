@@ -14,15 +14,27 @@ namespace eq {
 
 std::string fit_status(const Status& s, std::size_t n) {
   std::vector<std::string_view> parts = status_parts(s);
+  // The parts that go last: the note and the first group of keys (the pan
+  // keys, the ones most used). The views compare by address, so a part equal
+  // in text to a kept one is still dropped in its turn.
+  const auto kept = [&s](std::string_view p) {
+    return (!s.note.empty() && p.data() == s.note.data()) ||
+           (!s.keys.empty() && p.data() == s.keys.front().data());
+  };
   auto length = [&parts] {
     std::size_t len = 0;
     for (const std::string_view p : parts) len += p.size();
     return len + (parts.empty() ? 0 : parts.size() - 1) * status_dot.size();
   };
   while (parts.size() > 1 && length() > n) {
-    auto longest = parts.begin() + 1;
-    for (auto it = longest; it != parts.end(); ++it)
-      if (it->size() > longest->size()) longest = it;
+    // The longest part but the first among those not kept, else among all.
+    auto longest = parts.end();
+    for (const bool any : {false, true}) {
+      for (auto it = parts.begin() + 1; it != parts.end(); ++it)
+        if ((any || !kept(*it)) && (longest == parts.end() || it->size() > longest->size()))
+          longest = it;
+      if (longest != parts.end()) break;
+    }
     parts.erase(longest);
   }
   return join_parts(parts).substr(0, n);

@@ -11,7 +11,8 @@
 namespace eq {
 
 // The line cut to fit n columns: while it is too long, the longest part but
-// the first is dropped, so that as many parts show as can; then the first
+// the first is dropped, so that as many parts show as can, the note and the
+// first group of keys only once nothing else is left to drop; then the first
 // is cut.
 std::string fit_status(const Status& s, std::size_t n);
 

@@ -1,5 +1,6 @@
 // The terminal back end: one key queue filled by the decoder from standard
-// input (and, while a window shows the graphics, by the window's keys too),
+// input, keys and mouse reports alike (and, while a window shows the
+// graphics, by the window's keys too),
 // console text as UTF-8 on standard output, the tone through the speaker or
 // the bell, and the graphics screen shown the best way there is: terminal
 // pixels (kitty or sixel), an SDL window, or block symbols. What the
@@ -67,6 +68,7 @@ struct TermState {
   std::unique_ptr<Screen> shown;  // a copy of the screen last presented in the terminal
   int redraws = 0;                // tty_redraws() when it was presented
   Area framed;                    // the terminal's area at the last frame
+  bool mouse_pixels = false;      // the mouse reports in pixels while the picture shows
   Status status;                  // the status line while graphics is on
   TextScreen text;                // what the text console shows
 };
@@ -321,6 +323,13 @@ class Term final : public Platform {
     tty_alt_screen(true);
     put(st_, "\x1b[H\x1b[2J");
     st_.framed = term_area(st_);
+    // The mouse in pixels where the terminal said it can and tells its
+    // cell's size, to find the picture by; else in cells. Inside tmux it
+    // reaches the program as tmux forwards it (its mouse option on), in cells.
+    st_.mouse_pixels = st_.can.pixels && !st_.multiplexed && st_.framed.w > 0 && st_.framed.h > 0;
+    st_.dec.map = pointer_map(st_.shows->spot(st_.framed), st_.framed, st_.mouse_pixels);
+    tty_mouse(true, st_.mouse_pixels);
+    st_.dec.mouse = st_.tty.keys && st_.tty.screen;  // as tty_mouse asks for them
     return true;
   }
 
@@ -346,6 +355,8 @@ class Term final : public Platform {
       st_.pump = nullptr;
       close_window(st_.window, st_.keys);  // keys typed in the window are kept
     } else if (st_.shows) {
+      tty_mouse(false, false);
+      st_.dec.mouse = false;  // a late report is dropped
       const std::string bye = st_.shows->finish();
       if (!bye.empty()) put_string(st_, bye);
       tty_alt_screen(false);
@@ -375,6 +386,7 @@ class Term final : public Platform {
     std::string frame;
     if (clear || !same_area(a, st_.framed)) frame = "\x1b[0m\x1b[2J";
     st_.framed = a;
+    st_.dec.map = pointer_map(st_.shows->spot(a), a, st_.mouse_pixels);
     frame += st_.shows->frame(s, a);
     if (!status_parts(st_.status).empty()) frame += status_line(st_.status, a);
     if (st_.shows->opens_string()) {

@@ -26,6 +26,14 @@ constexpr char meta_off[] = "\x1b[?1036r";
 // The alternate screen with the cursor hidden, and the way back.
 constexpr char alt_on[] = "\x1b[?1049h\x1b[?25l";
 constexpr char alt_off[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The mouse: 1002 reports presses, releases and drags, then 1003 every
+// motion (for what lies under a resting pointer) where the terminal has it;
+// 1006 sends them in the SGR form, whose numbers have no 223 limit and whose
+// releases tell the button; 1016 gives the SGR form's positions in pixels.
+// The way back resets all four, whichever were set.
+constexpr char mouse_cells[] = "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char mouse_pixels[] = "\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1016h";
+constexpr char mouse_off[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l";
 // Ends a DCS or APC string cut off in the middle: CAN makes the terminal drop
 // the string, and ST closes it where CAN is not understood. Outside a string
 // both do nothing.
@@ -48,6 +56,7 @@ struct Saved {
   volatile std::sig_atomic_t keys = 0;        // the terminal's settings were changed
   volatile std::sig_atomic_t meta = 0;        // mode 1036 was set
   volatile std::sig_atomic_t alt_screen = 0;  // the alternate screen is on
+  volatile std::sig_atomic_t mouse = 0;       // mouse reports are on: 1 in cells, 2 in pixels
   volatile std::sig_atomic_t redraws = 0;     // resumes and resizes seen
   volatile std::sig_atomic_t in_string = 0;   // a picture's DCS or APC string is being written
   volatile std::sig_atomic_t stop_held = 0;   // a Ctrl+Z waits for the string's end
@@ -73,6 +82,7 @@ void put(const char* s) {
 // as the picture's data and the terminal left on the alternate screen.
 void leave_terminal() {
   if (saved.in_string) put(end_string);
+  if (saved.mouse) put(mouse_off);  // first: no report comes after the program has gone
   if (saved.alt_screen) put(alt_off);
   if (saved.meta) put(meta_off);
   if (saved.screen && saved.mid_line) {  // the shell's prompt on a line of its own
@@ -88,6 +98,7 @@ void enter_terminal() {
   if (saved.keys) tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
   if (saved.meta) put(meta_on);
   if (saved.alt_screen) put(alt_on);  // the picture comes back with the next redraw
+  if (saved.mouse) put(saved.mouse == 2 ? mouse_pixels : mouse_cells);
 }
 
 void restore_now() {
@@ -200,6 +211,7 @@ TtyInfo open_tty(int in_fd, int out_fd) {
   saved.keys = 0;
   saved.meta = 0;
   saved.alt_screen = 0;
+  saved.mouse = 0;
   saved.screen = info.screen ? 1 : 0;
   saved.mid_line = 0;
   if (!saved.at_exit_registered) {
@@ -249,6 +261,21 @@ void tty_mid_line(bool mid_line) {
 
 int tty_redraws() {
   return saved.redraws;
+}
+
+void tty_mouse(bool on, bool pixels) {
+  const std::sig_atomic_t want = !on ? 0 : pixels ? 2 : 1;
+  if (!saved.active || !saved.screen || !saved.keys || want == saved.mouse)
+    return;  // reports need both
+  // Marked on before the bytes go and off only after, so that a signal
+  // between the two never leaves the reports on.
+  if (saved.mouse) put(mouse_off);
+  if (want != 0) {
+    saved.mouse = want;
+    put(want == 2 ? mouse_pixels : mouse_cells);
+  } else {
+    saved.mouse = 0;
+  }
 }
 
 void tty_alt_screen(bool on) {

@@ -1,5 +1,6 @@
 // The terminal's settings for the run: keys read one at a time without the
-// terminal's echo, ESC sent for Alt, and everything changed put back on every
+// terminal's echo, ESC sent for Alt, the mouse's reports while the picture
+// shows, and everything changed put back on every
 // way out: a normal end, std::exit, a deadly signal, a crash. Ctrl+Z suspends
 // with the terminal restored and takes it over again on resume.
 #pragma once
@@ -21,6 +22,11 @@ void close_tty();
 // Enters or leaves the alternate screen with the cursor hidden; while it is
 // on, every way out leaves it too.
 void tty_alt_screen(bool on);
+
+// Turns the terminal's mouse reports on (in pixels when pixels, else in
+// cells) or off; while they are on, every way out turns them off, and a
+// resume after Ctrl+Z on again.
+void tty_mouse(bool on, bool pixels);
 
 // Tells where the text cursor is: mid_line when it is not at the start of a
 // line, so that every way out puts it at the start of a fresh one.
