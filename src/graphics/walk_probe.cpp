@@ -77,8 +77,9 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
   const std::uint32_t first = static_cast<std::uint32_t>(across ? b.y0 : b.x0);
   std::uint32_t budget = probe_classes;
   bool found = false;
-  // The lines taken: those of the most trailing zeros (x * y = s has 2^k
-  // roots where x has k of them, s at least as many).
+  // The lines taken: spread over the box, each of a different count of
+  // trailing zeros from 0 up (x * y = s has 2^k roots where x has k of them
+  // and s at least as many; too many in x and s has none).
   const auto line = [&](std::uint32_t at) {
     const ModPoly p = line_of(f, across, at);
     std::uint32_t root = 0;
@@ -103,7 +104,15 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
     return by_zeros(0u - l - p.a[0], span, probe_targets,
                     [&](std::uint32_t s) { return target(s + p.a[0]); });
   };
-  by_zeros(first, static_cast<std::uint32_t>(lines - 1), probe_lines, line);
+  const std::uint64_t stride = std::max<std::uint64_t>(1, lines / probe_lines);
+  for (std::uint64_t k = 0; k < probe_lines && k * stride < lines && budget > 0 && !found; ++k) {
+    const std::uint32_t at = first + static_cast<std::uint32_t>(k * stride);
+    const int z = static_cast<int>(k % 12);
+    // The nearest value of z trailing zeros from at on, within the stretch.
+    const std::uint32_t m = (1u << z) - 1;
+    const std::uint32_t near = ((at + m) & ~m) | (1u << z);
+    line(near - at < stride ? near : at);
+  }
   return found;
 }
 
