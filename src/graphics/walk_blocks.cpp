@@ -196,7 +196,8 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
     if (light_lattice(walk, ga, gb, ja, jb)) return;
   }
   if (cells == 1) {
-    if (!walk.done[ga - walk.g0].test(from) && cell_passes(walk, a, trend, true))
+    if (!walk.done[ga - walk.g0].test(from) &&
+        (probe_cell(walk, a) || cell_passes(walk, a, trend, true)))
       walk.done[ga - walk.g0].set(from);
     return;
   }

@@ -164,6 +164,14 @@ void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t 
 bool light_lattice(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
                    std::size_t jb);
 
+// The probe of a cell of many points (walk_probe.cpp): a point of the box b
+// that passes, found by solving left - right as a polynomial along a few
+// lines of the box for the values the blur test passes; true, with the point
+// in px and py, only when test_point passes there. probe_cell asks it for
+// the points of block a, one cell.
+bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py);
+bool probe_cell(const Walk& walk, const Block& a);
+
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when
 // that cannot be done or would cost too much.

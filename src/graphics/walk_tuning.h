@@ -51,6 +51,17 @@ inline constexpr std::uint64_t lattice_cells = 64;
 inline constexpr std::uint64_t period_cells = 32;
 inline constexpr std::uint64_t period_points = 64;
 
+// A cell left undecided is probed first (walk_probe.cpp) when the side it
+// solves along holds at least probe_len points: a root lands in the cell
+// about once in 2^32 / probe_len tries, so a shorter cell rarely pays for
+// its probe. At most probe_lines lines and probe_targets values of the blur
+// test a line are tried, and probe_classes classes of roots visited in all,
+// so that a cell the probe cannot prove costs a few microseconds at most.
+inline constexpr std::uint64_t probe_len = 1 << 16;
+inline constexpr std::uint32_t probe_lines = 16;
+inline constexpr std::uint32_t probe_targets = 32;
+inline constexpr std::uint32_t probe_classes = 1 << 14;
+
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
 // axis) the figure passes differently on either side, and a thread's runs

@@ -1,0 +1,31 @@
+// Roots of a polynomial in one variable modulo a power of two, found from the
+// low bits up: y is a root modulo 2^(k+1) only if y modulo 2^k is one, so the
+// roots modulo 2^k are lifted a bit at a time, and a class that holds no
+// value of the range asked for is dropped as soon as its bits say so. Where
+// many roots share their low bits (y * y = 0 has 2^16 of them) the search is
+// given a budget of classes to visit and may give up.
+#pragma once
+
+#include <cstdint>
+
+namespace eq {
+
+// p(y) = sum a[j] y^j modulo 2^bits, 0 <= deg <= 6, 1 <= bits <= 32.
+struct ModPoly {
+  std::uint32_t a[7] = {};
+  int deg = 0;
+  int bits = 32;
+};
+
+// p(y) modulo 2^bits, as the evaluator's wrapping products and sums give it.
+std::uint32_t eval_mod(const ModPoly& p, std::uint32_t y);
+
+// Looks for y among lo, lo + 1, ..., lo + n - 1 (wrapping modulo 2^bits;
+// n <= 2^bits) with p(y) = t modulo 2^bits. found when one is in y; none
+// when there is none; gave_up when budget (the classes it may visit, counted
+// down) ran out first.
+enum class Root : std::uint8_t { found, none, gave_up };
+Root root_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n, std::uint32_t& y,
+             std::uint32_t& budget);
+
+}  // namespace eq

@@ -1,0 +1,142 @@
+// The roots of a polynomial modulo powers of two against brute force: every
+// value of small moduli, ranges of 32-bit values short enough to run through,
+// roots planted at random 32-bit points, and the budget that ends a search
+// among many roots sharing their low bits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "eqn/roots.h"
+
+namespace eq {
+namespace {
+
+// A coefficient: often 0, 1, -1 or even (what gives many roots), else any.
+std::uint32_t gen_coef(std::mt19937_64& g) {
+  switch (g() % 6) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return ~0u;
+    case 3:
+      return static_cast<std::uint32_t>(g()) << (g() % 20);
+    default:
+      return static_cast<std::uint32_t>(g());
+  }
+}
+
+ModPoly gen_poly(std::mt19937_64& g, int bits) {
+  ModPoly p;
+  p.bits = bits;
+  p.deg = static_cast<int>(g() % 5);
+  for (int j = 0; j <= p.deg; ++j) p.a[j] = gen_coef(g);
+  return p;
+}
+
+std::uint32_t mask(int bits) {
+  return bits == 32 ? ~0u : (1u << bits) - 1;
+}
+
+// Whether some y of the range has p(y) = t, by running through it.
+bool brute(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n) {
+  for (std::uint64_t i = 0; i < n; ++i)
+    if (eval_mod(p, (lo + static_cast<std::uint32_t>(i)) & mask(p.bits)) == (t & mask(p.bits)))
+      return true;
+  return false;
+}
+
+// A root found must be one, and lie in the range.
+void expect_root(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                 std::uint32_t y) {
+  EXPECT_EQ(eval_mod(p, y), t & mask(p.bits));
+  EXPECT_LT((y - lo) & mask(p.bits), n);
+}
+
+TEST(Roots, EveryRangeOfSmallModuliAgainstBruteForce) {
+  std::mt19937_64 g(7);
+  for (int bits = 1; bits <= 12; ++bits)
+    for (int i = 0; i < 400; ++i) {
+      const ModPoly p = gen_poly(g, bits);
+      const std::uint32_t t = static_cast<std::uint32_t>(g()) & mask(bits);
+      const std::uint32_t lo = static_cast<std::uint32_t>(g()) & mask(bits);
+      const std::uint64_t n = g() % ((std::uint64_t{1} << bits) + 1);
+      std::uint32_t y = 0, budget = 1u << 30;
+      const Root r = root_in(p, t, lo, n, y, budget);
+      ASSERT_NE(r, Root::gave_up);
+      ASSERT_EQ(r == Root::found, brute(p, t, lo, n))
+          << "bits " << bits << " deg " << p.deg << " t " << t << " lo " << lo << " n " << n;
+      if (r == Root::found) expect_root(p, t, lo, n, y);
+    }
+}
+
+TEST(Roots, ShortRangesOfThirtyTwoBitsAgainstBruteForce) {
+  std::mt19937_64 g(11);
+  for (int i = 0; i < 300; ++i) {
+    const ModPoly p = gen_poly(g, 32);
+    const std::uint32_t lo = static_cast<std::uint32_t>(g());
+    const std::uint64_t n = 1 + g() % 4096;
+    // Half the targets are values of the range, so that found is tried too.
+    const std::uint32_t t = i % 2 ? eval_mod(p, lo + static_cast<std::uint32_t>(g() % n))
+                                  : static_cast<std::uint32_t>(g());
+    std::uint32_t y = 0, budget = 1u << 30;
+    const Root r = root_in(p, t, lo, n, y, budget);
+    ASSERT_NE(r, Root::gave_up);
+    ASSERT_EQ(r == Root::found, brute(p, t, lo, n)) << "deg " << p.deg << " lo " << lo;
+    if (r == Root::found) expect_root(p, t, lo, n, y);
+  }
+}
+
+TEST(Roots, PlantedRootsOfTheFormsWideWindowsWrap) {
+  // y^2 + c, x*y + c with x of many trailing zeros, and c*y^2 + b*y + c0:
+  // a root planted at a random point is found within a range around it.
+  std::mt19937_64 g(13);
+  for (int i = 0; i < 3000; ++i) {
+    ModPoly p;
+    p.deg = 1 + static_cast<int>(i % 2);
+    for (int j = 0; j <= p.deg; ++j) p.a[j] = gen_coef(g);
+    if (i % 3 == 0) p.a[p.deg] = 1;
+    if (p.a[p.deg] == 0) p.a[p.deg] = 2;
+    const std::uint32_t root = static_cast<std::uint32_t>(g());
+    const std::uint64_t n = 1 + g() % (std::uint64_t{1} << (g() % 33));
+    const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
+    const std::uint32_t t = eval_mod(p, root);
+    std::uint32_t y = 0, budget = 1u << 30;
+    ASSERT_EQ(root_in(p, t, lo, n, y, budget), Root::found)
+        << p.a[0] << " " << p.a[1] << " " << p.a[2] << " root " << root;
+    expect_root(p, t, lo, n, y);
+  }
+}
+
+TEST(Roots, BudgetEndsASearchAmongManyRoots) {
+  // y * y = 0 holds for every multiple of 2^16: every class of low bits
+  // lives until bit 16, so a range holding none of them costs many classes.
+  struct Case {
+    std::uint32_t lo;
+    std::uint64_t n;
+    std::uint32_t budget;
+    Root want;
+  };
+  const Case cases[] = {
+      {1, 0xffff, 100, Root::gave_up},
+      {1, 0xffff, 1u << 24, Root::none},
+      {1, 0x10000, 1u << 24, Root::found},  // reaches 0x10000
+      {0x10001, 0xfffe, 1u << 24, Root::none},
+      {0, 1, 0, Root::gave_up},  // no class may be visited at all
+  };
+  ModPoly p;
+  p.deg = 2;
+  p.a[2] = 1;
+  for (const Case& c : cases) {
+    std::uint32_t y = 0, budget = c.budget;
+    EXPECT_EQ(root_in(p, 0, c.lo, c.n, y, budget), c.want) << c.lo << " " << c.n;
+    if (c.want == Root::found) {
+      EXPECT_EQ(y, 0x10000u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace eq
