@@ -3,7 +3,8 @@
 // against the program run at the block's points (all of them, or an even
 // sample of a large block), and so are the block's verdict, the verdict of
 // the polynomial of left - right alone and that polynomial's value at each
-// point. Any miss aborts. How often the polynomial decides a block is told
+// point; and a point the probe of a cell gives must lie in the block and
+// pass the literal evaluator. Any miss aborts. How often the polynomial decides a block is told
 // on stderr, so that a run shows the path is reached.
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,9 @@
 
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
+#include "graphics/walk_parts.h"
 #include "support/bounds_check.h"
+#include "support/ref_eval.h"
 
 namespace {
 
@@ -58,6 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!miss.empty()) {
     std::fprintf(stderr, "%s\n", miss.c_str());
     std::abort();
+  }
+  std::int32_t px = 0, py = 0;
+  if (text.find('\0') == std::string::npos && eq::probe_point(e, b, px, py)) {
+    eq::Fault fault = eq::Fault::none;
+    if (px < b.x0 || px > b.x1 || py < b.y0 || py > b.y1 ||
+        eq::ref_evaluateeqn(text.c_str(), px, py, blur, &fault) != 1) {
+      std::fprintf(stderr, "the probe gave (%d, %d), which does not pass\n", px, py);
+      std::abort();
+    }
+    static std::uint64_t probed = 0;  // told at each power of two, to show the path is reached
+    ++probed;
+    if ((probed & (probed - 1)) == 0)
+      std::fprintf(stderr, "the probe gave %llu points\n", static_cast<unsigned long long>(probed));
   }
   // The fuzzer's own tally, kept for this process alone: inputs with a
   // polynomial form, and blocks that form decided.
