@@ -13,6 +13,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { chromium, startServer } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -20,34 +21,10 @@ const puppeteer = require('puppeteer-core');
 const eqtool = process.env.EQTOOL ?? join(root, 'build/release/eqtool');
 const menuPrompt = 'Enter Your Choice : ';
 
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/web test installs it)');
-}
-
 let server;
 let url;
 let browser;
 let scratch;
-
-// A server of its own on a free port: its process and the page's address.
-function startServer() {
-  return new Promise((done, fail) => {
-    const proc = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let said = '';
-    proc.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) done({ proc, url: m[0] });
-    });
-    proc.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
-  });
-}
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'eqplot-app-'));

@@ -10,6 +10,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium, startServer } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -22,37 +23,14 @@ const floors = { performance: 0.95, accessibility: 1, 'best-practices': 1, seo: 
 // up to this many runs, and the best of each score counts.
 const runs = 3;
 
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/web test installs it)');
-}
-
 let server;
 let url;
 let browser;
 let scratch;
 
-function startServer() {
-  return new Promise((done, fail) => {
-    server = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let said = '';
-    server.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) done(m[0]);
-    });
-    server.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
-  });
-}
-
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'eqplot-lighthouse-'));
-  url = await startServer();
+  ({ proc: server, url } = await startServer());
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${join(scratch, 'profile')}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise

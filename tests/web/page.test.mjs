@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { chromium, startServer } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -27,17 +28,6 @@ const figures = [
 ];
 const menuPrompt = 'Enter Your Choice : ';
 
-// Finds chromium on PATH unless CHROMIUM names one.
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/web test installs it)');
-}
-
 let server;
 let url;
 let browser;
@@ -45,23 +35,9 @@ let page;
 let scratch;
 const requested = [];  // every address the page asked for
 
-// Starts scripts/web's server on a free port and reads the address it prints.
-function startServer() {
-  return new Promise((done, fail) => {
-    server = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let said = '';
-    server.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) done(m[0]);
-    });
-    server.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
-  });
-}
-
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'eqplot-web-'));
-  url = await startServer();
+  ({ proc: server, url } = await startServer());
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${join(scratch, 'profile')}`];
