@@ -199,7 +199,7 @@ bool on_pool(const Canvas& canvas, std::uint32_t width, std::uint32_t height, st
 namespace {
 
 // Walks figs over the groups cols and rows, painting the tile t.
-bool walk_groups(const Canvas* canvas, Pool* pool, bool shared, const Drawable* figs,
+bool walk_groups(const Canvas* canvas, Pool* pool, bool shared, bool dense, const Drawable* figs,
                  std::size_t nfigs, bool clear, std::int32_t startx, std::int32_t starty,
                  float ratioy, const Groups& cols, const Groups& rows, const Tile& t) {
   assert(t.x1 - t.x0 <= Screen::width && t.y1 - t.y0 <= Screen::height &&
@@ -217,12 +217,14 @@ bool walk_groups(const Canvas* canvas, Pool* pool, bool shared, const Drawable* 
   walk.lit = &lit;
   walk.progress = canvas ? canvas->progress : nullptr;
   walk.caller = std::this_thread::get_id();
-  // Alone, the walk tells its listener after every piece of listen_rows row
-  // groups of one column group: on a huge window one run of run_groups can
-  // take a third of a second and one column group a fifth, too long for a
-  // listener that must keep a page answering. A shared walk keeps its whole
-  // runs, whose size the threads' sharing was tuned with.
-  const bool listened = !shared && walk.progress != nullptr;
+  // Alone over a dense window, the walk tells its listener after every piece
+  // of listen_rows row groups of one column group: on a huge window one run
+  // of run_groups can take a third of a second and one column group a fifth,
+  // too long for a listener that must keep a page answering. A shared walk
+  // keeps its whole runs, whose size the threads' sharing was tuned with,
+  // and so does a lone walk of a window of few points a pixel, whose runs
+  // are short.
+  const bool listened = !shared && dense && walk.progress != nullptr;
   walk.run = listened ? 1 : run_groups;
   walk.rows = listened ? listen_rows : std::numeric_limits<std::uint32_t>::max();
   walk.stripes = stripes.data();
@@ -244,8 +246,10 @@ void walk_window(const Canvas& canvas, const Drawable* figs, std::size_t nfigs, 
                                 Screen::height, local_rows);
   const Tile whole{canvas.screen.px.data(), Screen::width, 0, Screen::width, 0, Screen::height};
   const bool shared = on_pool(canvas, width, height, nfigs, clear);
-  if (walk_groups(&canvas, canvas.pool, shared, figs, nfigs, clear, startx, starty, ratioy, cols,
-                  rows, whole) ||
+  const bool dense = std::uint64_t{width} * height >=
+                     listen_points * std::uint64_t{Screen::width} * Screen::height;
+  if (walk_groups(&canvas, canvas.pool, shared, dense, figs, nfigs, clear, startx, starty, ratioy,
+                  cols, rows, whole) ||
       clear)
     canvas.screen.dirty = true;
 }
@@ -254,7 +258,8 @@ void walk_tile(Pool* pool, const Drawable* figs, std::size_t nfigs, std::int32_t
                std::int32_t starty, float ratioy, const Groups& cols, const Groups& rows,
                const Tile& t) {
   const bool shared = pool != nullptr && pool->size() > 1;
-  walk_groups(nullptr, pool, shared, figs, nfigs, false, startx, starty, ratioy, cols, rows, t);
+  walk_groups(nullptr, pool, shared, false, figs, nfigs, false, startx, starty, ratioy, cols, rows,
+              t);
 }
 
 }  // namespace eq

@@ -15,8 +15,14 @@ namespace eq {
 inline constexpr std::uint32_t chunk = 2048;      // rows tested per test_column_bits call
 inline constexpr std::uint32_t run_groups = 8;    // column groups claimed at a time: one run
 inline constexpr std::uint32_t listen_rows = 48;  // row groups between tellings of a lone walk
-inline constexpr std::uint32_t probe = 32;        // the first rows tested of a tall group
-inline constexpr std::uint32_t skip_len = 64;     // shorter lit stretches are tested through
+// A lone walk with a listener is told in pieces of listen_rows only from
+// this many world points a pixel: below it a whole run is short (the stock
+// figures' run at ten times the default window takes a fifth of a
+// millisecond), and one column group at a time would make the walk itself
+// two to three times slower.
+inline constexpr std::uint64_t listen_points = 1024;
+inline constexpr std::uint32_t probe = 32;     // the first rows tested of a tall group
+inline constexpr std::uint32_t skip_len = 64;  // shorter lit stretches are tested through
 
 // When a block of several points a cell is bounded before its points are
 // tested (worth_bounding). Bounding one block costs about as much as testing
