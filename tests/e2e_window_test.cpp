@@ -4,7 +4,6 @@
 // and every screenshot of the window after a redraw is the picture `eqtool
 // render` makes of the same store and camera, scaled by the window's factor.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -37,28 +36,6 @@ using eqtest::Pty;
 struct Corners {
   std::int32_t sx, sy, ex, ey;
 };
-
-// The colour codes of a 640 x 480 PNG, read back through its RGB; empty when
-// it cannot be read or holds a colour outside the palette.
-std::vector<std::uint8_t> read_png_codes(const std::string& path) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
-  if (img.width != Screen::width || img.height != Screen::height) return {};
-  std::vector<std::uint8_t> codes;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) {
-    const std::uint32_t c =
-        std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
-    std::size_t k = 0;
-    while (k < palette.size() && palette[k] != c) ++k;
-    if (k == palette.size()) return {};
-    codes.push_back(static_cast<std::uint8_t>(k));
-  }
-  return codes;
-}
 
 struct E2eWindow : ::testing::Test {
   eqtest::TempDir dir;
@@ -96,7 +73,7 @@ struct E2eWindow : ::testing::Test {
                             "' -o '" + png + "'";
     const int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
-    return read_png_codes(png);
+    return test::read_png_codes(png);
   }
 
   // Screenshots the window until it shows the picture want (640 x 480 colour

@@ -13,19 +13,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/screen.h"
+#include "menu/pointer.h"
 #include "platform/term/presentation.h"
+#include "support/pty.h"
 #include "support/screens.h"
+#include "support/store_files.h"
 
 namespace eq {
 namespace {
@@ -144,14 +149,16 @@ Fitted fitted(const Report& r, int cap) {
   return f;
 }
 
-// Waits for the test picture where the back end puts it in a terminal that
-// reported r, allowing for the terminal's own border.
-test::Found wait_for_placed(const std::string& cls, const Report& r, int cap) {
+// Waits for the picture s (the test picture unless given) where the back end
+// puts it in a terminal that reported r, allowing for the terminal's own
+// border.
+test::Found wait_for_placed(const std::string& cls, const Report& r, int cap,
+                            const Screen& s = test::known_picture()) {
   const Fitted p = fitted(r, cap);
   SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h) + " at " + std::to_string(p.x) +
                "," + std::to_string(p.y));
-  const test::Found f = test::wait_for_picture(
-      cls, test::shown_codes(test::known_picture(), p.w, p.h), p.w, p.h, p.x, p.y);
+  const test::Found f =
+      test::wait_for_picture(cls, test::shown_codes(s, p.w, p.h), p.w, p.h, p.x, p.y);
   EXPECT_EQ(f.wrong, 0) << p.w << "x" << p.h << " found at " << f.x << "," << f.y;
   return f;
 }
@@ -357,6 +364,174 @@ TEST_F(OnXvfb, TheProgramShowsAWindowWithoutATerminal) {
   close(in[1]);
   unlink(out.c_str());
   EXPECT_EQ(said, "key 1072\n") << "Up arrives as 0, 72 through the one key queue";
+}
+
+// eqplot itself in a real terminal, run under script(1) so that what it
+// writes is also logged, where the test reads the status line back.
+struct Eqplot {
+  std::string cls;  // the terminal's X class
+  int cap;          // the largest picture side the terminal's graphics take
+  // How many pixels less than xterm the terminal's pixel reports say: kitty
+  // 0.26 counts them from 0 where xterm counts from 1, and eqplot reads
+  // them as xterm's, so in kitty the pointer is moved on by as much to be
+  // read at the pixel meant.
+  int skew;
+  test::Child term;  // the terminal
+  std::string id;    // its X window
+  std::string log;   // the bytes eqplot wrote
+  Report r;          // the terminal's size
+};
+
+// Waits up to 20 s for text in the log after byte from; where it ends, or 0.
+std::size_t in_log(const Eqplot& e, std::size_t from, const std::string& text) {
+  std::string got;
+  for (int i = 0; i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(100ms);
+    got = read_file(e.log);
+    const std::size_t at = got.find(text, from);
+    if (at != std::string::npos) return at + text.size();
+  }
+  // The status lines it wrote instead, without the pictures between them.
+  std::string lines;
+  for (std::size_t at = got.find("\x1b[2K", from); at != std::string::npos;
+       at = got.find("\x1b[2K", at + 1))
+    lines += "\n  " + got.substr(at + 4, got.find('\x1b', at + 4) - at - 4);
+  ADD_FAILURE() << "eqplot never wrote " << text << "; its status lines:" << lines;
+  return 0;
+}
+
+// Presses an X key (a keysym name) in the terminal's window.
+bool key(const Eqplot& e, const std::string& name) {
+  return test::run_shell("xdotool windowfocus --sync " + e.id + " key " + name).has_value();
+}
+
+// What eqtool renders of the store at path over a camera, as a screen.
+std::unique_ptr<Screen> rendered(const eqtest::TempDir& dir, const std::string& store,
+                                 const Camera& c) {
+  // The running eqplot holds the store; a copy of its bytes is free to open.
+  const std::string copy = dir.file("copy.dat"), png = dir.file("want.png");
+  eqtest::write_bytes(copy, eqtest::read_bytes(store));
+  auto s = std::make_unique<Screen>();
+  std::string cmd = std::string(EQTOOL_BIN) + " render --camera";
+  for (const std::int32_t v : {c.startx, c.starty, c.endx, c.endy}) {
+    cmd += ' ';
+    cmd += std::to_string(v);
+  }
+  cmd += " --file '" + copy + "' -o '" + png + "'";
+  const bool ran = test::run_shell(cmd).has_value();
+  const auto codes = test::read_png_codes(png);
+  EXPECT_TRUE(ran && codes.size() == s->px.size()) << "eqtool render failed";
+  if (codes.size() == s->px.size()) std::copy(codes.begin(), codes.end(), s->px.begin());
+  return s;
+}
+
+// The camera's corners as the status line and choice 5 print them.
+std::string corners(const Camera& c) {
+  char b[96];
+  std::snprintf(b, sizeof b, "(%d,%d)-(%d,%d)", c.startx, c.starty, c.endx, c.endy);
+  return b;
+}
+
+// In the figure view the mouse drags the picture and the wheel zooms it, as
+// in the window: the terminal reports the pointer (in pixels, where it says
+// it can), and every picture it then shows is the one eqtool renders of the
+// camera on the status line, which choice 5 shows afterwards.
+void drag_and_zoom(
+    Eqplot& e, const std::vector<std::string>& term_argv,
+    const std::function<bool(test::Child&, const std::vector<std::string>&)>& spawn) {
+  eqtest::TempDir dir;
+  ReportFile report;
+  const std::string store = dir.file("eqns.dat");
+  e.log = dir.file("typescript");
+  ASSERT_TRUE(test::run_shell("'" + std::string(EQTOOL_BIN) + "' --file '" + store +
+                              "' add '((x*x)+(y*y))=(10000)' 150 4"));
+  const std::string cmd = "'" + probe + "' size '" + report.path + "' && exec script -qfec \"'" +
+                          EQPLOT_BIN + "' --file '" + store + "'\" '" + e.log + "'";
+  std::vector<std::string> argv = term_argv;
+  argv.insert(argv.end(), {"sh", "-c", cmd});
+  ASSERT_TRUE(spawn(e.term, argv));
+  ASSERT_TRUE(report.wait(e.r));
+  ASSERT_GT(e.r.xpix, 0) << e.cls << " tells its pixel size";
+  std::size_t at = in_log(e, 0, eqtest::menu_prompt);
+  ASSERT_GT(at, 0u);
+  const auto ids = test::run_shell("xdotool search --class " + e.cls + " | tail -1");
+  ASSERT_TRUE(ids && !ids->empty());
+  e.id = ids->substr(0, ids->find('\n'));
+
+  ASSERT_TRUE(key(e, "4"));
+  // The view asks for the pointer in pixels, as both terminals say they
+  // report it so.
+  ASSERT_GT(at = in_log(e, at, "\x1b[?1006h\x1b[?1016h"), 0u);
+  ASSERT_TRUE(key(e, "Return"));
+  ASSERT_GT(at = in_log(e, at, "\x1b[2K(-320,240)-(319,-239) step 100"), 0u);
+  const test::Found f = wait_for_placed(e.cls, e.r, e.cap, *rendered(dir, store, Camera{}));
+  ASSERT_EQ(f.wrong, 0);
+  const int k = fitted(e.r, e.cap).w / Screen::width;  // window pixels a screen pixel
+  ASSERT_GE(k, 1);
+  // A screenshot holds the window's X border, which the pointer's
+  // coordinates within the window leave out.
+  int shot_w = 0, shot_h = 0;
+  ASSERT_TRUE(screenshot("echo " + e.id, shot_w, shot_h));
+  const auto size = test::run_shell("xdotool getwindowgeometry --shell " + e.id);
+  ASSERT_TRUE(size && size->find("WIDTH=") != std::string::npos);
+  const int border = (shot_w - std::atoi(size->c_str() + size->find("WIDTH=") + 6)) / 2;
+  // The middle of the window pixels that show screen pixel (px, py).
+  const auto over = [&](int px, int py) {
+    return " mousemove --window " + e.id + " " +
+           std::to_string(f.x - border + px * k + k / 2 + e.skew) + " " +
+           std::to_string(f.y - border + py * k + k / 2 + e.skew);
+  };
+
+  // Down at screen pixel (100, 100), up at (130, 120): the picture follows,
+  // 30 points right and 20 down, and the status line tells what lies under
+  // the pointer: world point (-220, 140).
+  ASSERT_TRUE(test::run_shell("xdotool" + over(100, 100) + " mousedown 1" + over(115, 110) +
+                              over(130, 120) + " mouseup 1"));
+  const Camera dragged{-350, 260, 289, -219, 100};
+  // (The narrower kitty's status line ends after the figure's text.)
+  ASSERT_GT(
+      at = in_log(e, at,
+                  corners(dragged) + " step 100 \u00b7 x=-220 y=140 \u00b7 ((x*x)+(y*y))=(10000)"),
+      0u);
+  EXPECT_EQ(wait_for_placed(e.cls, e.r, e.cap, *rendered(dir, store, dragged)).wrong, 0);
+
+  // A notch of the wheel away from the user there zooms in by 1.25 about
+  // world point (-220, 140).
+  ASSERT_TRUE(test::run_shell("xdotool click 4"));
+  const Camera in = wheeled(dragged, 130, 120, 1);
+  ASSERT_GT(at = in_log(e, at, corners(in) + " step 100 \u00b7 x=-220 y=140"), 0u);
+  EXPECT_EQ(wait_for_placed(e.cls, e.r, e.cap, *rendered(dir, store, in)).wrong, 0);
+
+  ASSERT_TRUE(key(e, "Escape"));
+  ASSERT_GT(at = in_log(e, at, eqtest::menu_prompt), 0u);
+  ASSERT_TRUE(key(e, "5"));
+  char top_left[48];
+  std::snprintf(top_left, sizeof top_left, "\u263b(%d,%d)", in.startx, in.starty);
+  ASSERT_GT(at = in_log(e, at, top_left), 0u);
+  ASSERT_GT(at = in_log(e, at, "[ Y / N ] ? "), 0u);
+  ASSERT_TRUE(key(e, "n"));
+  ASSERT_GT(at = in_log(e, at, "Main MENU ..."), 0u);
+  ASSERT_TRUE(key(e, "space"));
+  ASSERT_GT(at = in_log(e, at, eqtest::menu_prompt), 0u);
+  ASSERT_TRUE(key(e, "Escape"));
+}
+
+TEST_F(InTerminal, KittyTheMouseDragsAndZoomsThePicture) {
+  EQ_NEED_TOOL("kitty");
+  EQ_NEED_TOOL("script");
+  Eqplot e{"kitty", 1 << 30, 1, {}, {}, {}, {}};
+  drag_and_zoom(e, {}, [](test::Child& c, const std::vector<std::string>& cmd) {
+    return spawn_kitty(c, 760, 600, cmd);
+  });
+}
+
+TEST_F(InTerminal, XtermTheMouseDragsAndZoomsThePicture) {
+  EQ_NEED_TOOL("xterm");
+  EQ_NEED_TOOL("script");
+  Eqplot e{"xterm", 1000, 0, {}, {}, {}, {}};
+  drag_and_zoom(
+      e, {"xterm", "-ti", "vt340", "-geometry", "110x40+0+0", "-e"},
+      [](test::Child& c, const std::vector<std::string>& argv) { return test::spawn(c, argv); });
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // to be cut off by a signal), 'c' closes it, 'b' sounds a tone, 'w' keeps it
 // busy for a while without reading keys. "show FILE" opens graphics
 // at once, shows the test picture and writes to FILE whether graphics started
-// and the terminal's size, for the tests that run it in real terminals.
+// and the terminal's size, for the tests that run it in real terminals;
+// "size FILE" writes the size alone and ends, for a test that then runs
+// eqplot in the same terminal.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,16 +45,21 @@ void leave(const std::string& how) {
   if (how == "abort") std::abort();
 }
 
+// Writes to file the state word, then the terminal's cells and pixels.
+void report(const std::string& file, const char* state) {
+  winsize ws{};
+  ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+  std::ofstream(file) << state << ' ' << ws.ws_col << ' ' << ws.ws_row << ' ' << ws.ws_xpixel << ' '
+                      << ws.ws_ypixel << '\n';
+}
+
 // Shows the test picture until the terminal closes or the program is killed.
 int show(const std::string& file) {
   auto term = eq::open_term();
   const bool ok = term->open_graphics();
   const auto s = std::make_unique<eq::Screen>(eq::test::known_picture());
   if (ok) term->present(*s);
-  winsize ws{};
-  ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
-  std::ofstream(file) << (ok ? "on " : "off ") << ws.ws_col << ' ' << ws.ws_row << ' '
-                      << ws.ws_xpixel << ' ' << ws.ws_ypixel << '\n';
+  report(file, ok ? "on" : "off");
   for (;;) term->read_key();
 }
 
@@ -101,6 +108,10 @@ int main(int argc, char** argv) {
   const std::string how = argc > 1 ? argv[1] : "return";
   try {
     if (how == "show" && argc > 2) return show(argv[2]);
+    if (how == "size" && argc > 2) {
+      report(argv[2], "size");
+      return 0;
+    }
     return probe(how);
   } catch (const std::runtime_error&) {
     return 3;

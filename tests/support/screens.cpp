@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -176,6 +177,26 @@ Found find_picture(const std::vector<std::uint8_t>& shot, int shot_w, int shot_h
     }
   if (best_sparse >= 0) best.wrong = wrong_at(best.x, best.y, 1);
   return best;
+}
+
+std::vector<std::uint8_t> read_png_codes(const std::string& path) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+  if (img.width != Screen::width || img.height != Screen::height) return {};
+  std::vector<std::uint8_t> codes;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const std::uint32_t c =
+        std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    std::size_t k = 0;
+    while (k < palette.size() && palette[k] != c) ++k;
+    if (k == palette.size()) return {};
+    codes.push_back(static_cast<std::uint8_t>(k));
+  }
+  return codes;
 }
 
 Child::~Child() {

@@ -63,6 +63,10 @@ Found wait_for_picture(const std::string& cls, const std::vector<std::uint8_t>& 
 // The screen as the pixel presentations show it at w x h (picture.h).
 std::vector<std::uint8_t> shown_codes(const Screen& s, int w, int h);
 
+// The colour codes of a 640 x 480 PNG (as eqtool renders), read back through
+// its RGB; empty when it cannot be read or holds a colour outside the palette.
+std::vector<std::uint8_t> read_png_codes(const std::string& path);
+
 // A child process, killed (SIGTERM) and reaped when this is destroyed.
 struct Child {
   pid_t pid = -1;
