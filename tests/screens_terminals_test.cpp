@@ -371,10 +371,9 @@ TEST_F(OnXvfb, TheProgramShowsAWindowWithoutATerminal) {
 struct Eqplot {
   std::string cls;  // the terminal's X class
   int cap;          // the largest picture side the terminal's graphics take
-  // How many pixels less than xterm the terminal's pixel reports say: kitty
-  // 0.26 counts them from 0 where xterm counts from 1, and eqplot reads
-  // them as xterm's, so in kitty the pointer is moved on by as much to be
-  // read at the pixel meant.
+  // How many pixels the pointer is moved on to be read at the pixel meant
+  // (none: eqplot reads kitty's pixel reports, counted from 0, and xterm's,
+  // counted from 1, each as its terminal counts them).
   int skew;
   test::Child term;  // the terminal
   std::string id;    // its X window
@@ -519,7 +518,7 @@ void drag_and_zoom(
 TEST_F(InTerminal, KittyTheMouseDragsAndZoomsThePicture) {
   EQ_NEED_TOOL("kitty");
   EQ_NEED_TOOL("script");
-  Eqplot e{"kitty", 1 << 30, 1, {}, {}, {}, {}};
+  Eqplot e{"kitty", 1 << 30, 0, {}, {}, {}, {}};
   drag_and_zoom(e, {}, [](test::Child& c, const std::vector<std::string>& cmd) {
     return spawn_kitty(c, 760, 600, cmd);
   });

@@ -206,7 +206,7 @@ void push_move(Decoder& dec, const Pointer& p, Keys& out) {
 void push_report(Decoder& dec, int cb, int u, int v, bool release, Keys& out) {
   if (!dec.mouse || (cb & 128) != 0) return;
   int x = -1, y = -1;
-  map_report(dec.map, u - 1, v - 1, x, y);
+  map_report(dec.map, u - dec.map.origin, v - dec.map.origin, x, y);
   Pointer p;
   p.x = static_cast<std::int16_t>(x);
   p.y = static_cast<std::int16_t>(y);

@@ -20,6 +20,7 @@ namespace eq {
 struct PointerMap {
   int x = 0, y = 0, w = 0, h = 0;
   int uw = 1, uh = 1;
+  int origin = 1;  // what a report calls the first cell or pixel
 };
 
 // The pixel of the 640 x 480 screen under report position (u, v), counted

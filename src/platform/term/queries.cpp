@@ -68,4 +68,9 @@ bool multiplexed() {
   return t.starts_with("tmux") || t.starts_with("screen");
 }
 
+int pixel_origin() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "xterm-kitty" ? 0 : 1;
+}
+
 }  // namespace eq

@@ -48,4 +48,9 @@ bool lists_sixel(std::string_view da1);
 // TMUX and TERM tell.
 bool multiplexed();
 
+// What the terminal calls its first pixel in a mouse report in pixels:
+// kitty (known by its own TERM, xterm-kitty) counts them from 0, xterm from
+// 1, as every terminal counts cells.
+int pixel_origin();
+
 }  // namespace eq

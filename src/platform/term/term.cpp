@@ -328,6 +328,7 @@ class Term final : public Platform {
     // reaches the program as tmux forwards it (its mouse option on), in cells.
     st_.mouse_pixels = st_.can.pixels && !st_.multiplexed && st_.framed.w > 0 && st_.framed.h > 0;
     st_.dec.map = pointer_map(st_.shows->spot(st_.framed), st_.framed, st_.mouse_pixels);
+    st_.dec.map.origin = st_.mouse_pixels ? pixel_origin() : 1;
     tty_mouse(true, st_.mouse_pixels);
     st_.dec.mouse = st_.tty.keys && st_.tty.screen;  // as tty_mouse asks for them
     return true;
@@ -387,6 +388,7 @@ class Term final : public Platform {
     if (clear || !same_area(a, st_.framed)) frame = "\x1b[0m\x1b[2J";
     st_.framed = a;
     st_.dec.map = pointer_map(st_.shows->spot(a), a, st_.mouse_pixels);
+    st_.dec.map.origin = st_.mouse_pixels ? pixel_origin() : 1;
     frame += st_.shows->frame(s, a);
     if (!status_parts(st_.status).empty()) frame += status_line(st_.status, a);
     if (st_.shows->opens_string()) {
