@@ -6,14 +6,13 @@
 // build/release/eqtool) makes the store and the reference pictures.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { chromium, root, startServer } from './browser.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
 const puppeteer = require('puppeteer-core');
 const eqtool = process.env.EQTOOL ?? join(root, 'build/release/eqtool');
@@ -23,40 +22,17 @@ const desktop = { width: 1000, height: 700, deviceScaleFactor: 1 };  // the canv
 const large = { width: 1400, height: 1040, deviceScaleFactor: 1 };   // at factor 2
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/web test installs it)');
-}
-
 let server;
 let url;
 let browser;
 let scratch;
 let storeFile;
 
-function startServer() {
-  return new Promise((done, fail) => {
-    server = spawn(join(root, 'scripts/web'), ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let said = '';
-    server.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) done(m[0]);
-    });
-    server.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
-  });
-}
-
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'eqplot-pointer-'));
   storeFile = join(scratch, 'eqns.dat');
   for (const f of figures) execFileSync(eqtool, ['add', ...f, '--file', storeFile]);
-  url = await startServer();
+  ({ proc: server, url } = await startServer());
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${join(scratch, 'profile')}`];
