@@ -82,7 +82,7 @@ const put = (name, bytes, hashed) => {
   writeFileSync(join(site, served), bytes);
   names[name] = served;
 };
-const rename = (text) => text.replace(/\b(eqplot\.wasm|eqplot\.js|xterm\.js|xterm\.css|page\.js|page\.css)\b/g,
+const rename = (text) => text.replace(/\b(eqplot\.wasm|eqplot\.js|xterm\.js|xterm\.css|page\.js|page\.css|pointer\.js)\b/g,
   (n) => names[n] ?? n);
 
 put('eqplot.wasm', readFileSync(join(program, 'eqplot.wasm')), true);
@@ -91,6 +91,7 @@ put('xterm.js', readFileSync(join(xterm, 'lib/xterm.js')), true);
 put('xterm.css', readFileSync(join(xterm, 'css/xterm.css')), true);
 put('page.css', readFileSync(join(here, 'page.css')), true);
 put('page.js', rename(readFileSync(join(here, 'page.js'), 'utf8')), true);
+put('pointer.js', readFileSync(join(here, 'pointer.js')), true);
 put('icon.svg', svg, false);
 put('icon-192.png', iconPng(192), false);
 put('icon-512.png', iconPng(512), false);

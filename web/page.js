@@ -172,12 +172,22 @@ const eqweb = (() => {
     });
   };
 
+  // Typed bytes up to the first pointer event (an object among them, queued
+  // by pointer.js through pushInput), which takePointer then hands over.
   self.takeInput = (cap) => {
-    if (self.stats.lastKeyAt !== null) self.stats.keyTakenAt = performance.now();
-    const got = Uint8Array.from(input.slice(0, cap));
-    input = input.slice(got.length);
+    let n = 0;
+    while (n < cap && n < input.length && typeof input[n] === 'number') n += 1;
+    if (n > 0 && self.stats.lastKeyAt !== null) self.stats.keyTakenAt = performance.now();
+    const got = Uint8Array.from(input.slice(0, n));
+    input = input.slice(n);
     return got;
   };
+  self.takePointer = () => (input.length > 0 && typeof input[0] === 'object' ? input.shift() : null);
+  self.pushInput = (item) => {
+    input.push(item);
+    if (wakeInput) wakeInput(1);
+  };
+  self.lastInput = () => input.at(-1);  // an event not taken yet may still be merged into
 
   // A turn for the page in a long redraw: it ends with a message through a
   // channel sent from the next frame's callback, so the frame (its paint of
@@ -270,6 +280,7 @@ const eqweb = (() => {
     if (placedFor !== `${w}x${h}`) { place(); placedFor = `${w}x${h}`; }
     gc.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
     self.stats.presents += 1;
+    self.presented?.();
     if (self.stats.lastKeyAt !== null) {
       self.stats.keyToFrame.push(performance.now() - self.stats.lastKeyAt);
       self.stats.lastKeyAt = null;

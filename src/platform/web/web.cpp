@@ -1,8 +1,9 @@
 // The web back end. The page script (web/page.js) keeps the terminal, the
-// canvas, the typed bytes and the audio; this side calls it through small
-// JavaScript functions and waits on its promises, so the program above stays
-// one blocking loop. A long redraw gives the page a turn now and then, at
-// the clock reads its progress makes, so the tab never stops answering.
+// canvas, the typed bytes and the audio, and web/pointer.js the pointer over
+// the canvas; this side calls them through small JavaScript functions and
+// waits on their promises, so the program above stays one blocking loop. A long redraw gives the
+// page a turn now and then, at the clock reads its progress makes, so the tab never stops
+// answering.
 #include "platform/web/web.h"
 
 #include <emscripten.h>
@@ -16,6 +17,7 @@
 
 #include "graphics/cp437.h"
 #include "graphics/screen.h"
+#include "platform/queue.h"
 #include "platform/term/decode.h"
 #include "platform/term/picture.h"
 
@@ -35,10 +37,19 @@ EM_ASYNC_JS(int, js_wait_input, (int ms), {
 EM_JS(int, js_stopped, (), {
   return eqweb.stopped() ? 1 : 0;
 });
+// Typed bytes up to the first pointer event queued after them.
 EM_JS(int, js_take_input, (char* buf, int cap), {
   const got = eqweb.takeInput(cap);
   HEAPU8.set(got, buf);
   return got.length;
+});
+// The pointer event at the front of the page's input, as its kind, x, y and
+// amount in out[0..3]; 0 when typed bytes or nothing are at the front.
+EM_JS(int, js_take_pointer, (std::int32_t* out), {
+  const p = eqweb.takePointer();
+  if (!p) return 0;
+  HEAP32.set([p.kind, p.x, p.y, p.amount], out >> 2);
+  return 1;
 });
 EM_ASYNC_JS(void, js_sleep, (int ms), {
   await new Promise(done => setTimeout(done, ms));
@@ -86,15 +97,18 @@ class Web final : public Platform {
   void write_glyphs(std::string_view cp437) override { put(cp437_glyphs_to_utf8(cp437)); }
 
   int read_key() override {
-    while (keys_.empty()) fill_keys();
+    int k = 0;
+    while (!take_key(keys_, k)) fill_keys();
     if (js_stopped()) throw EndOfInput{};  // keys typed before the store was taken go too
     turn_at_ = emscripten_get_now();
-    const int k = keys_.front();
-    keys_.pop_front();
     return k;
   }
-  // The page sends no pointer events yet: every input is a key.
-  int read_input(Pointer&) override { return read_key(); }
+  int read_input(Pointer& p) override {
+    while (keys_.empty()) fill_keys();
+    if (js_stopped()) throw EndOfInput{};
+    turn_at_ = emscripten_get_now();
+    return take_input(keys_, p);
+  }
 
   void sound(unsigned hz) override { js_sound(hz); }
   void nosound() override { js_nosound(); }
@@ -183,14 +197,22 @@ class Web final : public Platform {
       return;
     }
     // Everything queued is taken at once, so that no sequence is cut by the
-    // buffer's end and left held while the program is busy.
+    // buffer's end and left held while the program is busy. A pointer event
+    // ends a sequence left unfinished before it: the rest of a key's bytes
+    // come in one piece from the terminal, so a lone ESC there was a key.
     char buf[4096];
-    int n = 0;
-    do {
-      n = js_take_input(buf, static_cast<int>(sizeof buf));
+    for (;;) {
+      const int n = js_take_input(buf, static_cast<int>(sizeof buf));
       decode(dec_, std::string_view(buf, static_cast<std::size_t>(n)), keys_);
-    } while (n == static_cast<int>(sizeof buf));
-    last_byte_ms_ = emscripten_get_now();
+      if (n > 0) last_byte_ms_ = emscripten_get_now();
+      if (n == static_cast<int>(sizeof buf)) continue;
+      std::int32_t got_p[4];
+      if (!js_take_pointer(got_p)) break;
+      if (decode_waiting(dec_)) decode_timeout(dec_, keys_);
+      push_pointer(
+          keys_, Pointer{static_cast<Pointer::Kind>(got_p[0]), static_cast<std::int16_t>(got_p[1]),
+                         static_cast<std::int16_t>(got_p[2]), got_p[3]});
+    }
   }
 
   Decoder dec_;
