@@ -130,9 +130,12 @@ TEST(WindowPointer, TwoFingersPinch) {
   in(finger(SDL_FINGERMOTION, 7, 0.2f, 0.5f));  // one finger alone: no pinch
   eq::flush_pointer(s, q);
   EXPECT_TRUE(q.empty());
-  in(finger(SDL_FINGERDOWN, 9, 0.4f, 0.5f));    // 0.2 apart
-  in(finger(SDL_FINGERMOTION, 9, 0.6f, 0.5f));  // 0.4 apart: twice
-  in(finger(SDL_FINGERMOTION, 7, 0.0f, 0.5f));  // 0.6 apart: 1.5 times more
+  in(finger(SDL_FINGERDOWN, 9, 0.4f, 0.5f));             // 0.2 apart
+  in(finger(SDL_FINGERMOTION, 9, 0.6f, 0.5f));           // 0.4 apart: twice
+  in(finger(SDL_FINGERMOTION, 7, 0.0f, 0.5f));           // 0.6 apart: 1.5 times more
+  SDL_Event dragged = motion(0, 240, SDL_BUTTON_LMASK);  // SDL's mouse, moved by finger 7
+  dragged.motion.which = SDL_TOUCH_MOUSEID;
+  in(dragged);  // no drag while two fingers pinch
   eq::flush_pointer(s, q);
   in(finger(SDL_FINGERMOTION, 7, 0.3f, 0.5f));  // 0.3 apart: half
   in(finger(SDL_FINGERUP, 9, 0.6f, 0.5f));

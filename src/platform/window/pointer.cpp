@@ -100,6 +100,11 @@ void flush_pointer(PointerState& s, std::deque<int>& keys) {
 bool pointer_event(PointerState& s, const SDL_Event& e, std::deque<int>& keys) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
+      // SDL also moves its mouse with the first finger on the screen; while
+      // a second one is down the two are a pinch, and that motion would drag
+      // the picture under it.
+      if (e.motion.which == SDL_TOUCH_MOUSEID && s.fingers[0].down && s.fingers[1].down)
+        return true;
       if (s.pinching) flush_pointer(s, keys);
       place(s, e.motion.x, e.motion.y);
       s.buttons = held(e.motion.state);
