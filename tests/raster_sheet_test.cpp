@@ -15,6 +15,7 @@
 #include "graphics/raster.h"
 #include "graphics/sheet.h"
 #include "support/ref_raster.h"
+#include "support/window_axis.h"
 
 namespace eq {
 namespace {
@@ -50,35 +51,6 @@ const Size sizes[] = {{1, 1},      {1, 480},   {640, 1},   {641, 481},
 constexpr std::uint64_t whole_points = 4'000'000;
 constexpr int samples = 1500;
 
-// One direction: n world offsets onto positions by ratio, exactly (long
-// double holds every product of a 32-bit offset and a float).
-struct Axis {
-  std::uint64_t n;
-  float ratio;
-  std::int64_t at(std::uint64_t k) const {
-    return static_cast<std::int64_t>(static_cast<long double>(k) * static_cast<long double>(ratio));
-  }
-  std::int64_t end(std::uint64_t k) const { return ratio > 1 ? at(k + 1) : at(k) + 1; }
-  // The first k in [lo, n) for which below no longer holds.
-  template <typename F>
-  std::uint64_t first_not(std::uint64_t lo, F below) const {
-    std::uint64_t hi = n;
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (below(mid))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
-  }
-  // The offsets [first, last) that light position p.
-  std::pair<std::uint64_t, std::uint64_t> lighting(std::int64_t p) const {
-    const std::uint64_t f = first_not(0, [&](std::uint64_t k) { return end(k) <= p; });
-    return {f, first_not(f, [&](std::uint64_t k) { return at(k) <= p; })};
-  }
-};
-
 std::string where(const Size& z, const Cam& c, int x, int y, int got, int want) {
   return std::to_string(z.w) + "x" + std::to_string(z.h) + " " + c.name + ": pixel (" +
          std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(got) +
@@ -107,8 +79,8 @@ std::string check(const Sheet& got, const Size& z, const Cam& c, std::uint64_t s
       }
     return "";
   }
-  const Axis ax{w, static_cast<float>(z.w) / static_cast<float>(w)};
-  const Axis ay{h, static_cast<float>(z.h) / static_cast<float>(h)};
+  const WindowAxis ax{w, static_cast<float>(z.w) / static_cast<float>(w)};
+  const WindowAxis ay{h, static_cast<float>(z.h) / static_cast<float>(h)};
   std::vector<std::pair<int, int>> lit,
       sample = {{0, 0}, {z.w - 1, z.h - 1}, {z.w - 1, 0}, {0, z.h - 1}, {z.w / 2, z.h / 2}};
   for (int y = 0; y < z.h; ++y)

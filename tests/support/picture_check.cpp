@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <random>
 #include <string_view>
+#include "support/window_axis.h"
 
 #include "eqn/equation.h"
 #include "graphics/pool.h"
@@ -25,42 +26,6 @@
 namespace eq {
 
 namespace {
-
-// One direction of the window: n offsets onto scr positions by ratio.
-struct Axis {
-  std::uint32_t n;
-  float ratio;
-  // Where offset k begins, exactly: long double holds every such product.
-  std::int64_t at(std::uint64_t k) const {
-    return static_cast<std::int64_t>(static_cast<long double>(k) * static_cast<long double>(ratio));
-  }
-  std::int64_t end(std::uint64_t k) const { return ratio > 1 ? at(k + 1) : at(k) + 1; }
-  // The first offset k in [lo, n) past which `below` holds no more (it
-  // holds for a start of the offsets and for none after).
-  template <typename F>
-  std::uint64_t first_not(std::uint64_t lo, F&& below) const {
-    std::uint64_t hi = n;
-    while (lo < hi) {
-      const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (below(mid))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
-  }
-  // The offsets [first, last) that light position p (both maps only grow).
-  std::pair<std::uint64_t, std::uint64_t> lighting(std::int64_t p) const {
-    const std::uint64_t first = first_not(0, [&](std::uint64_t k) { return end(k) <= p; });
-    const std::uint64_t last = first_not(first, [&](std::uint64_t k) { return at(k) <= p; });
-    return {first, last};
-  }
-  // The most offsets any one position stands for.
-  std::uint64_t most() const {
-    if (ratio >= 1) return 1;
-    return static_cast<std::uint64_t>(1.0L / static_cast<long double>(ratio)) + 1;
-  }
-};
 
 std::uint32_t span_of(std::int32_t from, std::int32_t to) {
   return static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from) + 1u;
@@ -169,7 +134,7 @@ std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint6
   const float fx = static_cast<float>(static_cast<std::int32_t>(w));
   const float fy = static_cast<float>(static_cast<std::int32_t>(h));
   const bool drawn = fx != 0 && fy != 0 && fx > 0 && fy > 0;
-  const Axis ax{w, drawn ? Screen::width / fx : 0}, ay{h, drawn ? Screen::height / fy : 0};
+  const WindowAxis ax{w, drawn ? Screen::width / fx : 0}, ay{h, drawn ? Screen::height / fy : 0};
   st.per_px = drawn ? ax.most() * ay.most() : 0;
   const std::uint64_t points = std::uint64_t{w} * h;
 
