@@ -359,11 +359,21 @@ bool form_range(const Equation& e, const Box& b, const Arc* v, FormRange& r) {
 // of P0 meets the widened ranges holds no passing point.
 // The arcs being narrow already (narrow), only a box poly_hits may decide is
 // worth the form of a polynomial program (as measured on the stock figures);
-// a program with atoms is asked all the same, since its form may cancel an
-// atom or a variable between the sides, which no arc sees.
+// a program with atoms whose form cancelled a term is asked all the same,
+// since no arc sees that (y - y, x%7 - x%7); without a cancellation its
+// form is the arcs' difference again, at the cost of the Taylor shifts (its
+// lines, widened by the atoms' terms, decided next to nothing of the stock
+// figures' at the default window for a share of its time). Where P0 is a
+// constant, its lines are the atoms' terms alone, which the arcs bound
+// already.
 Verdict poly_on(const Equation& e, const Box& b, const Arc* v, bool narrow, std::uint64_t& spread) {
   spread = no_spread;
-  if (!has_form(e.poly) || (narrow && !e.poly.atomic && !solvable(b))) return Verdict::some;
+  const PolyForm& pf = e.poly;
+  const bool cancelled = pf.atomic && pf.cancels;
+  const bool flat = pf.natoms > 0 && pf.dx == 0 && pf.dy == 0;  // no line to solve
+  if (!has_form(pf)) return Verdict::some;
+  const bool lines = !narrow || solvable(b);  // whether poly_hits is worth its cost
+  if (narrow && !cancelled && (pf.atomic || !lines)) return Verdict::some;
   FormRange f;
   if (!form_range(e, b, v, f)) return Verdict::some;
   if (f.span >= static_cast<std::uint64_t>(circle - 1)) {
@@ -373,13 +383,14 @@ Verdict poly_on(const Equation& e, const Box& b, const Arc* v, bool narrow, std:
   spread = f.span;
   const std::int64_t hi = f.lo + static_cast<std::int64_t>(f.span);
   const Verdict r = arc_verdict(e, make_arc(f.lo, hi));
-  if (r != Verdict::some || (narrow && !solvable(b))) return r;
+  if (r != Verdict::some || flat || !lines) return r;
   std::int64_t w[6][2];
   const int n = passing_ranges(e, f.lo, hi, w);
-  for (int k = 0; k < n; ++k) {
-    w[k][0] -= f.thi;
-    w[k][1] -= f.tlo;
-  }
+  if (e.poly.natoms > 0)
+    for (int k = 0; k < n; ++k) {
+      w[k][0] -= f.thi;
+      w[k][1] -= f.tlo;
+    }
   bool known = false;
   if (!poly_hits(f.c, w, n, known) && known) return Verdict::none;
   return Verdict::some;

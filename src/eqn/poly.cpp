@@ -43,10 +43,14 @@ Poly konst(std::uint32_t v) {
   return p;
 }
 
-Poly add(const Poly& a, const Poly& b, std::uint32_t k) {  // a + k * b
+// a + k * b; cancels is set when a term of both is 0 in the sum.
+Poly add(const Poly& a, const Poly& b, std::uint32_t k, bool& cancels) {
   Poly r = a;
   for (int i = 0; i <= b.dx; ++i)
-    for (int j = 0; j <= b.dy; ++j) r.c[i][j] += k * b.c[i][j];
+    for (int j = 0; j <= b.dy; ++j) {
+      r.c[i][j] += k * b.c[i][j];
+      cancels |= r.c[i][j] == 0 && a.c[i][j] != 0 && b.c[i][j] != 0;
+    }
   trim(r);
   return r;
 }
@@ -66,37 +70,55 @@ bool is_zero(const Poly& p) {
   return p.dx == 0 && p.dy == 0 && p.c[0][0] == 0;
 }
 
-// P0 + sum q[k] * (the value key[k]): the form of one value of the program.
+// P0 + sum q[k] * (the value key[k]): the form of one value of the program;
+// cancels: a term of P0 or of an atom went to 0 in a sum on the way, which
+// the arcs of the values alone cannot see.
 struct Form {
   Poly p;
   std::uint8_t na = 0;
   std::uint8_t key[max_atoms] = {};
   Poly q[max_atoms];
+  bool cancels = false;
 };
 
 bool is_const(const Form& f) {
   return f.na == 0 && f.p.dx == 0 && f.p.dy == 0;
 }
 
-Form konst_form(std::uint32_t v) {
-  Form f;
+// The setters and copies below touch only the atoms in use: a form is a
+// kilobyte, most of it atoms a polynomial program never has, and the form
+// of each equation is made again on every redraw that compiles it.
+void set_konst(Form& f, std::uint32_t v) {
   f.p = konst(v);
-  return f;
+  f.na = 0;
+  f.cancels = false;
 }
 
-Form atom_form(std::uint8_t value) {
-  Form f;
+void set_atom(Form& f, std::uint8_t value) {
+  f.p = konst(0);
   f.na = 1;
   f.key[0] = value;
   f.q[0] = konst(1);
-  return f;
+  f.cancels = false;
+}
+
+void assign(Form& r, const Form& a) {
+  r.p = a.p;
+  r.na = a.na;
+  for (int i = 0; i < a.na; ++i) {
+    r.key[i] = a.key[i];
+    r.q[i] = a.q[i];
+  }
+  r.cancels = a.cancels;
 }
 
 // a + k * b, the atoms merged by their value; false when more atoms remain
 // than a form holds.
 bool add(const Form& a, const Form& b, std::uint32_t k, Form& r) {
-  r = a;
-  r.p = add(a.p, b.p, k);
+  assert(&r != &b && "the sum is written over its first operand at most");
+  if (&r != &a) assign(r, a);
+  r.cancels = a.cancels || b.cancels;
+  r.p = add(a.p, b.p, k, r.cancels);
   for (int i = 0; i < b.na; ++i) {
     int at = 0;
     while (at < r.na && r.key[at] != b.key[i]) ++at;
@@ -105,7 +127,7 @@ bool add(const Form& a, const Form& b, std::uint32_t k, Form& r) {
       r.key[r.na] = b.key[i];
       r.q[r.na++] = Poly{};
     }
-    r.q[at] = add(r.q[at], b.q[i], k);
+    r.q[at] = add(r.q[at], b.q[i], k, r.cancels);
   }
   std::uint8_t kept = 0;  // atoms that cancel leave the form: x%7 - x%7 is 0
   for (int i = 0; i < r.na; ++i)
@@ -122,7 +144,7 @@ bool mul(const Form& a, const Form& b, Form& r) {
   if (a.na > 0 && b.na > 0) return false;
   const Form& plain = a.na == 0 ? a : b;
   const Form& other = a.na == 0 ? b : a;
-  r = Form{};
+  r.cancels = a.cancels || b.cancels;
   if (!mul(plain.p, other.p, r.p)) return false;
   r.na = other.na;
   for (int i = 0; i < other.na; ++i) {
@@ -215,9 +237,9 @@ PolyForm poly_of(const Program& p) {
   PolyForm out;
   std::uint8_t first[max_values];
   number_values(p, first);
-  std::vector<Form> v(max_values);  // some 100 KB, once an equation: not on the stack
+  std::vector<Form> v(p.count);  // a kilobyte a value, once an equation: not on the stack
   for (std::uint8_t i = 0; i < p.count; ++i)
-    if (p.dep[i] == Dep::konst) v[i] = konst_form(to_u(p.init[i]));
+    if (p.dep[i] == Dep::konst) set_konst(v[i], to_u(p.init[i]));
   v[0].p.c[1][0] = 1;
   v[0].p.dx = 1;
   v[1].p.c[0][1] = 1;
@@ -235,7 +257,7 @@ PolyForm poly_of(const Program& p) {
         case '-':
         case '%':
         case 0:
-          r = konst_form(0);
+          set_konst(r, 0);
           return true;
         default:
           return false;
@@ -248,7 +270,7 @@ PolyForm poly_of(const Program& p) {
         return add(a, b, ~0u, r);
       case '*':
         if (kb && bk == 0) {
-          r = a;
+          assign(r, a);
           return true;
         }
         if (!mul(a, b, r)) return false;
@@ -257,12 +279,12 @@ PolyForm poly_of(const Program& p) {
       case '^':
         if (!kb) return false;
         if (bk < 0) {
-          r = konst_form(1);
+          set_konst(r, 1);
         } else if (bk == 0) {
-          r = a;
+          assign(r, a);
           out.checks[out.nchecks++] = s.a;
         } else if (is_const(a)) {
-          r = konst_form(to_u(wrap_pow(to_s(a.p.c[0][0]), bk)));
+          set_konst(r, to_u(wrap_pow(to_s(a.p.c[0][0]), bk)));
         } else {
           if (bk > poly_deg) return false;  // a holds x, y or an atom: past poly_deg or nonlinear
           Form acc = a;
@@ -271,21 +293,27 @@ PolyForm poly_of(const Program& p) {
             if (!mul(acc, a, next)) return false;
             acc = next;
           }
-          r = acc;
+          assign(r, acc);
         }
         return true;
       case '/':
         if (!kb || (bk != 0 && bk != 1 && bk != -1)) return false;
-        if (bk == -1) return add(konst_form(0), a, ~0u, r);
-        r = a;
+        if (bk == -1) return add(Form{}, a, ~0u, r);
+        assign(r, a);
         return true;
       case '%':
         if (!kb || (bk != 0 && bk != 1 && bk != -1)) return false;
-        r = bk == 0 ? a : konst_form(0);
+        if (bk == 0)
+          assign(r, a);
+        else
+          set_konst(r, 0);
         return true;
       case 0:
         if (!kb) return false;
-        r = bk == 0 ? a : konst_form(0);
+        if (bk == 0)
+          assign(r, a);
+        else
+          set_konst(r, 0);
         return true;
       default:
         return false;
@@ -293,17 +321,13 @@ PolyForm poly_of(const Program& p) {
   };
   auto step = [&](const Step& s) {
     if (first[s.dst] != s.dst) {
-      v[s.dst] = v[first[s.dst]];  // one value computed twice: its checks are listed already
+      assign(v[s.dst], v[first[s.dst]]);  // one value computed twice: its checks are listed already
       return;
     }
-    Form r;
     const std::uint8_t had = out.nchecks;
-    if (rule(s, r)) {
-      v[s.dst] = r;
-      return;
-    }
-    out.nchecks = had;  // an atom holds without the conditions of a rule given up
-    v[s.dst] = atom_form(s.dst);
+    if (rule(s, v[s.dst])) return;  // dst is neither operand: written in place
+    out.nchecks = had;              // an atom holds without the conditions of a rule given up
+    set_atom(v[s.dst], s.dst);
     out.atomic = true;
   };
   for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
@@ -316,6 +340,7 @@ PolyForm poly_of(const Program& p) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) out.c[i][j] = d.p.c[i][j];
   out.natoms = d.na;
+  out.cancels = d.cancels;
   for (int k = 0; k < d.na; ++k) {
     Atom& a = out.atoms[k];
     a.value = d.key[k];
@@ -386,8 +411,8 @@ namespace {
 // c(xc + u, yc + v) by the Taylor shift: repeated synthetic division by
 // (u - xc), modulo 2^32, where it agrees with the integer shift; each
 // coefficient then taken as its signed residue.
-void shift(const std::uint32_t (&c)[n][n], int dx, int dy, std::int64_t xc, std::int64_t yc,
-           std::int64_t (&out)[n][n]) {
+inline void shift(const std::uint32_t (&c)[n][n], int dx, int dy, std::int64_t xc, std::int64_t yc,
+                  std::int64_t (&out)[n][n]) {
   std::uint32_t t[n][n];
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) t[i][j] = c[i][j];

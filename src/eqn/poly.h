@@ -43,7 +43,8 @@ struct PolyForm {
   std::uint8_t nchecks = 0;
   Atom atoms[max_atoms];
   std::uint8_t natoms = 0;
-  bool atomic = false;  // some value entered as an atom, though they may all cancel
+  bool atomic = false;   // some value entered as an atom, though they may all cancel
+  bool cancels = false;  // a term of x, y or an atom cancelled between the operands of a sum
 };
 PolyForm poly_of(const Program& p);
 
