@@ -21,7 +21,7 @@ struct Program;
 struct Box;
 
 inline constexpr int poly_deg = 6;   // in each of x and y
-inline constexpr int max_atoms = 4;  // the random stores' trees need at most 3
+inline constexpr int max_atoms = 4;  // random trees of the whole grammar need at most 3
 
 // The term Q(x, y) * A of one atom: A is the value of the program at index
 // `value`, Q sum q[i][j] x^i y^j modulo 2^32.
