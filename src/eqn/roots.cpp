@@ -64,4 +64,98 @@ Root root_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t 
   return s.out_of_budget ? Root::gave_up : Root::none;
 }
 
+namespace {
+
+struct Every {
+  const ModPoly& p;
+  std::uint32_t t, lo;
+  std::uint64_t n;
+  Progression* out;
+  int cap;
+  int& count;
+  std::uint32_t& budget;
+  bool out_of_room = false;
+};
+
+// Whether every y = r modulo 2^k is a root: the coefficients b[i] of
+// p(r + z) (a Taylor shift, exact modulo 2^32 since it takes only integer
+// combinations) make p(r + 2^k z) - t = (b[0] - t) + sum b[i] 2^(ik) z^i,
+// and each term vanishing modulo 2^bits makes it 0 for every z. Sufficient,
+// not necessary (z * (z + 1) is always even): a class it misses is lifted on
+// to single roots, which it always takes (k = bits).
+bool whole(const ModPoly& p, std::uint32_t t, std::uint32_t r, int k) {
+  const std::uint32_t m = mask(p.bits);
+  std::uint32_t b[7] = {};
+  for (int j = 0; j <= p.deg; ++j) b[j] = p.a[j];
+  for (int s = 0; s < p.deg; ++s)
+    for (int j = p.deg - 1; j >= s; --j) b[j] += r * b[j + 1];
+  if (((b[0] - t) & m) != 0) return false;
+  for (int i = 1; i <= p.deg; ++i)
+    if (i * k < p.bits && ((b[i] << (i * k)) & m) != 0) return false;
+  return true;
+}
+
+bool keep(Every& s, std::uint32_t r, int k) {
+  if (s.count == s.cap) {
+    s.out_of_room = true;
+    return false;
+  }
+  s.out[s.count++] = Progression{r, k};
+  return true;
+}
+
+// r is a root modulo 2^k whose class meets the range: keeps it whole, or
+// lifts it a bit.
+bool every(Every& s, std::uint32_t r, int k) {
+  if (((eval_mod(s.p, r) - s.t) & mask(s.p.bits)) == 0 && whole(s.p, s.t, r, k))
+    return keep(s, r, k);
+  const std::uint32_t m = mask(k + 1);
+  const std::uint32_t both[2] = {r, r | (1u << k)};
+  for (const std::uint32_t c : both) {
+    if (((eval_mod(s.p, c) - s.t) & m) != 0 || (((c - s.lo) & m) >= s.n)) continue;
+    if (s.budget == 0) return false;
+    --s.budget;
+    if (!every(s, c, k + 1)) return false;
+  }
+  return true;
+}
+
+// The inverse of odd a modulo 2^32 by Newton's iteration: each step doubles
+// the bits that are right, from 3 (a * a = 1 modulo 8 for odd a).
+std::uint32_t inverse(std::uint32_t a) {
+  std::uint32_t x = a;
+  for (int i = 0; i < 4; ++i) x *= 2 - a * x;
+  return x;
+}
+
+}  // namespace
+
+Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+               Progression* out, int cap, int& count, std::uint32_t& budget) {
+  count = 0;
+  if (n == 0) return Root::none;
+  const std::uint32_t m = mask(p.bits);
+  ModPoly q = p;
+  while (q.deg > 0 && (q.a[q.deg] & m) == 0) --q.deg;
+  Every s{q, t, lo, n, out, cap, count, budget};
+  if (q.deg <= 1) {
+    // a1 y = t - a0 modulo 2^bits, a1 = 2^z u with u odd: no root unless
+    // t - a0 has z low zeros, then y = ((t - a0) / 2^z) / u modulo 2^(bits - z).
+    if (budget == 0) return Root::gave_up;
+    --budget;
+    const std::uint32_t d = (t - q.a[0]) & m, a1 = q.deg == 1 ? q.a[1] & m : 0;
+    if (a1 == 0) return d == 0 && keep(s, 0, 0) ? Root::found : Root::none;
+    const int z = __builtin_ctz(a1);
+    if ((d & ((1u << z) - 1)) != 0) return Root::none;
+    const int k = p.bits - z;
+    const std::uint32_t r = ((d >> z) * inverse(a1 >> z)) & mask(k);
+    if (((r - lo) & mask(k)) >= n) return Root::none;
+    keep(s, r, k);
+    return Root::found;
+  }
+  const bool done = every(s, 0, 0);
+  if (!done) return Root::gave_up;
+  return count > 0 ? Root::found : Root::none;
+}
+
 }  // namespace eq

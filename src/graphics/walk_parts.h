@@ -13,6 +13,8 @@
 
 #include "eqn/analysis.h"
 #include "eqn/bounds.h"
+#include "eqn/poly.h"
+#include "eqn/roots.h"
 #include "eqn/wrap.h"
 #include "graphics/walk.h"
 
@@ -171,6 +173,30 @@ bool light_lattice(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t
 // the points of block a, one cell.
 bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py);
 bool probe_cell(const Walk& walk, const Block& a);
+
+// The polynomial of one line of a form (PolyForm or Form): its value at
+// x = at (across false, a polynomial in y) or at y = at (across true, in x).
+template <class F>
+ModPoly line_of(const F& f, bool across, std::uint32_t at) {
+  ModPoly p;
+  p.deg = across ? f.dx : f.dy;
+  for (int i = 0; i <= f.dx; ++i)
+    for (int j = 0; j <= f.dy; ++j) {
+      const int fixed = across ? j : i, free = across ? i : j;
+      std::uint32_t term = f.c[i][j];
+      for (int k = 0; k < fixed; ++k) term *= at;
+      p.a[free] += term;
+    }
+  return p;
+}
+
+// The walk line by line (walk_lines.cpp): decides the cells [ga, gb) x
+// [ja, jb) of block a by solving left - right as a polynomial along each of
+// its rows or each of its columns for every value the blur test passes;
+// false, with only cells that hold a passing point lit, when that does not
+// pay (walk_tuning.h) or its budget ran out.
+bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
+                 std::size_t jb);
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

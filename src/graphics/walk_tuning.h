@@ -68,6 +68,20 @@ inline constexpr std::uint32_t probe_lines = 16;
 inline constexpr std::uint32_t probe_targets = 32;
 inline constexpr std::uint32_t probe_classes = 1 << 14;
 
+// A block is decided line by line (walk_lines.cpp) when solving its lines
+// costs at most 1 / lines_margin of testing its points, a root search along
+// a line counted as line_points tests a degree (line_linear for a line of
+// degree 0 or 1, solved by one inverse), for each value the blur test
+// passes. At most line_classes classes of roots are visited and line_tests
+// points tested over one block before it is given up, and one search keeps
+// at most line_room classes.
+inline constexpr std::uint64_t line_points = 256;
+inline constexpr std::uint64_t line_linear = 16;
+inline constexpr std::uint64_t lines_margin = 4;
+inline constexpr std::uint32_t line_classes = 1 << 16;
+inline constexpr std::uint32_t line_tests = 1 << 14;
+inline constexpr int line_room = 64;
+
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
 // axis) the figure passes differently on either side, and a thread's runs
