@@ -4,6 +4,8 @@
 // only on y modulo 2^k, which is what makes the lifting exact.
 #include "eqn/roots.h"
 
+#include <algorithm>
+
 namespace eq {
 
 namespace {
@@ -77,24 +79,6 @@ struct Every {
   bool out_of_room = false;
 };
 
-// Whether every y = r modulo 2^k is a root: the coefficients b[i] of
-// p(r + z) (a Taylor shift, exact modulo 2^32 since it takes only integer
-// combinations) make p(r + 2^k z) - t = (b[0] - t) + sum b[i] 2^(ik) z^i,
-// and each term vanishing modulo 2^bits makes it 0 for every z. Sufficient,
-// not necessary (z * (z + 1) is always even): a class it misses is lifted on
-// to single roots, which it always takes (k = bits).
-bool whole(const ModPoly& p, std::uint32_t t, std::uint32_t r, int k) {
-  const std::uint32_t m = mask(p.bits);
-  std::uint32_t b[7] = {};
-  for (int j = 0; j <= p.deg; ++j) b[j] = p.a[j];
-  for (int s = 0; s < p.deg; ++s)
-    for (int j = p.deg - 1; j >= s; --j) b[j] += r * b[j + 1];
-  if (((b[0] - t) & m) != 0) return false;
-  for (int i = 1; i <= p.deg; ++i)
-    if (i * k < p.bits && ((b[i] << (i * k)) & m) != 0) return false;
-  return true;
-}
-
 bool keep(Every& s, std::uint32_t r, int k) {
   if (s.count == s.cap) {
     s.out_of_room = true;
@@ -104,18 +88,41 @@ bool keep(Every& s, std::uint32_t r, int k) {
   return true;
 }
 
-// r is a root modulo 2^k whose class meets the range: keeps it whole, or
-// lifts it a bit.
+// The class r modulo 2^k, which meets the range: p(r + 2^k z) - t is
+// sum c[i] z^i with c[0] = p(r) - t and c[i] = b[i] 2^(ik), b[i] the
+// coefficients of p(r + z) (a Taylor shift, exact modulo 2^32 since it takes
+// only integer combinations). When every c[i] is 0 modulo 2^bits the whole
+// class is roots. Else let 2^v be the highest power of 2 dividing them all:
+// a root needs sum (c[i] / 2^v) z^i even, which for z = 0 says c[0] has more
+// than v low zeros and for z = 1 that an even count of the c[i] have exactly
+// v; z modulo 2 is the next bit of y, so only those bits are lifted. (That
+// prunes a class as soon as its low bits rule it out: y - x = 2^j u, u odd,
+// squared has exactly 2j zeros, and the class dies at bit j + 1, not 2j.)
 bool every(Every& s, std::uint32_t r, int k) {
-  if (((eval_mod(s.p, r) - s.t) & mask(s.p.bits)) == 0 && whole(s.p, s.t, r, k))
-    return keep(s, r, k);
-  const std::uint32_t m = mask(k + 1);
-  const std::uint32_t both[2] = {r, r | (1u << k)};
-  for (const std::uint32_t c : both) {
-    if (((eval_mod(s.p, c) - s.t) & m) != 0 || (((c - s.lo) & m) >= s.n)) continue;
+  const ModPoly& p = s.p;
+  const std::uint32_t m = mask(p.bits);
+  std::uint32_t c[7] = {};
+  for (int j = 0; j <= p.deg; ++j) c[j] = p.a[j];
+  for (int d = 0; d < p.deg; ++d)
+    for (int j = p.deg - 1; j >= d; --j) c[j] += r * c[j + 1];
+  c[0] -= s.t;
+  int v = 32;
+  for (int i = 0; i <= p.deg; ++i) {
+    c[i] = i * k >= p.bits ? 0 : (c[i] << (i * k)) & m;
+    if (c[i] != 0) v = std::min(v, __builtin_ctz(c[i]));
+  }
+  if (v >= p.bits) return keep(s, r, k);
+  int odd = 0;  // how many c[i] have exactly v low zeros
+  for (int i = 0; i <= p.deg; ++i) odd += c[i] != 0 && __builtin_ctz(c[i]) == v;
+  const bool even[2] = {c[0] == 0 || __builtin_ctz(c[0]) > v, odd % 2 == 0};
+  const std::uint32_t m1 = mask(k + 1);
+  for (int b = 0; b < 2; ++b) {
+    if (!even[b]) continue;  // never both at k = bits: there c[0] alone is left, and not 0
+    const std::uint32_t next = r | (static_cast<std::uint32_t>(b) << k);
+    if (((next - s.lo) & m1) >= s.n) continue;
     if (s.budget == 0) return false;
     --s.budget;
-    if (!every(s, c, k + 1)) return false;
+    if (!every(s, next, k + 1)) return false;
   }
   return true;
 }

@@ -49,10 +49,9 @@ struct Lines {
   const Block& a;
   std::size_t ga, gb, ja, jb;
   bool across;
-  std::uint32_t lo;   // the first value of the solved variable
-  std::uint64_t n;    // how many values a line holds
-  std::uint32_t classes = line_classes;
-  std::uint32_t tests = line_tests;
+  std::uint32_t lo;  // the first value of the solved variable
+  std::uint64_t n;   // how many values a line holds
+  std::uint32_t misses = line_misses;
 };
 
 // The line at offset w (a row offset when across, else a column's) holding
@@ -71,13 +70,14 @@ Cell cell_of(const Lines& l, std::size_t line_group, std::uint64_t i) {
     return {&l.walk.done[g - l.walk.g0], line_group - l.walk.j0, (*grid.cols)[g].w1 - l.a.c0};
   }
   const std::uint32_t o = l.a.r1 - 1 - static_cast<std::uint32_t>(i);  // rows go down as y goes up
-  const std::size_t j = group_at(*grid.rows, l.ja, l.jb, o);
+  const std::size_t j = group_of(grid, o);  // a row's group is worked out, not searched
   return {&l.walk.done[line_group - l.walk.g0], j - l.walk.j0, l.a.r1 - (*grid.rows)[j].w0};
 }
 
 // Tests the members of the classes of ps along the line at (at, w), in each
 // cell not lit yet until one passes, and lights those cells; false when the
-// tests ran out.
+// members that fail ran out. Where the form holds the first member of a
+// cell passes, so only the zeros of checks and the roots among them fail.
 bool test_members(Lines& l, std::uint32_t at, std::size_t line_group, const Progression* ps,
                   int count) {
   for (int c = 0; c < count; ++c) {
@@ -86,11 +86,11 @@ bool test_members(Lines& l, std::uint32_t at, std::size_t line_group, const Prog
     for (std::uint64_t i = (ps[c].r - l.lo) & m; i < l.n;) {
       const Cell cell = cell_of(l, line_group, i);
       if (!cell.lit->test(cell.bit)) {
-        if (l.tests == 0) return false;
-        --l.tests;
         const std::int32_t v = to_s(l.lo + static_cast<std::uint32_t>(i));
         const std::int32_t x = l.across ? v : to_s(at), y = l.across ? to_s(at) : v;
         if (!test_point(l.walk.e, x, y)) {
+          if (l.misses == 0) return false;
+          --l.misses;
           i += step;
           continue;
         }
@@ -103,23 +103,22 @@ bool test_members(Lines& l, std::uint32_t at, std::size_t line_group, const Prog
   return true;
 }
 
-// Solves one line for every target and every check's zeros and lights the
-// cells of its passing points; false when the budget ran out.
-bool solve_line(Lines& l, std::uint32_t w, std::size_t line_group) {
-  const Walk& walk = l.walk;
-  const Grid& grid = walk.grid;
-  const Equation& e = walk.e;
-  const std::uint32_t at = l.across ? to_u(wrap_sub(grid.starty, to_s(w)))
-                                    : to_u(wrap_add(grid.startx, to_s(w)));
+// Calls f with the classes of every check's zeros and of every target's
+// roots along the line at `at` over [lo, lo + n); false when a search gave
+// up or f returned false.
+template <class F>
+bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t lo, std::uint64_t n,
+                F f) {
   Progression ps[line_room];
   int count = 0;
   const auto solve = [&](const ModPoly& p, std::uint32_t t) {
-    if (all_roots(p, t, l.lo, l.n, ps, line_room, count, l.classes) == Root::gave_up) return false;
-    return test_members(l, at, line_group, ps, count);
+    std::uint32_t classes = line_classes;
+    if (all_roots(p, t, lo, n, ps, line_room, count, classes) == Root::gave_up) return false;
+    return f(ps, count);
   };
   for (std::uint8_t k = 0; k < e.poly.nzeros; ++k)
-    if (!solve(line_of(e.poly.zeros[k], l.across, at), 0)) return false;
-  const ModPoly p = line_of(e.poly, l.across, at);
+    if (!solve(line_of(e.poly.zeros[k], across, at), 0)) return false;
+  const ModPoly p = line_of(e.poly, across, at);
   if (!solve(p, 0x80000000u)) return false;
   if (e.limit < 0) return true;
   const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
@@ -129,11 +128,59 @@ bool solve_line(Lines& l, std::uint32_t w, std::size_t line_group) {
   }
 }
 
+// The fixed coordinate of the line at offset w.
+std::uint32_t line_at(const Lines& l, std::uint32_t w) {
+  const Grid& grid = l.walk.grid;
+  return l.across ? to_u(wrap_sub(grid.starty, to_s(w))) : to_u(wrap_add(grid.startx, to_s(w)));
+}
+
+// Solves one line for every target and every check's zeros and lights the
+// cells of its passing points; false when the budget ran out.
+bool solve_line(Lines& l, std::uint32_t w, std::size_t line_group) {
+  const std::uint32_t at = line_at(l, w);
+  return each_class(l.walk.e, l.across, at, l.lo, l.n, [&](const Progression* ps, int count) {
+    return test_members(l, at, line_group, ps, count);
+  });
+}
+
+// The memo of the columns [a.c0, a.c1) over the window's whole height, made
+// now if the thread keeps none; null when it cannot be kept.
+const LineMemo* memo_of(const Walk& walk, const Block& a) {
+  Scratch& s = walk.scratch;
+  const Equation& e = walk.e;
+  for (const LineMemo& m : s.memos)
+    if (m.c0 == a.c0 && m.c1 == a.c1 && m.limit == e.limit && m.prog == e.prog) return &m;
+  if (s.memos.size() < max_memos) s.memos.emplace_back();
+  LineMemo& m = s.memos[s.next_memo];
+  s.next_memo = (s.next_memo + 1) % max_memos;
+  m.prog = e.prog;
+  m.limit = e.limit;
+  m.c0 = a.c0;
+  m.c1 = a.c1;
+  m.failed = false;
+  m.first.clear();
+  m.ps.clear();
+  const Groups& rows = *walk.grid.rows;
+  const std::uint32_t top = rows[0].w0, end = rows[rows.n - 1].w1;
+  const std::uint32_t lo = to_u(wrap_sub(walk.grid.starty, to_s(end - 1)));
+  for (std::uint32_t c = a.c0; c < a.c1 && !m.failed; ++c) {
+    m.first.push_back(static_cast<std::uint32_t>(m.ps.size()));
+    const std::uint32_t at = to_u(wrap_add(walk.grid.startx, to_s(c)));
+    m.failed = !each_class(e, false, at, lo, end - top, [&](const Progression* ps, int count) {
+      m.ps.insert(m.ps.end(), ps, ps + count);
+      return m.ps.size() <= memo_classes;
+    });
+  }
+  m.first.push_back(static_cast<std::uint32_t>(m.ps.size()));
+  return &m;
+}
+
 // What solving a line costs, in tests of points: as much as line_points of
 // them a root search of a polynomial of degree 2 or more, line_linear for
 // one of degree 0 or 1, for each target and each check.
 std::uint64_t line_cost(const Equation& e, int deg, std::uint64_t targets) {
-  std::uint64_t c = (deg <= 1 ? line_linear : line_points * static_cast<std::uint64_t>(deg)) * targets;
+  std::uint64_t c =
+      (deg <= 1 ? line_linear : line_points * static_cast<std::uint64_t>(deg)) * targets;
   for (std::uint8_t k = 0; k < e.poly.nzeros; ++k) c += line_points * poly_deg;
   return c;
 }
@@ -167,14 +214,30 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
   // Whether a line of group g has a cell not lit yet: one whose cells are
   // all lit has nothing left to find.
   const auto open = [&](std::size_t g) {
-    if (!across) return walk.done[g - walk.g0].next(ja - walk.j0, jb - walk.j0, false) < jb - walk.j0;
+    if (!across)
+      return walk.done[g - walk.g0].next(ja - walk.j0, jb - walk.j0, false) < jb - walk.j0;
     for (std::size_t c = ga; c < gb; ++c)
       if (!walk.done[c - walk.g0].test(g - walk.j0)) return true;
     return false;
   };
+  // A lone walk takes the rows in pieces: the columns are solved once over
+  // the whole height and each piece tests the roots within it.
+  const Groups& rs = *grid.rows;
+  const LineMemo* memo =
+      !across && a.r1 - a.r0 < rs[rs.n - 1].w1 - rs[0].w0 ? memo_of(walk, a) : nullptr;
+  if (memo != nullptr && memo->failed) return false;
   for (std::size_t g = g0; g < g1; ++g) {
-    for (std::uint32_t w = gs[g].w0; w < gs[g].w1 && open(g); ++w)
-      if (!solve_line(l, w, g)) return false;
+    for (std::uint32_t w = gs[g].w0; w < gs[g].w1 && open(g); ++w) {
+      if (memo == nullptr) {
+        if (!solve_line(l, w, g)) return false;
+        continue;
+      }
+      const std::uint32_t i = w - a.c0;
+      const Progression* ps = memo->ps.data() + memo->first[i];
+      if (!test_members(l, line_at(l, w), g, ps,
+                        static_cast<int>(memo->first[i + 1] - memo->first[i])))
+        return false;
+    }
   }
   return true;
 }
