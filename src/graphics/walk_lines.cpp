@@ -191,7 +191,7 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
                  std::size_t jb) {
   const Equation& e = walk.e;
   const PolyForm& f = e.poly;
-  if (!f.ok || e.never || f.nzeros < f.nchecks || e.limit == INT32_MAX) return false;
+  if (!lines_may_pay(e, a) || f.nzeros < f.nchecks) return false;
   const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
   const std::uint64_t rows = a.r1 - a.r0, cols = a.c1 - a.c0;
   const std::uint64_t by_rows = rows * line_cost(e, f.dx, targets);

@@ -197,6 +197,15 @@ ModPoly line_of(const F& f, bool across, std::uint32_t at) {
 // pay (walk_tuning.h) or its budget ran out.
 bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
                  std::size_t jb);
+// Whether light_lines might pay for block a at all: even at the least a line
+// costs (line_linear a value the blur test passes) its fewer lines must cost
+// well below its points. Inline, since most blocks of most windows fail it.
+inline bool lines_may_pay(const Equation& e, const Block& a) {
+  if (!e.poly.ok || e.never || e.limit == INT32_MAX) return false;
+  const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
+  const std::uint64_t lines = std::min(a.r1 - a.r0, a.c1 - a.c0);
+  return lines * targets * line_linear * lines_margin <= points(a);
+}
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when
