@@ -244,30 +244,72 @@ TEST(AllRoots, ProgressionsAreKeptWhole) {
 }
 
 TEST(AllRoots, BudgetAndRoomEndTheSearch) {
-  ModPoly p;  // y * y = 2^20: y = 2^10 u with u * u = 1 modulo 2^12, many classes
+  // 2 y * y = 2^21: y = 2^10 u with u * u = 1 modulo 2^11, many classes
+  // lifted (an even leading coefficient completes no square).
+  ModPoly p;
   p.deg = 2;
-  p.a[2] = 1;
+  p.a[2] = 2;
   Progression ps[64];
   int count = 0;
   std::uint32_t budget = 3;
-  EXPECT_EQ(all_roots(p, 1u << 20, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
             Root::gave_up);
   budget = 1u << 20;
-  EXPECT_EQ(all_roots(p, 1u << 20, 0, std::uint64_t{1} << 32, ps, 1, count, budget), Root::gave_up);
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 1, count, budget), Root::gave_up);
   budget = 1u << 20;
-  EXPECT_EQ(all_roots(p, 1u << 20, 0, std::uint64_t{1} << 32, ps, 64, count, budget), Root::found);
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget), Root::found);
   // Over a range of 2^24, the same roots as running through it.
   const std::uint32_t lo = 0x12345678u;
   const std::uint64_t n = 1u << 24;
   budget = 1u << 20;
-  ASSERT_EQ(all_roots(p, 1u << 20, lo, n, ps, 64, count, budget), Root::found);
+  ASSERT_EQ(all_roots(p, 1u << 21, lo, n, ps, 64, count, budget), Root::found);
   std::vector<std::uint32_t> got, want;
+  ASSERT_TRUE(members(p, 1u << 21, lo, n, ps, count, got));
+  for (std::uint64_t i = 0; i < n; ++i)
+    if (eval_mod(p, lo + static_cast<std::uint32_t>(i)) == 1u << 21)
+      want.push_back(lo + static_cast<std::uint32_t>(i));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+  // y * y = 2^20 completes its square: its classes at the cost of one.
+  p.a[2] = 1;
+  budget = 1;
+  ASSERT_EQ(all_roots(p, 1u << 20, lo, n, ps, 64, count, budget), Root::found);
   ASSERT_TRUE(members(p, 1u << 20, lo, n, ps, count, got));
+  want.clear();
   for (std::uint64_t i = 0; i < n; ++i)
     if (eval_mod(p, lo + static_cast<std::uint32_t>(i)) == 1u << 20)
       want.push_back(lo + static_cast<std::uint32_t>(i));
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
+}
+
+TEST(AllRoots, CompletedSquaresAtThirtyTwoBitsAgainstBruteForce) {
+  // a2 odd and a1 even, a root planted (or none), low bits of t - a0 often
+  // 0: every root of a range around it, as running through the range finds.
+  std::mt19937_64 g(29);
+  for (int i = 0; i < 400; ++i) {
+    ModPoly p;
+    p.deg = 2;
+    p.a[2] = static_cast<std::uint32_t>(g()) | 1;
+    p.a[1] = static_cast<std::uint32_t>(g()) << (1 + g() % 31);
+    p.a[0] = static_cast<std::uint32_t>(g());
+    const std::uint32_t root = static_cast<std::uint32_t>(g());
+    const std::uint32_t t =
+        i % 4 == 0 ? static_cast<std::uint32_t>(g()) : eval_mod(p, root) + (i % 3 ? 0 : 1u << 30);
+    const std::uint64_t n = 1 + g() % (1u << 16);
+    const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
+    Progression ps[64];
+    int count = 0;
+    std::uint32_t budget = 1u << 20;
+    ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
+    std::vector<std::uint32_t> got, want;
+    ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+    for (std::uint64_t k = 0; k < n; ++k)
+      if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
+        want.push_back(lo + static_cast<std::uint32_t>(k));
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,58 @@ std::uint32_t inverse(std::uint32_t a) {
   return x;
 }
 
+// The roots of a2 y^2 + a1 y + a0 = t with a2 odd and a1 even, from the
+// square they complete: with h = a1 / 2, a2 p(y) = (a2 y + h)^2 - h^2 + a2 a0,
+// so p(y) = t exactly when w = a2 y + h has w^2 = s, s = a2 t + h^2 - a2 a0
+// (a2 is invertible). (h is a1 / 2 only modulo 2^(bits - 1), but h^2 does
+// not depend on the bit left, and the squares w^2 = s are the same for w
+// and w + 2^(bits - 1).) w^2 = 0 holds for w = 0 modulo 2^ceil(bits / 2);
+// else s = 4^m u with u odd (an odd count of zeros has no root), w = 2^m w'
+// and w'^2 = u modulo 2^n, n = bits - 2m: for n <= 2 every odd w' (u = 1
+// modulo 4 when n = 2), for n >= 3 the classes +-r modulo 2^(n - 1) of a
+// square root r of u, which exists when u = 1 modulo 8. Each class of w is
+// one of y = (w - h) / a2. False when r was not found, for the lifting.
+bool completed(Every& s, std::uint32_t& budget_out) {
+  const ModPoly& p = s.p;
+  const int bits = p.bits;
+  const std::uint32_t m = mask(bits);
+  const std::uint32_t a2 = p.a[2] & m, h = (p.a[1] & m) >> 1, inv = inverse(a2);
+  const std::uint32_t sq = (a2 * s.t + h * h - a2 * p.a[0]) & m;
+  Progression w[2];
+  int nw = 0;
+  if (sq == 0) {
+    w[nw++] = Progression{0, (bits + 1) / 2};
+  } else {
+    const int e = __builtin_ctz(sq);
+    if (e % 2 != 0) return true;
+    const int half = e / 2, n = bits - e;
+    const std::uint32_t u = sq >> e;
+    if (n <= 2) {
+      if (n == 2 && (u & 3) != 1) return true;
+      w[nw++] = Progression{1u << half, half + 1};
+    } else {
+      if ((u & 7) != 1) return true;
+      // The inverse square root by Newton's iteration, from 1 (right modulo 8
+      // for u = 1 modulo 8): the bits that are right go 3, 4, 6, 10, 18, 34;
+      // halving an even value loses only the top bit, which x^2 ignores.
+      std::uint32_t x = 1;
+      for (int i = 0; i < 5; ++i) x = x * ((3u - u * x * x) >> 1);
+      const std::uint32_t r = u * x;
+      if (((r * r - u) & mask(n)) != 0) return false;
+      w[nw++] = Progression{(r << half) & m, half + n - 1};
+      w[nw++] = Progression{((0u - r) << half) & m, half + n - 1};
+    }
+  }
+  if (budget_out == 0) return false;
+  --budget_out;
+  for (int i = 0; i < nw; ++i) {
+    const std::uint32_t mk = mask(w[i].k);
+    const std::uint32_t y = ((w[i].r - h) * inv) & mk;
+    if (((y - s.lo) & mk) < s.n && !keep(s, y, w[i].k)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
@@ -159,6 +211,14 @@ Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_
     if (((r - lo) & mask(k)) >= n) return Root::none;
     keep(s, r, k);
     return Root::found;
+  }
+  if (q.deg == 2 && (q.a[2] & 1) != 0 && (q.a[1] & 1) == 0) {
+    const int before = count;
+    const std::uint32_t left = budget;
+    if (completed(s, budget)) return count > 0 ? Root::found : Root::none;
+    if (s.out_of_room || budget == 0) return Root::gave_up;
+    count = before;  // no square root found: lifted instead
+    budget = left;
   }
   const bool done = every(s, 0, 0);
   if (!done) return Root::gave_up;
