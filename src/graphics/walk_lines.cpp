@@ -54,9 +54,9 @@ struct Lines {
   std::uint32_t misses = line_misses;
 };
 
-// The line at offset w (a row offset when across, else a column's) holding
-// value v + i of the solved variable, at i from 0 to n - 1: the cell's
-// lit bit, and in end the first i past that cell.
+// The cell of a line of group line_group (a row group when across, else a
+// column group) that holds value lo + i of the solved variable, i below n:
+// its lit bit, and in end the first i past it.
 struct Cell {
   Lit* lit;
   std::size_t bit;
