@@ -122,6 +122,16 @@ PolyForm poly_of(const Program& p) {
   v[1].c[0][1] = 1;
   v[1].dy = 1;
   ok[0] = ok[1] = true;
+  // Lists value k as a check, with its polynomial while there is room.
+  auto check = [&](std::uint8_t k) {
+    out.checks[out.nchecks++] = k;
+    if (out.nzeros == max_check_forms) return;
+    Form& z = out.zeros[out.nzeros++];
+    z.dx = static_cast<std::uint8_t>(v[k].dx);
+    z.dy = static_cast<std::uint8_t>(v[k].dy);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) z.c[i][j] = v[k].c[i][j];
+  };
   auto step = [&](const Step& s) {
     ok[s.dst] = false;
     if (!ok[s.a] || !ok[s.b]) return;
@@ -161,7 +171,7 @@ PolyForm poly_of(const Program& p) {
           break;
         }
         if (!mul(a, b, r)) return;
-        if (!kb && !vanishes_with(a, b)) out.checks[out.nchecks++] = s.b;
+        if (!kb && !vanishes_with(a, b)) check(s.b);
         break;
       case '^':
         if (!kb) return;
@@ -169,7 +179,7 @@ PolyForm poly_of(const Program& p) {
           r = konst(1);
         } else if (bk == 0) {
           r = a;
-          out.checks[out.nchecks++] = s.a;
+          check(s.a);
         } else if (is_const(a)) {
           r = konst(to_u(wrap_pow(to_s(a.c[0][0]), bk)));
         } else {

@@ -19,14 +19,25 @@ struct Box;
 
 inline constexpr int poly_deg = 6;  // in each of x and y
 
+// sum c[i][j] x^i y^j modulo 2^32.
+struct Form {
+  std::uint8_t dx = 0, dy = 0;  // the degrees in x and in y
+  std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
+};
+
 // left - right as sum c[i][j] x^i y^j modulo 2^32, wherever no value listed
 // in checks is 0 modulo 2^32 (ok is false when the program is of another kind).
+// The first max_check_forms checks are also kept as polynomials (zeros), so
+// that the points where one is 0 can be solved for; nzeros says how many.
+inline constexpr int max_check_forms = 4;
 struct PolyForm {
   bool ok = false;
   std::uint8_t dx = 0, dy = 0;  // the degrees in x and in y
   std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
   std::uint8_t checks[2 * max_pairs] = {};
   std::uint8_t nchecks = 0;
+  Form zeros[max_check_forms];
+  std::uint8_t nzeros = 0;
 };
 PolyForm poly_of(const Program& p);
 
