@@ -4,8 +4,10 @@
 // among many roots sharing their low bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "eqn/roots.h"
 
@@ -135,6 +137,178 @@ TEST(Roots, BudgetEndsASearchAmongManyRoots) {
     if (c.want == Root::found) {
       EXPECT_EQ(y, 0x10000u);
     }
+  }
+}
+
+// Every member of the classes within the range, each once: false when two
+// classes share a member, a class misses the range or a member is no root.
+bool members(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+             const Progression* ps, int count, std::vector<std::uint32_t>& out) {
+  out.clear();
+  for (int c = 0; c < count; ++c) {
+    const std::uint64_t step = std::uint64_t{1} << ps[c].k;
+    const std::uint64_t first = (ps[c].r - lo) & mask(ps[c].k < p.bits ? ps[c].k : p.bits);
+    if (first >= n) return false;
+    for (std::uint64_t i = first; i < n; i += step) {
+      const std::uint32_t y = (lo + static_cast<std::uint32_t>(i)) & mask(p.bits);
+      if (eval_mod(p, y) != (t & mask(p.bits))) return false;
+      out.push_back(y);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return std::adjacent_find(out.begin(), out.end()) == out.end();
+}
+
+TEST(AllRoots, EveryRangeOfSmallModuliAgainstBruteForce) {
+  std::mt19937_64 g(17);
+  for (int bits = 1; bits <= 12; ++bits)
+    for (int i = 0; i < 400; ++i) {
+      const ModPoly p = gen_poly(g, bits);
+      const std::uint32_t lo = static_cast<std::uint32_t>(g()) & mask(bits);
+      const std::uint64_t n = g() % ((std::uint64_t{1} << bits) + 1);
+      const std::uint32_t t =
+          i % 2 && n > 0 ? eval_mod(p, (lo + static_cast<std::uint32_t>(g() % n)) & mask(bits))
+                         : static_cast<std::uint32_t>(g()) & mask(bits);
+      Progression ps[4096];
+      int count = 0;
+      std::uint32_t budget = 1u << 30;
+      const Root r = all_roots(p, t, lo, n, ps, 4096, count, budget);
+      ASSERT_NE(r, Root::gave_up);
+      std::vector<std::uint32_t> got, want;
+      ASSERT_TRUE(members(p, t, lo, n, ps, count, got)) << "bits " << bits << " deg " << p.deg;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        const std::uint32_t y = (lo + static_cast<std::uint32_t>(k)) & mask(bits);
+        if (eval_mod(p, y) == t) want.push_back(y);
+      }
+      std::sort(want.begin(), want.end());
+      ASSERT_EQ(got, want) << "bits " << bits << " deg " << p.deg << " t " << t << " lo " << lo
+                           << " n " << n;
+      EXPECT_EQ(r == Root::found, !want.empty());
+    }
+}
+
+TEST(AllRoots, ProgressionsAreKeptWhole) {
+  // Forms whose roots share their low bits, at 32 bits: the classes given
+  // and how many; ranges around planted roots are checked by members.
+  struct Case {
+    std::uint32_t a0, a1, a2;
+    std::uint32_t t;
+    int count;  // classes over the whole circle
+    int k;      // of the first
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0, 1, 16},                // y * y = 0: y = 0 modulo 2^16
+      {0, 0, 4, 0, 1, 15},                // 4 y * y = 0
+      {0, 1u << 20, 0, 1u << 24, 1, 12},  // 2^20 y = 2^24: y = 16 modulo 2^12
+      {0, 3, 0, 7, 1, 32},                // one inverse
+      {5, 0, 0, 5, 1, 0},                 // a constant line passes everywhere
+      {5, 0, 0, 6, 0, 0},                 // or nowhere
+      {0, 1u << 31, 0, 1u << 30, 0, 0},   // an odd target of an even step
+      {1, 0, 0xffffffffu, 0, 2, 31},      // 1 - y * y = 0: y = +-1 modulo 2^31
+  };
+  for (const Case& c : cases) {
+    ModPoly p;
+    p.deg = 2;
+    p.a[0] = c.a0;
+    p.a[1] = c.a1;
+    p.a[2] = c.a2;
+    Progression ps[64];
+    int count = 0;
+    std::uint32_t budget = 1u << 20;
+    all_roots(p, c.t, 0, std::uint64_t{1} << 32, ps, 64, count, budget);
+    EXPECT_EQ(count, c.count) << c.a0 << " " << c.a1 << " " << c.a2;
+    if (count > 0 && c.count > 0) {
+      EXPECT_EQ(ps[0].k, c.k) << c.a0 << " " << c.a1 << " " << c.a2;
+    }
+  }
+  // (y - r)^2 = 0 at planted r, with ranges around r: y = r modulo 2^16.
+  std::mt19937_64 g(23);
+  for (int i = 0; i < 500; ++i) {
+    const std::uint32_t r = static_cast<std::uint32_t>(g());
+    ModPoly p;
+    p.deg = 2;
+    p.a[2] = 1;
+    p.a[1] = 0u - 2 * r;
+    p.a[0] = r * r;
+    const std::uint64_t n = 1 + g() % (std::uint64_t{1} << 20);
+    const std::uint32_t lo = r - static_cast<std::uint32_t>(g() % n);
+    Progression ps[64];
+    int count = 0;
+    std::uint32_t budget = 1u << 20;
+    ASSERT_EQ(all_roots(p, 0, lo, n, ps, 64, count, budget), Root::found);
+    std::vector<std::uint32_t> got;
+    ASSERT_TRUE(members(p, 0, lo, n, ps, count, got));
+    const std::uint64_t first = (r - lo) & 0xffff;  // within n: lo is at most n - 1 below r
+    EXPECT_EQ(got.size(), (n - 1 - first) / 65536 + 1) << r;
+  }
+}
+
+TEST(AllRoots, BudgetAndRoomEndTheSearch) {
+  // 2 y * y = 2^21: y = 2^10 u with u * u = 1 modulo 2^11, many classes
+  // lifted (an even leading coefficient completes no square).
+  ModPoly p;
+  p.deg = 2;
+  p.a[2] = 2;
+  Progression ps[64];
+  int count = 0;
+  std::uint32_t budget = 3;
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
+            Root::gave_up);
+  budget = 1u << 20;
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 1, count, budget), Root::gave_up);
+  budget = 1u << 20;
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget), Root::found);
+  // Over a range of 2^24, the same roots as running through it.
+  const std::uint32_t lo = 0x12345678u;
+  const std::uint64_t n = 1u << 24;
+  budget = 1u << 20;
+  ASSERT_EQ(all_roots(p, 1u << 21, lo, n, ps, 64, count, budget), Root::found);
+  std::vector<std::uint32_t> got, want;
+  ASSERT_TRUE(members(p, 1u << 21, lo, n, ps, count, got));
+  for (std::uint64_t i = 0; i < n; ++i)
+    if (eval_mod(p, lo + static_cast<std::uint32_t>(i)) == 1u << 21)
+      want.push_back(lo + static_cast<std::uint32_t>(i));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+  // y * y = 2^20 completes its square: its classes at the cost of one.
+  p.a[2] = 1;
+  budget = 1;
+  ASSERT_EQ(all_roots(p, 1u << 20, lo, n, ps, 64, count, budget), Root::found);
+  ASSERT_TRUE(members(p, 1u << 20, lo, n, ps, count, got));
+  want.clear();
+  for (std::uint64_t i = 0; i < n; ++i)
+    if (eval_mod(p, lo + static_cast<std::uint32_t>(i)) == 1u << 20)
+      want.push_back(lo + static_cast<std::uint32_t>(i));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+}
+
+TEST(AllRoots, CompletedSquaresAtThirtyTwoBitsAgainstBruteForce) {
+  // a2 odd and a1 even, a root planted (or none), low bits of t - a0 often
+  // 0: every root of a range around it, as running through the range finds.
+  std::mt19937_64 g(29);
+  for (int i = 0; i < 400; ++i) {
+    ModPoly p;
+    p.deg = 2;
+    p.a[2] = static_cast<std::uint32_t>(g()) | 1;
+    p.a[1] = static_cast<std::uint32_t>(g()) << (1 + g() % 31);
+    p.a[0] = static_cast<std::uint32_t>(g());
+    const std::uint32_t root = static_cast<std::uint32_t>(g());
+    const std::uint32_t t =
+        i % 4 == 0 ? static_cast<std::uint32_t>(g()) : eval_mod(p, root) + (i % 3 ? 0 : 1u << 30);
+    const std::uint64_t n = 1 + g() % (1u << 16);
+    const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
+    Progression ps[64];
+    int count = 0;
+    std::uint32_t budget = 1u << 20;
+    ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
+    std::vector<std::uint32_t> got, want;
+    ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+    for (std::uint64_t k = 0; k < n; ++k)
+      if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
+        want.push_back(lo + static_cast<std::uint32_t>(k));
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
   }
 }
 

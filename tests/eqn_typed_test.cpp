@@ -132,6 +132,32 @@ TEST(Typed, ARefusalNamesBlanksOnlyWhenThereWereBlanks) {
       << many.refusal;
 }
 
+// A text kept as typed is one a record holds whole: one longer than that is
+// refused, though the figure view would draw what a record keeps of it.
+TEST(Typed, ATextKeptAsTypedFitsARecord) {
+  struct Long {
+    std::string text;
+    bool fits;
+  };
+  const Long cases[] = {
+      // A drawable bracket form in its first 200 characters, whose arithmetic
+      // stops at "1(": 206 characters, then 200.
+      {"(1(x))=(y)" + std::string(195, ' ') + "(", false},
+      {"(1(x))=(y)" + std::string(189, ' ') + "(", true},
+  };
+  for (const Long& c : cases) {
+    const eq::Typed t = eq::read_typed(c.text, Superscripts::cp437, eq::as_typed);
+    if (c.fits) {
+      EXPECT_EQ(t.how, eq::How::as_typed) << c.text.size();
+      EXPECT_EQ(t.text, c.text);
+    } else {
+      EXPECT_EQ(t.how, eq::How::refused) << c.text.size();
+      EXPECT_EQ(t.refusal,
+                "This Eqn has " + std::to_string(c.text.size()) + " characters: at most 200 fit");
+    }
+  }
+}
+
 TEST(Infix, StopsWhereTheArithmeticEnds) {
   struct Stop {
     const char* text;

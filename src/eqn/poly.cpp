@@ -73,7 +73,7 @@ bool is_zero(const Poly& p) {
 // P0 + sum q[k] * (the value key[k]): the form of one value of the program;
 // cancels: a term of P0 or of an atom went to 0 in a sum on the way, which
 // the arcs of the values alone cannot see.
-struct Form {
+struct ValueForm {
   Poly p;
   std::uint8_t na = 0;
   std::uint8_t key[max_atoms] = {};
@@ -81,20 +81,20 @@ struct Form {
   bool cancels = false;
 };
 
-bool is_const(const Form& f) {
+bool is_const(const ValueForm& f) {
   return f.na == 0 && f.p.dx == 0 && f.p.dy == 0;
 }
 
 // The setters and copies below touch only the atoms in use: a form is a
 // kilobyte, most of it atoms a polynomial program never has, and the form
 // of each equation is made again on every redraw that compiles it.
-void set_konst(Form& f, std::uint32_t v) {
+void set_konst(ValueForm& f, std::uint32_t v) {
   f.p = konst(v);
   f.na = 0;
   f.cancels = false;
 }
 
-void set_atom(Form& f, std::uint8_t value) {
+void set_atom(ValueForm& f, std::uint8_t value) {
   f.p = konst(0);
   f.na = 1;
   f.key[0] = value;
@@ -102,7 +102,7 @@ void set_atom(Form& f, std::uint8_t value) {
   f.cancels = false;
 }
 
-void assign(Form& r, const Form& a) {
+void assign(ValueForm& r, const ValueForm& a) {
   r.p = a.p;
   r.na = a.na;
   for (int i = 0; i < a.na; ++i) {
@@ -114,7 +114,7 @@ void assign(Form& r, const Form& a) {
 
 // a + k * b, the atoms merged by their value; false when more atoms remain
 // than a form holds.
-bool add(const Form& a, const Form& b, std::uint32_t k, Form& r) {
+bool add(const ValueForm& a, const ValueForm& b, std::uint32_t k, ValueForm& r) {
   assert(&r != &b && "the sum is written over its first operand at most");
   if (&r != &a) assign(r, a);
   r.cancels = a.cancels || b.cancels;
@@ -140,10 +140,10 @@ bool add(const Form& a, const Form& b, std::uint32_t k, Form& r) {
 }
 
 // a * b while one of them has no atom, so that the atoms stay linear.
-bool mul(const Form& a, const Form& b, Form& r) {
+bool mul(const ValueForm& a, const ValueForm& b, ValueForm& r) {
   if (a.na > 0 && b.na > 0) return false;
-  const Form& plain = a.na == 0 ? a : b;
-  const Form& other = a.na == 0 ? b : a;
+  const ValueForm& plain = a.na == 0 ? a : b;
+  const ValueForm& other = a.na == 0 ? b : a;
   r.cancels = a.cancels || b.cancels;
   if (!mul(plain.p, other.p, r.p)) return false;
   r.na = other.na;
@@ -157,7 +157,7 @@ bool mul(const Form& a, const Form& b, Form& r) {
 // Whether a is 0 modulo 2^32 wherever b is: b is x - x* (or y - y*) times
 // +-1, and a with x* (y*) put in has every coefficient 0. Then pair_value's
 // dropped operator gives a = 0 where a * b would give 0: the same.
-bool vanishes_with(const Form& fa, const Form& fb) {
+bool vanishes_with(const ValueForm& fa, const ValueForm& fb) {
   const Poly &a = fa.p, &b = fb.p;
   if (fa.na == 0 && is_zero(a)) return true;
   if (fa.na > 0 || fb.na > 0) return false;
@@ -237,15 +237,27 @@ PolyForm poly_of(const Program& p) {
   PolyForm out;
   std::uint8_t first[max_values];
   number_values(p, first);
-  std::vector<Form> v(p.count);  // a kilobyte a value, once an equation: not on the stack
+  std::vector<ValueForm> v(p.count);  // a kilobyte a value, once an equation: not on the stack
   for (std::uint8_t i = 0; i < p.count; ++i)
     if (p.dep[i] == Dep::konst) set_konst(v[i], to_u(p.init[i]));
   v[0].p.c[1][0] = 1;
   v[0].p.dx = 1;
   v[1].p.c[0][1] = 1;
   v[1].p.dy = 1;
-  auto rule = [&](const Step& s, Form& r) {
-    const Form &a = v[s.a], &b = v[s.b];
+  // Lists value k as a check, with its polynomial while there is room and it
+  // has one: the zeros of a check whose form holds an atom are no polynomial's,
+  // and then fewer zeros than checks are kept.
+  auto check = [&](std::uint8_t k) {
+    out.checks[out.nchecks++] = k;
+    if (out.nzeros == max_check_forms || v[k].na > 0) return;
+    Form& z = out.zeros[out.nzeros++];
+    z.dx = static_cast<std::uint8_t>(v[k].p.dx);
+    z.dy = static_cast<std::uint8_t>(v[k].p.dy);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) z.c[i][j] = v[k].p.c[i][j];
+  };
+  auto rule = [&](const Step& s, ValueForm& r) {
+    const ValueForm &a = v[s.a], &b = v[s.b];
     const bool kb = p.dep[s.b] == Dep::konst;
     const std::int32_t bk = p.init[s.b];
     if (first[s.a] == first[s.b]) {
@@ -274,7 +286,7 @@ PolyForm poly_of(const Program& p) {
           return true;
         }
         if (!mul(a, b, r)) return false;
-        if (!kb && !vanishes_with(a, b)) out.checks[out.nchecks++] = s.b;
+        if (!kb && !vanishes_with(a, b)) check(s.b);
         return true;
       case '^':
         if (!kb) return false;
@@ -282,14 +294,14 @@ PolyForm poly_of(const Program& p) {
           set_konst(r, 1);
         } else if (bk == 0) {
           assign(r, a);
-          out.checks[out.nchecks++] = s.a;
+          check(s.a);
         } else if (is_const(a)) {
           set_konst(r, to_u(wrap_pow(to_s(a.p.c[0][0]), bk)));
         } else {
           if (bk > poly_deg) return false;  // a holds x, y or an atom: past poly_deg or nonlinear
-          Form acc = a;
+          ValueForm acc = a;
           for (std::int32_t e = 1; e < bk; ++e) {
-            Form next;
+            ValueForm next;
             if (!mul(acc, a, next)) return false;
             acc = next;
           }
@@ -298,7 +310,7 @@ PolyForm poly_of(const Program& p) {
         return true;
       case '/':
         if (!kb || (bk != 0 && bk != 1 && bk != -1)) return false;
-        if (bk == -1) return add(Form{}, a, ~0u, r);
+        if (bk == -1) return add(ValueForm{}, a, ~0u, r);
         assign(r, a);
         return true;
       case '%':
@@ -324,15 +336,16 @@ PolyForm poly_of(const Program& p) {
       assign(v[s.dst], v[first[s.dst]]);  // one value computed twice: its checks are listed already
       return;
     }
-    const std::uint8_t had = out.nchecks;
+    const std::uint8_t had = out.nchecks, had_zeros = out.nzeros;
     if (rule(s, v[s.dst])) return;  // dst is neither operand: written in place
     out.nchecks = had;              // an atom holds without the conditions of a rule given up
+    out.nzeros = had_zeros;
     set_atom(v[s.dst], s.dst);
     out.atomic = true;
   };
   for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
   for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
-  Form d;
+  ValueForm d;
   if (!add(v[p.lval], v[p.rval], ~0u, d)) return PolyForm{};
   out.ok = d.na == 0;
   out.dx = static_cast<std::uint8_t>(d.p.dx);

@@ -23,6 +23,12 @@ struct Box;
 inline constexpr int poly_deg = 6;   // in each of x and y
 inline constexpr int max_atoms = 4;  // random trees of the whole grammar need at most 3
 
+// sum c[i][j] x^i y^j modulo 2^32.
+struct Form {
+  std::uint8_t dx = 0, dy = 0;  // the degrees in x and in y
+  std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
+};
+
 // The term Q(x, y) * A of one atom: A is the value of the program at index
 // `value`, Q sum q[i][j] x^i y^j modulo 2^32.
 struct Atom {
@@ -35,12 +41,18 @@ struct Atom {
 // 2^32, wherever no value listed in checks is 0 modulo 2^32. ok: the form
 // holds and has no atom (a polynomial in x and y alone); natoms > 0: it
 // holds with that many atoms. Neither: the program is of another kind.
+// The first max_check_forms checks whose values have no atom are also kept
+// as polynomials (zeros), so that the points where one is 0 can be solved
+// for; nzeros says how many (fewer than nchecks: not every check has one).
+inline constexpr int max_check_forms = 4;
 struct PolyForm {
   bool ok = false;
   std::uint8_t dx = 0, dy = 0;  // the degrees in x and in y
   std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
   std::uint8_t checks[2 * max_pairs] = {};
   std::uint8_t nchecks = 0;
+  Form zeros[max_check_forms];
+  std::uint8_t nzeros = 0;
   Atom atoms[max_atoms];
   std::uint8_t natoms = 0;
   bool atomic = false;   // some value entered as an atom, though they may all cancel

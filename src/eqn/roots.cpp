@@ -4,6 +4,8 @@
 // only on y modulo 2^k, which is what makes the lifting exact.
 #include "eqn/roots.h"
 
+#include <algorithm>
+
 namespace eq {
 
 namespace {
@@ -62,6 +64,165 @@ Root root_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t 
   Search s{p, t, lo, n, budget};
   if (lift(s, 0, 0, y)) return Root::found;
   return s.out_of_budget ? Root::gave_up : Root::none;
+}
+
+namespace {
+
+struct Every {
+  const ModPoly& p;
+  std::uint32_t t, lo;
+  std::uint64_t n;
+  Progression* out;
+  int cap;
+  int& count;
+  std::uint32_t& budget;
+  bool out_of_room = false;
+};
+
+bool keep(Every& s, std::uint32_t r, int k) {
+  if (s.count == s.cap) {
+    s.out_of_room = true;
+    return false;
+  }
+  s.out[s.count++] = Progression{r, k};
+  return true;
+}
+
+// The class r modulo 2^k, which meets the range: p(r + 2^k z) - t is
+// sum c[i] z^i with c[0] = p(r) - t and c[i] = b[i] 2^(ik), b[i] the
+// coefficients of p(r + z) (a Taylor shift, exact modulo 2^32 since it takes
+// only integer combinations). When every c[i] is 0 modulo 2^bits the whole
+// class is roots. Else let 2^v be the highest power of 2 dividing them all:
+// a root needs sum (c[i] / 2^v) z^i even, which for z = 0 says c[0] has more
+// than v low zeros and for z = 1 that an even count of the c[i] have exactly
+// v; z modulo 2 is the next bit of y, so only those bits are lifted. (That
+// prunes a class as soon as its low bits rule it out: y - x = 2^j u, u odd,
+// squared has exactly 2j zeros, and the class dies at bit j + 1, not 2j.)
+bool every(Every& s, std::uint32_t r, int k) {
+  const ModPoly& p = s.p;
+  const std::uint32_t m = mask(p.bits);
+  std::uint32_t c[7] = {};
+  for (int j = 0; j <= p.deg; ++j) c[j] = p.a[j];
+  for (int d = 0; d < p.deg; ++d)
+    for (int j = p.deg - 1; j >= d; --j) c[j] += r * c[j + 1];
+  c[0] -= s.t;
+  int v = 32;
+  for (int i = 0; i <= p.deg; ++i) {
+    c[i] = i * k >= p.bits ? 0 : (c[i] << (i * k)) & m;
+    if (c[i] != 0) v = std::min(v, __builtin_ctz(c[i]));
+  }
+  if (v >= p.bits) return keep(s, r, k);
+  int odd = 0;  // how many c[i] have exactly v low zeros
+  for (int i = 0; i <= p.deg; ++i) odd += c[i] != 0 && __builtin_ctz(c[i]) == v;
+  const bool even[2] = {c[0] == 0 || __builtin_ctz(c[0]) > v, odd % 2 == 0};
+  const std::uint32_t m1 = mask(k + 1);
+  for (int b = 0; b < 2; ++b) {
+    if (!even[b]) continue;  // never both at k = bits: there c[0] alone is left, and not 0
+    const std::uint32_t next = r | (static_cast<std::uint32_t>(b) << k);
+    if (((next - s.lo) & m1) >= s.n) continue;
+    if (s.budget == 0) return false;
+    --s.budget;
+    if (!every(s, next, k + 1)) return false;
+  }
+  return true;
+}
+
+// The inverse of odd a modulo 2^32 by Newton's iteration: each step doubles
+// the bits that are right, from 3 (a * a = 1 modulo 8 for odd a).
+std::uint32_t inverse(std::uint32_t a) {
+  std::uint32_t x = a;
+  for (int i = 0; i < 4; ++i) x *= 2 - a * x;
+  return x;
+}
+
+// The roots of a2 y^2 + a1 y + a0 = t with a2 odd and a1 even, from the
+// square they complete: with h = a1 / 2, a2 p(y) = (a2 y + h)^2 - h^2 + a2 a0,
+// so p(y) = t exactly when w = a2 y + h has w^2 = s, s = a2 t + h^2 - a2 a0
+// (a2 is invertible). (h is a1 / 2 only modulo 2^(bits - 1), but h^2 does
+// not depend on the bit left, and the squares w^2 = s are the same for w
+// and w + 2^(bits - 1).) w^2 = 0 holds for w = 0 modulo 2^ceil(bits / 2);
+// else s = 4^m u with u odd (an odd count of zeros has no root), w = 2^m w'
+// and w'^2 = u modulo 2^n, n = bits - 2m: for n <= 2 every odd w' (u = 1
+// modulo 4 when n = 2), for n >= 3 the classes +-r modulo 2^(n - 1) of a
+// square root r of u, which exists when u = 1 modulo 8. Each class of w is
+// one of y = (w - h) / a2. False when r was not found, for the lifting.
+bool completed(Every& s, std::uint32_t& budget_out) {
+  const ModPoly& p = s.p;
+  const int bits = p.bits;
+  const std::uint32_t m = mask(bits);
+  const std::uint32_t a2 = p.a[2] & m, h = (p.a[1] & m) >> 1, inv = inverse(a2);
+  const std::uint32_t sq = (a2 * s.t + h * h - a2 * p.a[0]) & m;
+  Progression w[2];
+  int nw = 0;
+  if (sq == 0) {
+    w[nw++] = Progression{0, (bits + 1) / 2};
+  } else {
+    const int e = __builtin_ctz(sq);
+    if (e % 2 != 0) return true;
+    const int half = e / 2, n = bits - e;
+    const std::uint32_t u = sq >> e;
+    if (n <= 2) {
+      if (n == 2 && (u & 3) != 1) return true;
+      w[nw++] = Progression{1u << half, half + 1};
+    } else {
+      if ((u & 7) != 1) return true;
+      // The inverse square root by Newton's iteration, from 1 (right modulo 8
+      // for u = 1 modulo 8): the bits that are right go 3, 4, 6, 10, 18, 34;
+      // halving an even value loses only the top bit, which x^2 ignores.
+      std::uint32_t x = 1;
+      for (int i = 0; i < 5; ++i) x = x * ((3u - u * x * x) >> 1);
+      const std::uint32_t r = u * x;
+      if (((r * r - u) & mask(n)) != 0) return false;
+      w[nw++] = Progression{(r << half) & m, half + n - 1};
+      w[nw++] = Progression{((0u - r) << half) & m, half + n - 1};
+    }
+  }
+  if (budget_out == 0) return false;
+  --budget_out;
+  for (int i = 0; i < nw; ++i) {
+    const std::uint32_t mk = mask(w[i].k);
+    const std::uint32_t y = ((w[i].r - h) * inv) & mk;
+    if (((y - s.lo) & mk) < s.n && !keep(s, y, w[i].k)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+               Progression* out, int cap, int& count, std::uint32_t& budget) {
+  count = 0;
+  if (n == 0) return Root::none;
+  const std::uint32_t m = mask(p.bits);
+  ModPoly q = p;
+  while (q.deg > 0 && (q.a[q.deg] & m) == 0) --q.deg;
+  Every s{q, t, lo, n, out, cap, count, budget};
+  if (q.deg <= 1) {
+    // a1 y = t - a0 modulo 2^bits, a1 = 2^z u with u odd: no root unless
+    // t - a0 has z low zeros, then y = ((t - a0) / 2^z) / u modulo 2^(bits - z).
+    if (budget == 0) return Root::gave_up;
+    --budget;
+    const std::uint32_t d = (t - q.a[0]) & m, a1 = q.deg == 1 ? q.a[1] & m : 0;
+    if (a1 == 0) return d == 0 && keep(s, 0, 0) ? Root::found : Root::none;
+    const int z = __builtin_ctz(a1);
+    if ((d & ((1u << z) - 1)) != 0) return Root::none;
+    const int k = p.bits - z;
+    const std::uint32_t r = ((d >> z) * inverse(a1 >> z)) & mask(k);
+    if (((r - lo) & mask(k)) >= n) return Root::none;
+    keep(s, r, k);
+    return Root::found;
+  }
+  if (q.deg == 2 && (q.a[2] & 1) != 0 && (q.a[1] & 1) == 0) {
+    const int before = count;
+    const std::uint32_t left = budget;
+    if (completed(s, budget)) return count > 0 ? Root::found : Root::none;
+    if (s.out_of_room || budget == 0) return Root::gave_up;
+    count = before;  // no square root found: lifted instead
+    budget = left;
+  }
+  const bool done = every(s, 0, 0);
+  if (!done) return Root::gave_up;
+  return count > 0 ? Root::found : Root::none;
 }
 
 }  // namespace eq

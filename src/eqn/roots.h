@@ -28,4 +28,21 @@ enum class Root : std::uint8_t { found, none, gave_up };
 Root root_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n, std::uint32_t& y,
              std::uint32_t& budget);
 
+// A class of roots: every y = r modulo 2^k (k <= bits) is one.
+struct Progression {
+  std::uint32_t r;
+  int k;
+};
+
+// Every root of p(y) = t modulo 2^bits among lo, ..., lo + n - 1 (wrapping),
+// as classes whose members are all roots, each meeting the range, in out[0,
+// count); the classes are disjoint. A class is kept whole as soon as every
+// term of p(r + 2^k z) - t vanishes as a polynomial in z, so y * y = 0 is
+// one class of 2^16 members, not 2^16 roots. A linear p is solved by one
+// inverse. found when count > 0; none when there is no root; gave_up, with
+// out incomplete, when budget (classes visited, counted down) or the room
+// of cap classes ran out.
+Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+               Progression* out, int cap, int& count, std::uint32_t& budget);
+
 }  // namespace eq

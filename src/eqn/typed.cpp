@@ -20,19 +20,24 @@ void add(std::string& line, const std::string& h) {
 
 Typed read_typed(std::string_view text, Superscripts sup, Quote quote, bool blanks) {
   Typed t;
-  if (every_char_counts(text)) {
+  // A text is kept as typed only where a record holds it whole: its
+  // characters past max_text would be lost, and the figure view never reads them.
+  const auto as_typed_if_it_fits = [&] {
+    if (text.size() > max_text) {
+      t.refusal = "This Eqn has " + std::to_string(text.size()) + " characters: at most " +
+                  std::to_string(max_text) + " fit";
+      return t;
+    }
     t.how = How::as_typed;
     t.text = std::string(text);
     return t;
-  }
+  };
+  if (every_char_counts(text)) return as_typed_if_it_fits();
   const Infix r = read_infix(text, sup);
   const EqnCheck k = check_equation(text);
   if (r.stop != Stop::none) {
-    if (k.fault == Fault::none) {  // drawable, and no arithmetic: kept as it always was
-      t.how = How::as_typed;
-      t.text = std::string(text);
-      return t;
-    }
+    if (k.fault == Fault::none)  // drawable, and no arithmetic: kept as it always was
+      return as_typed_if_it_fits();
     t.refusal = refusal_line(k, blanks);
     t.hint = hint_line(text, quote);  // what a refusal always said
     return t;

@@ -15,6 +15,7 @@
 #include "eqn/analysis.h"
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
+#include "eqn/roots.h"
 #include "graphics/mapping.h"
 #include "graphics/screen.h"
 #include "graphics/walk_bits.h"
@@ -56,6 +57,20 @@ struct PeriodTable {
   Box b;                            // the points the table was built from
   std::vector<std::uint16_t> sums;  // (period + 1) squared
 };
+// The classes of roots (and of zeros of checks) of the columns [c0, c1) of
+// a figure over the window's whole height (walk_lines.cpp), kept while a lone
+// walk takes the rows of one column group in pieces: each piece would solve
+// the same columns again, and a class of roots over the whole height holds
+// every root of a piece of it. Known, as a PeriodTable, by program and blur.
+struct LineMemo {
+  Program prog;
+  std::int32_t limit = 0;
+  std::uint32_t c0 = 0, c1 = 0;
+  bool failed = false;               // a column gave up: the pieces are walked as before
+  std::vector<std::uint32_t> first;  // the classes of column c0 + i: ps[first[i], first[i + 1])
+  std::vector<Progression> ps;
+};
+
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
 // keeps over one walk (allocated only once a figure needs one).
@@ -64,6 +79,8 @@ struct Scratch {
   std::uint16_t sums[period_side * period_side];
   std::vector<PeriodTable> tables;  // at most max_tables
   std::size_t replace = 0;          // the one given up next when all are taken
+  std::vector<LineMemo> memos;      // at most max_memos
+  std::size_t next_memo = 0;        // the one given up next when all are taken
 };
 static_assert(chunk % 64 == 0 && chunk >= max_row_groups);
 

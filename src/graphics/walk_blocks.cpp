@@ -187,6 +187,7 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
       break;
   }
   trend = then(trend, spread);
+  if (lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
   if (walk.periodic.period > 0 && cells >= period_cells) {
     Box b;
     if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return;

@@ -13,6 +13,8 @@
 
 #include "eqn/analysis.h"
 #include "eqn/bounds.h"
+#include "eqn/poly.h"
+#include "eqn/roots.h"
 #include "eqn/wrap.h"
 #include "graphics/walk.h"
 
@@ -171,6 +173,39 @@ bool light_lattice(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t
 // the points of block a, one cell.
 bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py);
 bool probe_cell(const Walk& walk, const Block& a);
+
+// The polynomial of one line of a form (PolyForm or Form): its value at
+// x = at (across false, a polynomial in y) or at y = at (across true, in x).
+template <class F>
+ModPoly line_of(const F& f, bool across, std::uint32_t at) {
+  ModPoly p;
+  p.deg = across ? f.dx : f.dy;
+  for (int i = 0; i <= f.dx; ++i)
+    for (int j = 0; j <= f.dy; ++j) {
+      const int fixed = across ? j : i, free = across ? i : j;
+      std::uint32_t term = f.c[i][j];
+      for (int k = 0; k < fixed; ++k) term *= at;
+      p.a[free] += term;
+    }
+  return p;
+}
+
+// The walk line by line (walk_lines.cpp): decides the cells [ga, gb) x
+// [ja, jb) of block a by solving left - right as a polynomial along each of
+// its rows or each of its columns for every value the blur test passes;
+// false, with only cells that hold a passing point lit, when that does not
+// pay (walk_tuning.h) or its budget ran out.
+bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
+                 std::size_t jb);
+// Whether light_lines might pay for block a at all: even at the least a line
+// costs (line_linear a value the blur test passes) its fewer lines must cost
+// well below its points. Inline, since most blocks of most windows fail it.
+inline bool lines_may_pay(const Equation& e, const Block& a) {
+  if (!e.poly.ok || e.never || e.limit == INT32_MAX) return false;
+  const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
+  const std::uint64_t lines = std::min(a.r1 - a.r0, a.c1 - a.c0);
+  return lines * targets * line_linear * lines_margin <= points(a);
+}
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

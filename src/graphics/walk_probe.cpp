@@ -45,21 +45,6 @@ bool by_zeros(std::uint32_t lo, std::uint32_t w, std::uint32_t most, F f) {
   return false;
 }
 
-// The polynomial of one line: left - right at x = at (across false, solving
-// for y) or at y = at (across true, solving for x).
-ModPoly line_of(const PolyForm& f, bool across, std::uint32_t at) {
-  ModPoly p;
-  p.deg = across ? f.dx : f.dy;
-  for (int i = 0; i <= f.dx; ++i)
-    for (int j = 0; j <= f.dy; ++j) {
-      const int fixed = across ? j : i, free = across ? i : j;
-      std::uint32_t term = f.c[i][j];
-      for (int k = 0; k < fixed; ++k) term *= at;
-      p.a[free] += term;
-    }
-  return p;
-}
-
 }  // namespace
 
 bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py) {

@@ -68,6 +68,25 @@ inline constexpr std::uint32_t probe_lines = 16;
 inline constexpr std::uint32_t probe_targets = 32;
 inline constexpr std::uint32_t probe_classes = 1 << 14;
 
+// A block is decided line by line (walk_lines.cpp) when solving its lines
+// costs at most 1 / lines_margin of testing its points, a root search along
+// a line counted as line_points tests a degree (line_linear for a line of
+// degree 0 or 1, solved by one inverse), for each value the blur test
+// passes. One search visits at most line_classes classes of roots and keeps
+// at most line_room of them, and at most line_misses points tested over one
+// block may fail (the zeros of a check, where the form breaks) before the
+// block is given up.
+inline constexpr std::uint64_t line_points = 256;
+inline constexpr std::uint64_t line_linear = 16;
+inline constexpr std::uint64_t lines_margin = 4;
+inline constexpr std::uint32_t line_classes = 1 << 10;
+inline constexpr std::uint32_t line_misses = 1 << 12;
+inline constexpr int line_room = 64;
+// The solved columns a thread keeps (walk.h, LineMemo): one a figure of a
+// store of a few, each of at most memo_classes classes.
+inline constexpr std::size_t max_memos = 4;
+inline constexpr std::size_t memo_classes = 1 << 20;
+
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
 // axis) the figure passes differently on either side, and a thread's runs

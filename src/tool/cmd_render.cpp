@@ -3,6 +3,7 @@
 // as on a screen of that size, either grown by a whole factor: a palette PNG,
 // a PPM or an SVG. It runs the menu's own redraw over a silent back end: no
 // beep, no screen, and messages are kept to be reported on standard error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "platform/silent/silent.h"
 #include "tool/args.h"
 #include "tool/escape.h"
+#include "tool/render_threads.h"
 #include "tool/tool.h"
 
 namespace eq {
@@ -270,27 +272,29 @@ std::string first_fault(Store& st) {
   return "a syntax error";
 }
 
-// A window of up to this many points a pixel is drawn on the calling thread
-// alone unless EQPLOT_THREADS says otherwise: one thread walks it in a few
-// milliseconds, less than a process that draws one picture would spend
-// starting the others (about a tenth of a millisecond each).
-constexpr std::uint64_t one_thread_points = 100;
-
-unsigned render_threads(const Camera& cam, int width, int height) {
+// The threads of the walk of r's window over figures figures, unless
+// EQPLOT_THREADS says how many.
+unsigned walk_threads(const RenderArgs& r, std::uint64_t figures) {
   const char* v = std::getenv("EQPLOT_THREADS");
   if (v != nullptr && *v != '\0') return pool_threads();
   // The window's sides as the walk takes them: wrapping, and 2^32 for 0.
+  const Camera& cam = r.cam;
   const std::uint64_t w =
       std::uint64_t{static_cast<std::uint32_t>(cam.endx) - static_cast<std::uint32_t>(cam.startx)} +
       1;
   const std::uint64_t h =
       std::uint64_t{static_cast<std::uint32_t>(cam.starty) - static_cast<std::uint32_t>(cam.endy)} +
       1;
-  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-  if (w <= pixels * one_thread_points && h <= pixels * one_thread_points &&
-      w * h <= pixels * one_thread_points)
-    return 1;
-  return pool_threads();
+  const std::uint64_t pixels = std::uint64_t(r.width) * std::uint64_t(r.height);
+  return render_threads(w * h, pixels, figures, pool_threads());  // w * h wraps only to 0
+}
+
+// The records of the open store by its size; a store that does not exist
+// holds none. A count a little off only moves the choice of threads.
+std::uint64_t stored_records(const Store& st) {
+  struct stat s {};
+  if (st.f == nullptr || fstat(fileno(st.f), &s) != 0 || s.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(s.st_size) / record_size;
 }
 
 }  // namespace
@@ -313,8 +317,7 @@ int tool_render(const std::string& file, const Args& args) {
         stderr);
     return 1;
   }
-  const unsigned threads = render_threads(r.cam, r.width, r.height);
-  if (threads == 0) {
+  if (pool_threads() == 0) {  // EQPLOT_THREADS holds no number of threads
     std::fprintf(stderr, "eqtool: %s\n", bad_threads_message);
     return 2;
   }
@@ -331,10 +334,10 @@ int tool_render(const std::string& file, const Args& args) {
                    st.kind.c_str());
       return 1;
   }
+  Pool pool(walk_threads(r, stored_records(st) + 2));
   SilentPlatform plat;
   // Text from the file is kept escaped, as eqtool prints every such text.
   plat.glyphs = escape_text;
-  Pool pool(threads);
   Ctx c(plat);
   c.pool = &pool;
   eqns ss{};

@@ -94,7 +94,7 @@ std::string describe(const PictureCase& c) {
   std::string s = "window " + std::to_string(c.sx) + " " + std::to_string(c.sy) + " " +
                   std::to_string(c.ex) + " " + std::to_string(c.ey) + ", " +
                   std::to_string(c.threads) + " threads, " +
-                  (c.clear ? "cleared" : "over a picture");
+                  (c.clear ? "cleared" : "over a picture") + (c.told ? ", told" : "");
   for (const PictureFigure& f : c.figs) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &f.blur, sizeof bits);
@@ -125,7 +125,9 @@ std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint6
   {
     Pool pool(c.threads);
     RasterCache cache;
-    draw_figures(Canvas{got, &pool, &cache}, c.sx, c.sy, c.ex, c.ey, figs, c.clear);
+    const Progress heard{[](void*, std::uint64_t, std::uint64_t) {}, nullptr};
+    draw_figures(Canvas{got, &pool, &cache, c.told ? &heard : nullptr}, c.sx, c.sy, c.ex, c.ey,
+                 figs, c.clear);
   }
   Screen want = before;
   if (c.clear) want.px.fill(0);
@@ -493,6 +495,23 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     f.blur = blur_of(b);
     f.color = static_cast<std::int16_t>(b.u8() % 16);
     c.figs.push_back(f);
+  }
+  // One strip in 16 is made one to four world rows (or columns) thin and as
+  // long as the bound on points allows: blocks of few lines and millions of
+  // points, which are decided line by line. Read last, so that every input
+  // read before makes the case it made.
+  if ((shape == 1 || shape == 2) && unfit < 30 && b.u8() % 16 == 15) {
+    const std::uint64_t thin = 1 + b.u8() % 4;
+    const std::uint64_t len = std::clamp<std::uint64_t>(limit / thin, 1, INT32_MAX);
+    w = shape == 1 ? len : thin;
+    h = shape == 1 ? thin : len;
+    if (across) {
+      c.sx = s32(std::uint64_t{INT32_MAX} - (w - 1) / 2);
+      c.sy = s32(std::uint64_t{1u << 31} + (h - 1) / 2);
+    }
+    c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
+    c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+    c.told = b.u8() % 2 == 1;
   }
   return c;
 }

@@ -24,6 +24,7 @@ struct PictureCase {
   std::int32_t sx, sy, ex, ey;  // the window's corners, as the camera holds them
   unsigned threads = 1;         // the pool's size
   bool clear = true;            // cleardevice first; else over a picture already there
+  bool told = false;            // a listener hears of the progress (a lone walk takes pieces)
 };
 
 // What one check looked at.
@@ -55,7 +56,8 @@ std::string describe(const PictureCase& c);
 // million points; and one window in 8 of those of many points a pixel both
 // ways holds explicit figures and their mirrors (x = f(y)) alone, of any
 // number of points up to 4096 world
-// columns by 64 world rows a pixel. Bytes past the input read as 0.
+// columns by 64 world rows a pixel; one strip in 16 is one to four world
+// rows (or columns) thin. Bytes past the input read as 0.
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
                         std::uint64_t strip_points = 0);
 

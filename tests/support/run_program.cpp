@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,28 +58,42 @@ Ran run_with(const std::vector<std::string>& argv, const std::string& dir, const
   // never reads it cannot make this write fail.
   if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size())) return r;
   close(in[1]);
-  pid_t pid = fork();
-  if (pid == 0) {  // only async-signal-safe calls from here to exec
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    signal(SIGPIPE, SIG_DFL);
-    dup2(in[0], 0);
-    const int ends[2] = {out[1], err[1]};
-    for (int fd = 1; fd <= 2; ++fd) {
-      if (ends[fd - 1] >= 0) {
-        dup2(ends[fd - 1], fd);
-      } else {
-        close(fd);
-      }
+  // posix_spawn, not fork: the child shares this process's memory until it
+  // execs instead of copying its page tables first, which in a large parent
+  // (a benchmark holding many pictures) costs more than the child's own run.
+  posix_spawn_file_actions_t acts;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&acts);
+  posix_spawnattr_init(&attr);
+  sigset_t deflt;
+  sigemptyset(&deflt);
+  sigaddset(&deflt, SIGPIPE);  // as a shell leaves it, whatever this process does with it
+  posix_spawnattr_setsigdefault(&attr, &deflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&acts, dir.c_str());
+  posix_spawn_file_actions_adddup2(&acts, in[0], 0);
+  const int ends[2] = {out[1], err[1]};
+  for (int fd = 1; fd <= 2; ++fd) {
+    if (ends[fd - 1] >= 0) {
+      posix_spawn_file_actions_adddup2(&acts, ends[fd - 1], fd);
+    } else {
+      posix_spawn_file_actions_addclose(&acts, fd);
     }
-    execv(args[0], args.data());
-    _exit(127);
   }
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &acts, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&acts);
+  posix_spawnattr_destroy(&attr);
+  // A program that cannot be started (or a folder that cannot be entered)
+  // ends as a shell's child would: with status 127 and nothing written.
+  const bool unstarted = spawned != 0;
   close(in[0]);
   for (int fd : {out[1], err[1]})
     if (fd >= 0) close(fd);
-  if (pid < 0) {
+  if (unstarted) {
     for (int fd : {out[0], err[0]})
       if (fd >= 0) close(fd);
+    r.status = 127;
     return r;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
