@@ -4,8 +4,9 @@
 // sample of a large block), and so are the block's verdict, the verdict of
 // the polynomial of left - right alone and that polynomial's value at each
 // point; and a point the probe of a cell gives must lie in the block and
-// pass the literal evaluator. Any miss aborts. How often the polynomial decides a block is told
-// on stderr, so that a run shows the path is reached.
+// pass the literal evaluator. Any miss aborts. How often the polynomial, and
+// the form with atoms, decides a block is told on stderr, so that a run shows
+// the path is reached.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -76,16 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "the probe gave %llu points\n", static_cast<unsigned long long>(probed));
   }
   // The fuzzer's own tally, kept for this process alone: inputs with a
-  // polynomial form, and blocks that form decided.
-  static std::uint64_t forms = 0, decided = 0;
-  if (e.poly.ok) {
-    ++forms;
-    if (eq::poly_verdict(e, b) != eq::Verdict::some) ++decided;
-    if (decided != 0 && (decided & (decided - 1)) == 0 &&
-        eq::poly_verdict(e, b) != eq::Verdict::some)
-      std::fprintf(stderr, "polynomial decided %llu blocks of %llu with a form\n",
-                   static_cast<unsigned long long>(decided),
-                   static_cast<unsigned long long>(forms));
+  // polynomial form, and blocks that form decided; apart, those whose form
+  // holds atoms (remainders, quotients and the like) and the blocks it decided.
+  static std::uint64_t forms = 0, decided = 0, atom_forms = 0, atom_decided = 0;
+  if (eq::has_form(e.poly)) {
+    const bool atoms = e.poly.natoms > 0;
+    const bool decides = eq::poly_verdict(e, b) != eq::Verdict::some;
+    std::uint64_t& n = atoms ? atom_forms : forms;
+    std::uint64_t& d = atoms ? atom_decided : decided;
+    ++n;
+    if (decides) ++d;
+    if (decides && (d & (d - 1)) == 0)
+      std::fprintf(stderr, "%s decided %llu blocks of %llu with a form\n",
+                   atoms ? "the form with atoms" : "polynomial", static_cast<unsigned long long>(d),
+                   static_cast<unsigned long long>(n));
   }
   return 0;
 }

@@ -454,8 +454,9 @@ TEST(BoundsTest, VerdictsOfTheDifferenceAsOnePolynomial) {
       {"((x*x)-(y*y))=(3600)", 0, {100000, 100015, 99000, 99500}, Verdict::none, Verdict::none},
       // Wider than the circle: nothing is proved.
       {"((x*x)+(y*y))=(40000)", 200, {0, 1000000, 0, 1000000}, Verdict::some, Verdict::some},
-      // A remainder is no polynomial.
-      {"((x*x)%(7))=(9)", 0, {0, 15, 0, 1000}, Verdict::none, Verdict::some},
+      // A remainder is no polynomial, but an atom of the form, bounded by its
+      // arc: x*x % 7 - 9 lies in [-15, -3].
+      {"((x*x)%(7))=(9)", 0, {0, 15, 0, 1000}, Verdict::none, Verdict::none},
   };
   for (const FormCase& k : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -467,6 +468,102 @@ TEST(BoundsTest, VerdictsOfTheDifferenceAsOnePolynomial) {
     EXPECT_EQ(poly_verdict(e, k.b), k.form);
     EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
   }
+}
+
+// Programs whose left - right holds atoms (remainders, quotients, powers by
+// a variable or past the degrees): the form sees what the arcs of each side
+// cannot, variables and atoms that cancel between the sides, and must not
+// decide a box where a dropped operator breaks it.
+TEST(BoundsTest, VerdictsOfTheDifferenceWithAtoms) {
+  const FormCase cases[] = {
+      // y cancels, x*0 is x: left - right is -x - x%3, 0 only at x = 0.
+      {"(y-(x*0))=((x%3)+y)", 0, {1, 1000000, lo, hi}, Verdict::none, Verdict::none},
+      {"(y-(x*0))=((x%3)+y)", 0, {-1000000, -3, lo, hi}, Verdict::none, Verdict::none},
+      // -x - 1 is -2^31 at x = 2^31 - 1, whose wrapped |d| passes every limit.
+      {"(y-(x*0))=((x%3)+y)", 0, {1, hi, lo, hi}, Verdict::some, Verdict::some},
+      {"(y-(x*0))=((x%3)+y)", 0, {-1073741824, 1073741823, lo, hi}, Verdict::some, Verdict::some},
+      {"(y-(x*0))=((x%3)+y)", 0, {0, 0, lo, hi}, Verdict::all, Verdict::all},
+      // One remainder on both sides is one atom: the difference is 0.
+      {"((x%7)+y)=(y+(x%7))", 0, {lo, hi, lo, hi}, Verdict::all, Verdict::all},
+      {"((x/3)*(y+1))=((y+1)*(x/3))", 0, {5, 900, 5, 900}, Verdict::all, Verdict::all},
+      // x - x/2 - y over a box where x - y is far from x/2.
+      {"(x-(x/2))=(y)", 0, {1000, 1100, -50, 50}, Verdict::none, Verdict::none},
+      {"(x-(x/2))=(y)", 0, {1000, 1100, 500, 560}, Verdict::some, Verdict::some},
+      // The atom's coefficient a polynomial, y on the left and y on the right:
+      // they cancel where neither factor is 0; where x%5 is 0, y*0 is y.
+      {"((x%5)*y)=(y*(x%5))", 0, {1, 4, 1, 1000}, Verdict::all, Verdict::all},
+      {"((x%5)*y)=(y*(x%5))", 0, {0, 100, 1, 1000}, Verdict::some, Verdict::some},
+      // (x%5) y - 5y is y (x%5 - 5), never 0, but the form bounds the factors
+      // apart: it cannot tell.
+      {"(((x%5)*y)-(y*5))=(0)", 0, {0, 100, 1, 1000}, Verdict::some, Verdict::some},
+      // A power by a variable is an atom; (2^y) - (2^y) is 0.
+      {"((2^y)+x)=(x+(2^y))", 0, {lo, hi, lo, hi}, Verdict::all, Verdict::all},
+      // x*y drops its operator at y = 0 (x*0 is x): the form holds only off
+      // y = 0, and there the sides differ where x%2 is not 0.
+      {"((x*y)+(x%2))=((y*x)+(x%2))", 0, {1, 1000, 1, 1000}, Verdict::all, Verdict::all},
+      {"((x*y)+(x%2))=((y*x)+(x%2))", 0, {1, 1000, -3, 3}, Verdict::some, Verdict::some},
+      // An atom whose arc is the whole circle says nothing.
+      {"((x/y)+1)=(0)", 0, {lo, hi, -1, 1}, Verdict::some, Verdict::some},
+  };
+  for (const FormCase& k : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", " << k.b.x1
+                 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
+    EXPECT_EQ(bound_box(e, k.b), k.arcs_and_form);
+    EXPECT_EQ(poly_verdict(e, k.b), k.form);
+    EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
+  }
+}
+
+// Random sides of terms with atoms, often the same atom on both sides or a
+// variable that cancels, over random boxes: every verdict and every value of
+// the form and of its atoms' terms holds at every point visited.
+TEST(BoundsTest, RandomFormsWithAtomsOverRandomBoxes) {
+  Gen g(4242);
+  const char* terms[] = {"x",     "y",         "(x%3)",     "(y%7)",     "(x/2)",
+                         "(y/5)", "(x^y)",     "((x*y)%5)", "(x^7)",     "(x*0)",
+                         "(y*x)", "((x%3)*y)", "(2^y)",     "((x+y)%9)", "(x*(y%4))",
+                         "(x-x)", "(y/(x%4))", "(x*x)",     "(0-(x%3))", "((x/2)*(x/2))"};
+  const char ops2[] = {'+', '-', '*'};
+  int decided = 0, form_decided = 0, forms = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    // One term on each side drawn from those of the other half the time, so
+    // that atoms and variables cancel.
+    const char* pick[4];
+    for (auto& t : pick) t = terms[gen_int(g, 0, std::size(terms) - 1)];
+    if (gen_int(g, 0, 1)) pick[3] = pick[gen_int(g, 0, 1)];
+    std::string text = "(";
+    text += pick[0];
+    text += ops2[gen_int(g, 0, 2)];
+    text += pick[1];
+    text += ")=(";
+    text += pick[2];
+    text += ops2[gen_int(g, 0, 1)];  // + or -: the atoms stay linear
+    text += pick[3];
+    text += ')';
+    Equation e;
+    ASSERT_EQ(compile_equation(text, static_cast<float>(gen_int(g, 0, 2) * gen_int(g, 0, 40)), e),
+              Fault::none);
+    SCOPED_TRACE(text);
+    forms += e.poly.natoms > 0;
+    for (int k = 0; k < 3; ++k) {
+      Box b = gen_box(g);
+      if (gen_int(g, 0, 3) == 0) {  // a wide box, where the sides' arcs are of no use
+        const std::int64_t w = gen_int(g, 1, std::int64_t{1} << gen_int(g, 8, 31));
+        const std::int64_t x0 = std::clamp<std::int64_t>(gen_coord(g), lo, hi - w);
+        b.x0 = static_cast<std::int32_t>(x0);
+        b.x1 = static_cast<std::int32_t>(x0 + w);
+      }
+      ASSERT_EQ(check_box(e, b, 1u << 11), "");
+      decided += bound_box(e, b) != Verdict::some;
+      form_decided += poly_verdict(e, b) != Verdict::some;
+    }
+  }
+  EXPECT_GT(forms, 3000) << "most of these programs have a form with atoms";
+  EXPECT_GT(form_decided, 3000) << "the form with atoms decides many boxes";
+  EXPECT_GE(decided, form_decided) << "bound_box decides whatever the form does";
 }
 
 // Random polynomials over random boxes, many of them thin enough to be

@@ -290,8 +290,9 @@ int passing_ranges(const Equation& e, std::int64_t lo, std::int64_t hi, std::int
       ++k;
     }
   };
-  // The centred constant term lies in [lo, hi] and within 2^31 of 0, so both
-  // lie within 2^33 of 0 and these multiples cannot overflow.
+  // The centred constant term lies in P0's range, within 2^31 of 0, and the
+  // atoms' terms in [0, 2^32 + 2^32) (form_range), so lo and hi lie within
+  // 2^35 of 0 and these multiples cannot overflow.
   const std::int64_t m0 = (lo >> 32) - 1, m1 = (hi >> 32) + 1;
   for (std::int64_t m = m0; m <= m1 && k < 5; ++m) {
     const std::int64_t at = m * circle;
@@ -301,37 +302,97 @@ int passing_ranges(const Equation& e, std::int64_t lo, std::int64_t hi, std::int
   return k;
 }
 
-// What the polynomial form says over b, given the arcs v of the program's
-// values there; in spread its span (no_spread where the form does not hold).
-// Obligation: every value in the form's checks is not 0 anywhere in b; its
-// arc not holding 0 proves that. Then, by the rules of poly_of, the wrapped
-// left - right at each point of b is congruent modulo 2^32 to the centred
-// integer polynomial, whose values all lie in [lo, lo + span]: with a span
-// below 2^32 - 1, the arc from lo holds every wrapped difference, and the
-// wrapped difference at a point passes exactly when the polynomial's value
-// there lies in one of passing_ranges, so a box where no line meets them
-// holds no passing point.
+// The range of the form over b, given the arcs v of the program's values
+// there: [lo, lo + span] holds an integer congruent to the wrapped left -
+// right at every point, P0 alone in c and the atoms' terms in [tlo, thi].
+// False where the form does not hold over b (a value in its checks may be 0
+// there, its arc holding 0) or an atom's arc is the whole circle.
+// Obligation: every value in the form's checks is not 0 anywhere in b (its
+// arc does not hold 0). Then, by the rules of poly_of, at each point the
+// wrapped difference is congruent modulo 2^32 to P0 + sum Q_k A_k with
+// every A_k the atom's actual value there; that value is congruent to a
+// number on its arc, within [lo, hi] of the arc; so the difference is
+// congruent to a number of P0's range plus one of [tlo, thi]. A multiple of
+// 2^32 taken off [tlo, thi] keeps that, and keeps the numbers small.
+struct FormRange {
+  Centred c;
+  std::int64_t tlo = 0, thi = 0;
+  std::int64_t lo = 0;
+  std::uint64_t span = 0;
+};
+
+bool form_range(const Equation& e, const Box& b, const Arc* v, FormRange& r) {
+  const PolyForm& f = e.poly;
+  for (std::uint8_t i = 0; i < f.nchecks; ++i)
+    if (on_arc(v[f.checks[i]], 0)) return false;
+  std::int64_t a[max_atoms][2];
+  for (int k = 0; k < f.natoms; ++k) {
+    const Arc at = v[f.atoms[k].value];
+    if (is_full(at)) return false;
+    a[k][0] = at.lo;
+    a[k][1] = at.hi;
+  }
+  centre_poly(f, b, r.c);
+  if (r.c.span == UINT64_MAX) return false;
+  if (f.natoms > 0) {
+    if (!atom_terms(f, b, a, r.tlo, r.thi)) return false;
+    if (static_cast<std::uint64_t>(r.thi) - static_cast<std::uint64_t>(r.tlo) >=
+        static_cast<std::uint64_t>(circle))
+      return false;                      // lo <= hi; as wide as the circle, the terms say nothing
+    const std::int64_t m = r.tlo >> 32;  // floor(tlo / 2^32): tlo - m 2^32 in [0, 2^32)
+    r.tlo -= m * circle;
+    r.thi -= m * circle;
+  }
+  // |P0's range| < 2^33 + its span, the terms' below 2^33: no overflow.
+  r.lo = r.c.lo + r.tlo;
+  r.span = r.c.span + static_cast<std::uint64_t>(r.thi - r.tlo);
+  if (r.span < r.c.span) r.span = UINT64_MAX;  // the sum wrapped: far past the circle
+  return true;
+}
+
+// What the form says over b, given the arcs v of the program's values there;
+// in spread its span (no_spread where the form does not hold). With a span
+// below 2^32 - 1, the arc from lo holds every wrapped difference (form_range).
+// A point passes only when its difference is congruent to a number of one
+// of passing_ranges, in [lo, lo + span]; so P0 there, that number less the
+// atoms' terms, lies in the range widened by [tlo, thi]: a box where no line
+// of P0 meets the widened ranges holds no passing point.
 // The arcs being narrow already (narrow), only a box poly_hits may decide is
-// worth the form's cost.
+// worth the form of a polynomial program (as measured on the stock figures);
+// a program with atoms whose form cancelled a term is asked all the same,
+// since no arc sees that (y - y, x%7 - x%7); without a cancellation its
+// form is the arcs' difference again, at the cost of the Taylor shifts (its
+// lines, widened by the atoms' terms, decided next to nothing of the stock
+// figures' at the default window for a share of its time). Where P0 is a
+// constant, its lines are the atoms' terms alone, which the arcs bound
+// already.
 Verdict poly_on(const Equation& e, const Box& b, const Arc* v, bool narrow, std::uint64_t& spread) {
   spread = no_spread;
-  if (!e.poly.ok || (narrow && !solvable(b))) return Verdict::some;
-  for (std::uint8_t i = 0; i < e.poly.nchecks; ++i)
-    if (on_arc(v[e.poly.checks[i]], 0)) return Verdict::some;
-  Centred c;
-  centre_poly(e.poly, b, c);
-  if (c.span >= static_cast<std::uint64_t>(circle - 1)) {
-    spread = c.span < narrow_enough ? c.span : wide_spread;
+  const PolyForm& pf = e.poly;
+  const bool cancelled = pf.atomic && pf.cancels;
+  const bool flat = pf.natoms > 0 && pf.dx == 0 && pf.dy == 0;  // no line to solve
+  if (!has_form(pf)) return Verdict::some;
+  const bool lines = !narrow || solvable(b);  // whether poly_hits is worth its cost
+  if (narrow && !cancelled && (pf.atomic || !lines)) return Verdict::some;
+  FormRange f;
+  if (!form_range(e, b, v, f)) return Verdict::some;
+  if (f.span >= static_cast<std::uint64_t>(circle - 1)) {
+    spread = f.span < narrow_enough ? f.span : wide_spread;
     return Verdict::some;
   }
-  spread = c.span;
-  const std::int64_t hi = c.lo + static_cast<std::int64_t>(c.span);
-  const Verdict r = arc_verdict(e, make_arc(c.lo, hi));
-  if (r != Verdict::some) return r;
+  spread = f.span;
+  const std::int64_t hi = f.lo + static_cast<std::int64_t>(f.span);
+  const Verdict r = arc_verdict(e, make_arc(f.lo, hi));
+  if (r != Verdict::some || flat || !lines) return r;
   std::int64_t w[6][2];
-  const int n = passing_ranges(e, c.lo, hi, w);
+  const int n = passing_ranges(e, f.lo, hi, w);
+  if (e.poly.natoms > 0)
+    for (int k = 0; k < n; ++k) {
+      w[k][0] -= f.thi;
+      w[k][1] -= f.tlo;
+    }
   bool known = false;
-  if (!poly_hits(c, w, n, known) && known) return Verdict::none;
+  if (!poly_hits(f.c, w, n, known) && known) return Verdict::none;
   return Verdict::some;
 }
 
@@ -364,7 +425,7 @@ Verdict bound_box(const Equation& e, const Box& b, std::uint64_t& spread) {
   const Verdict arcs = verdict_spread(e, v[e.prog.lval], v[e.prog.rval], spread);
   // The form costs a Taylor shift and its bound: asked only when the arcs
   // leave the box open.
-  if (arcs != Verdict::some || !e.poly.ok) return arcs;
+  if (arcs != Verdict::some || !has_form(e.poly)) return arcs;
   const bool narrow = spread < static_cast<std::uint64_t>(circle - 1);
   std::uint64_t ps = 0;
   const Verdict form = poly_on(e, b, v, narrow, ps);

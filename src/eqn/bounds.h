@@ -58,8 +58,8 @@ void bound_values(const Program& p, const Box& b, Arc* out);
 Verdict blur_verdict(const Equation& e, Arc l, Arc r);
 
 // The verdict for a whole box; allocates nothing. Where the arcs leave it
-// open and left - right is a polynomial (Equation::poly) whose conditions
-// hold over the box, the polynomial decides it as well.
+// open and left - right has a form (Equation::poly: a polynomial in x, y and
+// atoms) whose conditions hold over the box, the form decides it as well.
 Verdict bound_box(const Equation& e, const Box& b);
 // The same, and in spread the length of an arc that holds every wrapped
 // left - right over the box: of the arcs' difference, from l.lo - r.hi on,
@@ -70,8 +70,8 @@ Verdict bound_box(const Equation& e, const Box& b);
 // bounding smaller boxes will not decide them either.
 Verdict bound_box(const Equation& e, const Box& b, std::uint64_t& spread);
 
-// The polynomial's verdict alone (some where the form does not hold over b),
-// for the tests that check it against every point.
+// The form's verdict alone (some where the form does not hold over b), for
+// the tests that check it against every point.
 Verdict poly_verdict(const Equation& e, const Box& b);
 
 }  // namespace eq

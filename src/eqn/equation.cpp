@@ -187,6 +187,7 @@ bool transpose_equation(const Equation& e, Equation& out) {
   out = e;
   swap_xy(out.left);
   swap_xy(out.right);
+  out.poly = PolyForm{};  // e's form is in e's x and y: none rather than a wrong one
   return compile_program(out.prog, out.left, out.right, true);
 }
 

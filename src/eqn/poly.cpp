@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
@@ -42,10 +43,14 @@ Poly konst(std::uint32_t v) {
   return p;
 }
 
-Poly add(const Poly& a, const Poly& b, std::uint32_t k) {  // a + k * b
+// a + k * b; cancels is set when a term of both is 0 in the sum.
+Poly add(const Poly& a, const Poly& b, std::uint32_t k, bool& cancels) {
   Poly r = a;
   for (int i = 0; i <= b.dx; ++i)
-    for (int j = 0; j <= b.dy; ++j) r.c[i][j] += k * b.c[i][j];
+    for (int j = 0; j <= b.dy; ++j) {
+      r.c[i][j] += k * b.c[i][j];
+      cancels |= r.c[i][j] == 0 && a.c[i][j] != 0 && b.c[i][j] != 0;
+    }
   trim(r);
   return r;
 }
@@ -61,15 +66,101 @@ bool mul(const Poly& a, const Poly& b, Poly& r) {
   return true;
 }
 
-bool is_const(const Poly& p) {
-  return p.dx == 0 && p.dy == 0;
+bool is_zero(const Poly& p) {
+  return p.dx == 0 && p.dy == 0 && p.c[0][0] == 0;
+}
+
+// P0 + sum q[k] * (the value key[k]): the form of one value of the program;
+// cancels: a term of P0 or of an atom went to 0 in a sum on the way, which
+// the arcs of the values alone cannot see.
+struct ValueForm {
+  Poly p;
+  std::uint8_t na = 0;
+  std::uint8_t key[max_atoms] = {};
+  Poly q[max_atoms];
+  bool cancels = false;
+};
+
+bool is_const(const ValueForm& f) {
+  return f.na == 0 && f.p.dx == 0 && f.p.dy == 0;
+}
+
+// The setters and copies below touch only the atoms in use: a form is a
+// kilobyte, most of it atoms a polynomial program never has, and the form
+// of each equation is made again on every redraw that compiles it.
+void set_konst(ValueForm& f, std::uint32_t v) {
+  f.p = konst(v);
+  f.na = 0;
+  f.cancels = false;
+}
+
+void set_atom(ValueForm& f, std::uint8_t value) {
+  f.p = konst(0);
+  f.na = 1;
+  f.key[0] = value;
+  f.q[0] = konst(1);
+  f.cancels = false;
+}
+
+void assign(ValueForm& r, const ValueForm& a) {
+  r.p = a.p;
+  r.na = a.na;
+  for (int i = 0; i < a.na; ++i) {
+    r.key[i] = a.key[i];
+    r.q[i] = a.q[i];
+  }
+  r.cancels = a.cancels;
+}
+
+// a + k * b, the atoms merged by their value; false when more atoms remain
+// than a form holds.
+bool add(const ValueForm& a, const ValueForm& b, std::uint32_t k, ValueForm& r) {
+  assert(&r != &b && "the sum is written over its first operand at most");
+  if (&r != &a) assign(r, a);
+  r.cancels = a.cancels || b.cancels;
+  r.p = add(a.p, b.p, k, r.cancels);
+  for (int i = 0; i < b.na; ++i) {
+    int at = 0;
+    while (at < r.na && r.key[at] != b.key[i]) ++at;
+    if (at == r.na) {
+      if (r.na == max_atoms) return false;
+      r.key[r.na] = b.key[i];
+      r.q[r.na++] = Poly{};
+    }
+    r.q[at] = add(r.q[at], b.q[i], k, r.cancels);
+  }
+  std::uint8_t kept = 0;  // atoms that cancel leave the form: x%7 - x%7 is 0
+  for (int i = 0; i < r.na; ++i)
+    if (!is_zero(r.q[i])) {
+      r.key[kept] = r.key[i];
+      r.q[kept++] = r.q[i];
+    }
+  r.na = kept;
+  return true;
+}
+
+// a * b while one of them has no atom, so that the atoms stay linear.
+bool mul(const ValueForm& a, const ValueForm& b, ValueForm& r) {
+  if (a.na > 0 && b.na > 0) return false;
+  const ValueForm& plain = a.na == 0 ? a : b;
+  const ValueForm& other = a.na == 0 ? b : a;
+  r.cancels = a.cancels || b.cancels;
+  if (!mul(plain.p, other.p, r.p)) return false;
+  r.na = other.na;
+  for (int i = 0; i < other.na; ++i) {
+    r.key[i] = other.key[i];
+    if (!mul(plain.p, other.q[i], r.q[i])) return false;
+  }
+  return true;
 }
 
 // Whether a is 0 modulo 2^32 wherever b is: b is x - x* (or y - y*) times
 // +-1, and a with x* (y*) put in has every coefficient 0. Then pair_value's
 // dropped operator gives a = 0 where a * b would give 0: the same.
-bool vanishes_with(const Poly& a, const Poly& b) {
-  if (is_const(a) && a.c[0][0] == 0) return true;
+bool vanishes_with(const ValueForm& fa, const ValueForm& fb) {
+  const Poly &a = fa.p, &b = fb.p;
+  if (fa.na == 0 && is_zero(a)) return true;
+  if (fa.na > 0 || fb.na > 0) return false;
   const std::uint32_t one = 1, minus = ~0u;
   for (int axis = 0; axis < 2; ++axis) {
     std::uint32_t lin = 0;
@@ -98,127 +189,179 @@ bool vanishes_with(const Poly& a, const Poly& b) {
   return false;
 }
 
+// The first value computed the same way as value i: the same constant, or
+// the same operator on the same first values. Equal at every point, so one
+// atom stands for both and (x%7)+y - (y+(x%7)) cancels.
+void number_values(const Program& p, std::uint8_t (&first)[max_values]) {
+  for (std::uint8_t i = 0; i < p.count; ++i) {
+    first[i] = i;
+    if (i < 2 || p.dep[i] != Dep::konst) continue;
+    for (std::uint8_t j = 2; j < i; ++j)
+      if (p.dep[j] == Dep::konst && p.init[j] == p.init[i]) {
+        first[i] = j;
+        break;
+      }
+  }
+  const Step* seen[2 * 2 * max_pairs];
+  int nseen = 0;
+  auto step = [&](const Step& s) {
+    for (int k = 0; k < nseen; ++k) {
+      const Step& t = *seen[k];
+      if (t.op == s.op && first[t.a] == first[s.a] && first[t.b] == first[s.b]) {
+        first[s.dst] = first[t.dst];
+        return;
+      }
+    }
+    seen[nseen++] = &s;
+  };
+  for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
+  for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
+}
+
 }  // namespace
 
-// Each rule below gives the polynomial that pair_value's result is congruent
-// to at every point, given that the values in checks are not 0 there: a
-// second operand of 0 after a non-zero first drops the operator and gives the
+// Each rule below gives the form that pair_value's result is congruent to at
+// every point, given that the values in checks are not 0 there: a second
+// operand of 0 after a non-zero first drops the operator and gives the
 // first, so + and - agree everywhere (a + 0 = a - 0 = a), a product only
 // where its second factor is not 0 or its first is 0 too, a power by a
 // constant e >= 1 everywhere (wrap_pow multiplies modulo 2^32), by e <= -1 it
 // is 1, by 0 it is a where a is not 0. The other operators are polynomial
 // only by some constants: / by 0 or 1 gives a, by -1 its wrapped negation;
-// % by 0 gives a, by +-1 it is 0; no operator gives a by 0, else 0.
+// % by 0 gives a, by +-1 it is 0; no operator gives a by 0, else 0. Two
+// operands of one value (the same first value) are one value on both sides.
+// Any other value, and one whose form would pass the degrees or the atoms a
+// form holds, is the atom of itself: its own value, which is congruent to
+// itself at every point with no condition at all.
 PolyForm poly_of(const Program& p) {
   PolyForm out;
-  Poly v[max_values];
-  bool ok[max_values] = {};
-  for (std::uint8_t i = 0; i < p.count; ++i) {
-    ok[i] = p.dep[i] == Dep::konst;
-    if (ok[i]) v[i] = konst(to_u(p.init[i]));
-  }
-  v[0].c[1][0] = 1;
-  v[0].dx = 1;
-  v[1].c[0][1] = 1;
-  v[1].dy = 1;
-  ok[0] = ok[1] = true;
-  // Lists value k as a check, with its polynomial while there is room.
+  std::uint8_t first[max_values];
+  number_values(p, first);
+  std::vector<ValueForm> v(p.count);  // a kilobyte a value, once an equation: not on the stack
+  for (std::uint8_t i = 0; i < p.count; ++i)
+    if (p.dep[i] == Dep::konst) set_konst(v[i], to_u(p.init[i]));
+  v[0].p.c[1][0] = 1;
+  v[0].p.dx = 1;
+  v[1].p.c[0][1] = 1;
+  v[1].p.dy = 1;
+  // Lists value k as a check, with its polynomial while there is room and it
+  // has one: the zeros of a check whose form holds an atom are no polynomial's,
+  // and then fewer zeros than checks are kept.
   auto check = [&](std::uint8_t k) {
     out.checks[out.nchecks++] = k;
-    if (out.nzeros == max_check_forms) return;
+    if (out.nzeros == max_check_forms || v[k].na > 0) return;
     Form& z = out.zeros[out.nzeros++];
-    z.dx = static_cast<std::uint8_t>(v[k].dx);
-    z.dy = static_cast<std::uint8_t>(v[k].dy);
+    z.dx = static_cast<std::uint8_t>(v[k].p.dx);
+    z.dy = static_cast<std::uint8_t>(v[k].p.dy);
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) z.c[i][j] = v[k].c[i][j];
+      for (int j = 0; j < n; ++j) z.c[i][j] = v[k].p.c[i][j];
   };
-  auto step = [&](const Step& s) {
-    ok[s.dst] = false;
-    if (!ok[s.a] || !ok[s.b]) return;
-    const Poly &a = v[s.a], &b = v[s.b];
-    Poly& r = v[s.dst];
+  auto rule = [&](const Step& s, ValueForm& r) {
+    const ValueForm &a = v[s.a], &b = v[s.b];
     const bool kb = p.dep[s.b] == Dep::konst;
     const std::int32_t bk = p.init[s.b];
-    if (s.a == s.b) {
+    if (first[s.a] == first[s.b]) {
       switch (s.op) {
         case '*':
-          ok[s.dst] = mul(a, a, r);
-          return;
+          return mul(a, a, r);
         case '+':
-          r = add(a, a, 1);
-          break;
+          return add(a, a, 1, r);
         case '-':
         case '%':
         case 0:
-          r = konst(0);
-          break;
+          set_konst(r, 0);
+          return true;
         default:
-          return;
+          return false;
       }
-      ok[s.dst] = true;
-      return;
     }
     switch (s.op) {
       case '+':
-        r = add(a, b, 1);
-        break;
+        return add(a, b, 1, r);
       case '-':
-        r = add(a, b, ~0u);
-        break;
+        return add(a, b, ~0u, r);
       case '*':
         if (kb && bk == 0) {
-          r = a;
-          break;
+          assign(r, a);
+          return true;
         }
-        if (!mul(a, b, r)) return;
+        if (!mul(a, b, r)) return false;
         if (!kb && !vanishes_with(a, b)) check(s.b);
-        break;
+        return true;
       case '^':
-        if (!kb) return;
+        if (!kb) return false;
         if (bk < 0) {
-          r = konst(1);
+          set_konst(r, 1);
         } else if (bk == 0) {
-          r = a;
+          assign(r, a);
           check(s.a);
         } else if (is_const(a)) {
-          r = konst(to_u(wrap_pow(to_s(a.c[0][0]), bk)));
+          set_konst(r, to_u(wrap_pow(to_s(a.p.c[0][0]), bk)));
         } else {
-          if (bk > poly_deg) return;  // a holds x or y, so the degree would pass poly_deg
-          Poly acc = a;
+          if (bk > poly_deg) return false;  // a holds x, y or an atom: past poly_deg or nonlinear
+          ValueForm acc = a;
           for (std::int32_t e = 1; e < bk; ++e) {
-            Poly next;
-            if (!mul(acc, a, next)) return;
+            ValueForm next;
+            if (!mul(acc, a, next)) return false;
             acc = next;
           }
-          r = acc;
+          assign(r, acc);
         }
-        break;
+        return true;
       case '/':
-        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return;
-        r = bk == -1 ? add(konst(0), a, ~0u) : a;
-        break;
+        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return false;
+        if (bk == -1) return add(ValueForm{}, a, ~0u, r);
+        assign(r, a);
+        return true;
       case '%':
-        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return;
-        r = bk == 0 ? a : konst(0);
-        break;
+        if (!kb || (bk != 0 && bk != 1 && bk != -1)) return false;
+        if (bk == 0)
+          assign(r, a);
+        else
+          set_konst(r, 0);
+        return true;
       case 0:
-        if (!kb) return;
-        r = bk == 0 ? a : konst(0);
-        break;
+        if (!kb) return false;
+        if (bk == 0)
+          assign(r, a);
+        else
+          set_konst(r, 0);
+        return true;
       default:
-        return;
+        return false;
     }
-    ok[s.dst] = true;
+  };
+  auto step = [&](const Step& s) {
+    if (first[s.dst] != s.dst) {
+      assign(v[s.dst], v[first[s.dst]]);  // one value computed twice: its checks are listed already
+      return;
+    }
+    const std::uint8_t had = out.nchecks, had_zeros = out.nzeros;
+    if (rule(s, v[s.dst])) return;  // dst is neither operand: written in place
+    out.nchecks = had;              // an atom holds without the conditions of a rule given up
+    out.nzeros = had_zeros;
+    set_atom(v[s.dst], s.dst);
+    out.atomic = true;
   };
   for (std::uint8_t k = 0; k < p.nx; ++k) step(p.xsteps[k]);
   for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
-  if (!ok[p.lval] || !ok[p.rval]) return PolyForm{};
-  const Poly d = add(v[p.lval], v[p.rval], ~0u);
-  out.ok = true;
-  out.dx = static_cast<std::uint8_t>(d.dx);
-  out.dy = static_cast<std::uint8_t>(d.dy);
+  ValueForm d;
+  if (!add(v[p.lval], v[p.rval], ~0u, d)) return PolyForm{};
+  out.ok = d.na == 0;
+  out.dx = static_cast<std::uint8_t>(d.p.dx);
+  out.dy = static_cast<std::uint8_t>(d.p.dy);
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) out.c[i][j] = d.c[i][j];
+    for (int j = 0; j < n; ++j) out.c[i][j] = d.p.c[i][j];
+  out.natoms = d.na;
+  out.cancels = d.cancels;
+  for (int k = 0; k < d.na; ++k) {
+    Atom& a = out.atoms[k];
+    a.value = d.key[k];
+    a.dx = static_cast<std::uint8_t>(d.q[k].dx);
+    a.dy = static_cast<std::uint8_t>(d.q[k].dy);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) a.q[i][j] = d.q[k].c[i][j];
+  }
   return out;
 }
 
@@ -276,30 +419,43 @@ bool bound_sum(const std::int64_t (&s)[n][n], int dx, int dy, std::int64_t ul, s
 
 }  // namespace
 
+namespace {
+
+// c(xc + u, yc + v) by the Taylor shift: repeated synthetic division by
+// (u - xc), modulo 2^32, where it agrees with the integer shift; each
+// coefficient then taken as its signed residue.
+inline void shift(const std::uint32_t (&c)[n][n], int dx, int dy, std::int64_t xc, std::int64_t yc,
+                  std::int64_t (&out)[n][n]) {
+  std::uint32_t t[n][n];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) t[i][j] = c[i][j];
+  const std::uint32_t xs = static_cast<std::uint32_t>(xc), ys = static_cast<std::uint32_t>(yc);
+  for (int j = 0; j <= dy; ++j)
+    for (int k = 0; k < dx; ++k)
+      for (int i = dx - 1; i >= k; --i) t[i][j] += xs * t[i + 1][j];
+  for (int i = 0; i <= dx; ++i)
+    for (int k = 0; k < dy; ++k)
+      for (int j = dy - 1; j >= k; --j) t[i][j] += ys * t[i][j + 1];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out[i][j] = to_s(t[i][j]);
+}
+
+std::int64_t centre_of(std::int32_t lo, std::int32_t hi) {
+  return lo + (std::int64_t{hi} - lo) / 2;
+}
+
+}  // namespace
+
 void centre_poly(const PolyForm& f, const Box& b, Centred& out) {
-  assert(f.ok && "a polynomial form is moved only where the program has one");
-  const std::int64_t xc = b.x0 + (std::int64_t{b.x1} - b.x0) / 2;
-  const std::int64_t yc = b.y0 + (std::int64_t{b.y1} - b.y0) / 2;
+  assert(has_form(f) && "a polynomial form is moved only where the program has one");
+  const std::int64_t xc = centre_of(b.x0, b.x1), yc = centre_of(b.y0, b.y1);
   out.dx = f.dx;
   out.dy = f.dy;
   out.ul = b.x0 - xc;
   out.uh = b.x1 - xc;
   out.vl = b.y0 - yc;
   out.vh = b.y1 - yc;
-  // p(xc + u) by the Taylor shift: repeated synthetic division by (u - xc),
-  // modulo 2^32, where it agrees with the integer shift.
-  std::uint32_t t[n][n];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) t[i][j] = f.c[i][j];
-  const std::uint32_t xs = static_cast<std::uint32_t>(xc), ys = static_cast<std::uint32_t>(yc);
-  for (int j = 0; j <= f.dy; ++j)
-    for (int k = 0; k < f.dx; ++k)
-      for (int i = f.dx - 1; i >= k; --i) t[i][j] += xs * t[i + 1][j];
-  for (int i = 0; i <= f.dx; ++i)
-    for (int k = 0; k < f.dy; ++k)
-      for (int j = f.dy - 1; j >= k; --j) t[i][j] += ys * t[i][j + 1];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) out.s[i][j] = to_s(t[i][j]);
+  shift(f.c, f.dx, f.dy, xc, yc, out.s);
   Span r;
   if (!bound_sum(out.s, out.dx, out.dy, out.ul, out.uh, out.vl, out.vh, r)) {
     out.lo = 0;
@@ -308,6 +464,30 @@ void centre_poly(const PolyForm& f, const Box& b, Centred& out) {
   }
   out.lo = r.lo;
   out.span = static_cast<std::uint64_t>(r.hi) - static_cast<std::uint64_t>(r.lo);  // lo <= hi
+}
+
+// Each Q_k over the box is congruent to its shifted integer polynomial and
+// within that one's bound; each A_k to a number in a[k]: the product of any
+// two numbers congruent to Q_k and A_k is congruent to Q_k A_k, and the
+// corners of the two ranges bound those products.
+bool atom_terms(const PolyForm& f, const Box& b, const std::int64_t (*a)[2], std::int64_t& lo,
+                std::int64_t& hi) {
+  const std::int64_t xc = centre_of(b.x0, b.x1), yc = centre_of(b.y0, b.y1);
+  Span sum;
+  for (int k = 0; k < f.natoms; ++k) {
+    const Atom& t = f.atoms[k];
+    std::int64_t s[n][n];
+    shift(t.q, t.dx, t.dy, xc, yc, s);
+    Span q, term;
+    if (!bound_sum(s, t.dx, t.dy, b.x0 - xc, b.x1 - xc, b.y0 - yc, b.y1 - yc, q) ||
+        !span_mul(q, Span{a[k][0], a[k][1]}, term) ||
+        __builtin_add_overflow(sum.lo, term.lo, &sum.lo) ||
+        __builtin_add_overflow(sum.hi, term.hi, &sum.hi))
+      return false;
+  }
+  lo = sum.lo;
+  hi = sum.hi;
+  return true;
 }
 
 namespace {

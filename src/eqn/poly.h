@@ -5,7 +5,10 @@
 // the ring operations modulo 2^32, so the wrapped difference is congruent to
 // the polynomial at every point however often the intermediates wrap; only
 // the operator pair_value drops where a factor is 0 breaks the form, and the
-// values of such factors are listed as checks the box must pass.
+// values of such factors are listed as checks the box must pass. A value
+// that is no ring operation of its operands (a remainder, a quotient, a
+// power by a variable) enters as an opaque atom, bounded over a box by the
+// arc of its value: then left - right is P0(x, y) + sum Q_k(x, y) A_k.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,8 @@ namespace eq {
 struct Program;
 struct Box;
 
-inline constexpr int poly_deg = 6;  // in each of x and y
+inline constexpr int poly_deg = 6;   // in each of x and y
+inline constexpr int max_atoms = 4;  // random trees of the whole grammar need at most 3
 
 // sum c[i][j] x^i y^j modulo 2^32.
 struct Form {
@@ -25,10 +29,21 @@ struct Form {
   std::uint32_t c[poly_deg + 1][poly_deg + 1] = {};
 };
 
-// left - right as sum c[i][j] x^i y^j modulo 2^32, wherever no value listed
-// in checks is 0 modulo 2^32 (ok is false when the program is of another kind).
-// The first max_check_forms checks are also kept as polynomials (zeros), so
-// that the points where one is 0 can be solved for; nzeros says how many.
+// The term Q(x, y) * A of one atom: A is the value of the program at index
+// `value`, Q sum q[i][j] x^i y^j modulo 2^32.
+struct Atom {
+  std::uint8_t value = 0;
+  std::uint8_t dx = 0, dy = 0;
+  std::uint32_t q[poly_deg + 1][poly_deg + 1] = {};
+};
+
+// left - right as sum c[i][j] x^i y^j plus the terms of the atoms, modulo
+// 2^32, wherever no value listed in checks is 0 modulo 2^32. ok: the form
+// holds and has no atom (a polynomial in x and y alone); natoms > 0: it
+// holds with that many atoms. Neither: the program is of another kind.
+// The first max_check_forms checks whose values have no atom are also kept
+// as polynomials (zeros), so that the points where one is 0 can be solved
+// for; nzeros says how many (fewer than nchecks: not every check has one).
 inline constexpr int max_check_forms = 4;
 struct PolyForm {
   bool ok = false;
@@ -38,8 +53,16 @@ struct PolyForm {
   std::uint8_t nchecks = 0;
   Form zeros[max_check_forms];
   std::uint8_t nzeros = 0;
+  Atom atoms[max_atoms];
+  std::uint8_t natoms = 0;
+  bool atomic = false;   // some value entered as an atom, though they may all cancel
+  bool cancels = false;  // a term of x, y or an atom cancelled between the operands of a sum
 };
 PolyForm poly_of(const Program& p);
+
+inline bool has_form(const PolyForm& f) {
+  return f.ok || f.natoms > 0;
+}
 
 // One integer polynomial congruent to the form, moved to the box's centre
 // (x = xc + u, y = yc + v) with every coefficient taken as its signed 32-bit
@@ -53,6 +76,13 @@ struct Centred {
   std::uint64_t span;
 };
 void centre_poly(const PolyForm& f, const Box& b, Centred& out);
+
+// The integer range [lo, hi] of the atoms' terms over the box, each Q_k moved
+// to the box's centre as centre_poly moves P0 and bounded there, times the
+// integer range a[k] that holds a number congruent to atom k's value at every
+// point; false when a bound would leave 64 bits.
+bool atom_terms(const PolyForm& f, const Box& b, const std::int64_t (*a)[2], std::int64_t& lo,
+                std::int64_t& hi);
 
 // Whether some point of the box has its value of c within one of the n
 // integer ranges w[k] (each inside [c.lo, c.lo + span]), decided exactly line

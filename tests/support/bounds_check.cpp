@@ -70,11 +70,26 @@ std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points)
   }
   // The polynomial form, where its conditions hold over the box: its value
   // must be congruent to left - right at every point, and lie in its range.
-  bool form = e.poly.ok;
-  for (std::uint8_t k = 0; form && k < e.poly.nchecks; ++k)
-    form = !on_arc(arcs[e.poly.checks[k]], 0);
+  // With atoms, their terms must lie on the arc of [tlo, thi] atom_terms
+  // gives from the atoms' arcs, and P0 plus them be congruent to left - right.
+  const PolyForm& f = e.poly;
+  bool form = has_form(f);
+  for (std::uint8_t k = 0; form && k < f.nchecks; ++k) form = !on_arc(arcs[f.checks[k]], 0);
+  std::int64_t a[max_atoms][2];
+  for (int k = 0; form && k < f.natoms; ++k) {
+    const Arc at = arcs[f.atoms[k].value];
+    form = !is_full(at);
+    a[k][0] = at.lo;
+    a[k][1] = at.hi;
+  }
+  std::int64_t tlo = 0, thi = 0;
+  const bool terms =
+      form && f.natoms > 0 && atom_terms(f, b, a, tlo, thi) &&
+      static_cast<std::uint64_t>(thi) - static_cast<std::uint64_t>(tlo) < (std::uint64_t{1} << 32);
   Centred c{};
-  if (form) centre_poly(e.poly, b, c);
+  if (form) centre_poly(f, b, c);
+  // The spread told may be that of P0 and the terms together.
+  const std::uint32_t form_lo = static_cast<std::uint32_t>(c.lo) + static_cast<std::uint32_t>(tlo);
   const Verdict pv = poly_verdict(e, b);
   const std::int64_t xc = b.x0 - c.ul, yc = b.y0 - c.vl;
   std::int32_t val[max_values];
@@ -115,9 +130,24 @@ std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points)
                                  static_cast<std::uint32_t>(val[e.prog.rval]);
       const std::uint32_t from_low =
           diff - static_cast<std::uint32_t>(arcs[e.prog.lval].lo - arcs[e.prog.rval].hi);
-      const std::uint32_t from_poly = diff - static_cast<std::uint32_t>(c.lo);
+      const std::uint32_t from_poly = diff - form_lo;
       if (!e.never && e.limit != INT32_MAX && from_low > width && (!form || from_poly > width))
         return "left - right lies off the arc of the spread told" + where();
+      // The atoms' terms at this point, modulo 2^32.
+      std::uint32_t term = 0;
+      for (int k = 0; form && k < f.natoms; ++k) {
+        const Atom& t = f.atoms[k];
+        std::uint32_t q = 0, xp = 1;
+        for (int ti = 0; ti <= t.dx; ++ti, xp *= static_cast<std::uint32_t>(x)) {
+          std::uint32_t yp = 1;
+          for (int tj = 0; tj <= t.dy; ++tj, yp *= static_cast<std::uint32_t>(y))
+            q += t.q[ti][tj] * xp * yp;
+        }
+        term += q * static_cast<std::uint32_t>(val[t.value]);
+      }
+      if (terms && term - static_cast<std::uint32_t>(tlo) >
+                       static_cast<std::uint64_t>(thi) - static_cast<std::uint64_t>(tlo))
+        return "the atoms' terms lie off their range" + where();
       if (form) {
         // The centred polynomial at this point, modulo 2^32.
         const std::uint32_t u = static_cast<std::uint32_t>(x - xc),
@@ -128,8 +158,8 @@ std::string check_box(const Equation& e, const Box& b, std::uint64_t max_points)
           for (int l = c.dy; l >= 0; --l) row = row * w2 + static_cast<std::uint32_t>(c.s[k][l]);
           at = at * u + row;
         }
-        if (at != diff) return "the polynomial differs from left - right" + where();
-        if (c.span < UINT64_MAX && from_poly > c.span)
+        if (at + term != diff) return "the polynomial differs from left - right" + where();
+        if (c.span < UINT64_MAX && diff - term - static_cast<std::uint32_t>(c.lo) > c.span)
           return "left - right lies off the polynomial's range" + where();
       }
       const bool pass = test_point(e, x, y);

@@ -270,7 +270,7 @@ std::string poly(Bytes& b, int terms) {
 // One side of the kinds the rasteriser treats apart, with random numbers.
 std::string shaped(Bytes& b) {
   const std::string c = num(b.scaled(0, 4000000000u));
-  const std::uint8_t kind = b.u8() % 10;
+  const std::uint8_t kind = b.u8() % 12;
   const std::string p = poly(b, 1 + b.u8() % 3), q = poly(b, 1);
   const std::string m = num(b.scaled(2, 300)), n = num(b.scaled(2, 200)), r = num(b.scaled(0, 9));
   const std::string e = num(b.scaled(1, 70)), d = num(b.scaled(1, 100000));
@@ -295,6 +295,15 @@ std::string shaped(Bytes& b) {
       return cat({"(y)=((", p, ")/(", d, "))"});
     case 8:
       return cat({"((", p, ")/(", q, "))=(", r, ")"});
+    case 10: {  // one remainder or quotient on both sides, and a variable that cancels
+      const char* w = v[0] == 'x' ? "y" : "x";
+      return b.u8() % 2 ? cat({"((", p, ")+(", v, "%", m, "))=((", v, "%", m, ")+(", q, "))"})
+                        : cat({"(", w, "-(", v, "*", r, "))=((", v, "/", m, ")+", w, ")"});
+    }
+    case 11: {  // a variable that cancels beside a remainder, as in (y-(x*0))=((x%3)+y)
+      const char* w = v[0] == 'x' ? "y" : "x";
+      return cat({"(", w, "-(", v, "*", r, "))=((", v, "%", m, ")", sign, w, ")"});
+    }
     default:
       return cat({"(", p, ")=(", c, ")"});
   }
