@@ -178,14 +178,15 @@ bool probe_cell(const Walk& walk, const Block& a);
 // cells of the column groups [g0, g1) and row groups [j0, j1) at points of
 // them that test_point passes, found as roots of left - right along columns
 // chosen so that their roots are many; cells it leaves are walked as before.
-// told, when given, gets each point that lit a cell, with its cell.
+// told, when given, gets each point that lit a cell, with its cell; classes
+// caps the classes of roots visited a column group.
 struct Swept {
   std::int32_t x, y;
   std::size_t g, j;  // its column group and row group
 };
 void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
-                   std::size_t j0, std::size_t j1, RunLit& done,
-                   std::vector<Swept>* told = nullptr);
+                   std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told = nullptr,
+                   std::uint32_t classes = sweep_classes);
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

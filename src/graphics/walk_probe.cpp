@@ -149,7 +149,8 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
 // Obligation: none, as for the probe: a cell is lit only at a point of it
 // where test_point passes; every cell it leaves is walked as before.
 void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
-                   std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told) {
+                   std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told,
+                   std::uint32_t classes) {
   const PolyForm& f = e.poly;
   if (!f.ok || e.never || f.dx == 0 || f.dy == 0) return;
   const Groups& cols = *grid.cols;
@@ -173,8 +174,8 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
     // holds at most 2^bits columns, as roots_in asks).
     q.bits = std::max(1, bits_of(w) - sweep_cut);
     const std::uint64_t piece = std::uint64_t{1} << q.bits;
-    std::uint32_t budget = sweep_classes, at_last = budget;  // at the last cell lit
-    bool paid = false;                                       // some cell was lit
+    std::uint32_t budget = classes, at_last = budget;  // at the last cell lit
+    bool paid = false;                                 // some cell was lit
     // Whether to go on: cells are open, and the classes spent since the last
     // cell lit are few. A figure that passes sparsely here has few roots to
     // find.
