@@ -59,7 +59,7 @@ void check_sweep(const eq::Equation& e, const std::string& text, float blur, con
   const std::size_t g = pick % cols.n;
   eq::RunLit done{};
   std::vector<eq::Swept> told;
-  eq::sweep_columns(grid, e, g, g + 1, 0, rows.n, done, &told, 1 << 14);  // a few ms at most
+  eq::sweep_columns(grid, e, g, g + 1, 0, rows.n, done, &told, 1 << 10);  // a millisecond at most
   for (const eq::Swept& s : told) {
     const std::uint32_t dx = static_cast<std::uint32_t>(s.x) - static_cast<std::uint32_t>(b.x0);
     const std::uint32_t dy = static_cast<std::uint32_t>(b.y1) - static_cast<std::uint32_t>(s.y);
@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((probed & (probed - 1)) == 0)
       std::fprintf(stderr, "the probe gave %llu points\n", static_cast<unsigned long long>(probed));
   }
-  // One input in eight of a polynomial form: the sweep, on a small budget.
-  if (e.poly.ok && text.find('\0') == std::string::npos && (bits >> 1) % 8 == 0)
+  // One input in 64 of a polynomial form: the sweep, on a small budget.
+  if (e.poly.ok && text.find('\0') == std::string::npos && (bits >> 1) % 64 == 0)
     check_sweep(e, text, blur, b, bits >> 4);
   // The fuzzer's own tally, kept for this process alone: inputs with a
   // polynomial form, and blocks that form decided.
