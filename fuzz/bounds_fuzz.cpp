@@ -3,9 +3,11 @@
 // against the program run at the block's points (all of them, or an even
 // sample of a large block), and so are the block's verdict, the verdict of
 // the polynomial of left - right alone and that polynomial's value at each
-// point; and a point the probe of a cell gives must lie in the block and
-// pass the literal evaluator. Any miss aborts. How often the polynomial, and
-// the form with atoms, decides a block is told on stderr, so that a run shows
+// point; a point the probe of a cell gives must lie in the block and pass
+// the literal evaluator, and so must every point the sweep of a column
+// group by roots lights a cell at, in that cell, with the block as a window
+// of the whole screen. Any miss aborts. How often the polynomial, and the
+// form with atoms, decides a block is told on stderr, so that a run shows
 // the path is reached.
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
+#include "graphics/mapping.h"
 #include "graphics/walk_parts.h"
 #include "support/bounds_check.h"
 #include "support/ref_eval.h"
@@ -36,6 +40,47 @@ void take_side(const std::uint8_t*& p, std::int32_t& lo, std::int32_t& hi) {
   p += 2;
   lo = start;
   hi = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, start + extent));
+}
+
+// The sweep of one column group of the block taken as a window of the whole
+// screen: every point it lights a cell at must pass and lie in that cell.
+// Told at each power of two of the cells lit, to show the path is reached.
+void check_sweep(const eq::Equation& e, const std::string& text, float blur, const eq::Box& b,
+                 std::uint32_t pick) {
+  const std::uint64_t w = std::uint64_t(std::int64_t{b.x1} - b.x0) + 1;
+  const std::uint64_t h = std::uint64_t(std::int64_t{b.y1} - b.y0) + 1;
+  if (w > UINT32_MAX || h > UINT32_MAX) return;
+  eq::Groups cols, rows;
+  const float rx = static_cast<float>(eq::Screen::width) / static_cast<float>(w);
+  const float ry = static_cast<float>(eq::Screen::height) / static_cast<float>(h);
+  eq::map_axis(nullptr, static_cast<std::uint32_t>(w), rx, eq::Screen::width, cols);
+  eq::map_axis(nullptr, static_cast<std::uint32_t>(h), ry, eq::Screen::height, rows);
+  if (cols.n == 0 || rows.n == 0) return;
+  const eq::Grid grid{b.x0, b.y1, ry, &cols, &rows, nullptr, 0};
+  const std::size_t g = pick % cols.n;
+  eq::RunLit done{};
+  std::vector<eq::Swept> told;
+  eq::sweep_columns(grid, e, g, g + 1, 0, rows.n, done, &told, 1 << 10);  // a millisecond at most
+  for (const eq::Swept& s : told) {
+    const std::uint32_t dx = static_cast<std::uint32_t>(s.x) - static_cast<std::uint32_t>(b.x0);
+    const std::uint32_t dy = static_cast<std::uint32_t>(b.y1) - static_cast<std::uint32_t>(s.y);
+    eq::Fault fault = eq::Fault::none;
+    if (s.g != g || s.j >= rows.n || dx < cols[g].w0 || dx >= cols[g].w1 || dy < rows[s.j].w0 ||
+        dy >= rows[s.j].w1 || !done[0].test(s.j) ||
+        eq::ref_evaluateeqn(text.c_str(), s.x, s.y, blur, &fault) != 1) {
+      std::fprintf(stderr, "the sweep lit cell %zu,%zu at (%d, %d), which does not pass there\n",
+                   s.g, s.j, s.x, s.y);
+      std::abort();
+    }
+  }
+  static std::uint64_t swept = 0;
+  const std::uint64_t before = swept;
+  swept += told.size();
+  for (std::uint64_t k = 1; k != 0; k <<= 1)
+    if (before < k && swept >= k) {
+      std::fprintf(stderr, "the sweep lit %llu cells\n", static_cast<unsigned long long>(swept));
+      break;
+    }
 }
 
 }  // namespace
@@ -76,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((probed & (probed - 1)) == 0)
       std::fprintf(stderr, "the probe gave %llu points\n", static_cast<unsigned long long>(probed));
   }
+  // One input in 64 of a polynomial form: the sweep, on a small budget.
+  if (e.poly.ok && text.find('\0') == std::string::npos && (bits >> 1) % 64 == 0)
+    check_sweep(e, text, blur, b, bits >> 4);
   // The fuzzer's own tally, kept for this process alone: inputs with a
   // polynomial form, and blocks that form decided; apart, those whose form
   // holds atoms (remainders, quotients and the like) and the blocks it decided.

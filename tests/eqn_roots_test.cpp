@@ -1,12 +1,15 @@
 // The roots of a polynomial modulo powers of two against brute force: every
 // value of small moduli, ranges of 32-bit values short enough to run through,
-// roots planted at random 32-bit points, and the budget that ends a search
-// among many roots sharing their low bits.
+// roots planted at random 32-bit points, the budget that ends a search
+// among many roots sharing their low bits, and the listing of every root of
+// a range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "eqn/roots.h"
@@ -309,6 +312,64 @@ TEST(AllRoots, CompletedSquaresAtThirtyTwoBitsAgainstBruteForce) {
         want.push_back(lo + static_cast<std::uint32_t>(k));
     std::sort(want.begin(), want.end());
     ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+  }
+}
+
+// Every root of the range, as its value there (lo + offset, which wraps at
+// 2^32, not at 2^bits: p(y) modulo 2^bits reads only y's low bits), by
+// running through it.
+std::set<std::uint32_t> brute_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo,
+                                    std::uint64_t n) {
+  std::set<std::uint32_t> v;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::uint32_t y = lo + static_cast<std::uint32_t>(i);
+    if (eval_mod(p, y) == (t & mask(p.bits))) v.insert(y);
+  }
+  return v;
+}
+
+TEST(Roots, EveryRootOfARangeIsListedOnce) {
+  // Small moduli, whole and part ranges that wrap past 2^bits, and short
+  // ranges of 32 bits, some about a planted root: the listing is exactly
+  // the brute force's roots when it holds them all, and a subset of `most`
+  // distinct roots when it does not.
+  std::mt19937_64 g(17);
+  for (int i = 0; i < 3000; ++i) {
+    const int bits = i % 3 == 0 ? 32 : 1 + static_cast<int>(g() % 14);
+    const ModPoly p = gen_poly(g, bits);
+    const std::uint64_t n = bits == 32 ? 1 + g() % 4096 : g() % ((std::uint64_t{1} << bits) + 1);
+    const std::uint32_t lo = static_cast<std::uint32_t>(g()) & mask(bits);
+    const std::uint32_t t = i % 2 && n > 0 ? eval_mod(p, lo + static_cast<std::uint32_t>(g() % n))
+                                           : static_cast<std::uint32_t>(g()) & mask(bits);
+    const std::set<std::uint32_t> want = brute_roots(p, t, lo, n);
+    const std::uint32_t most = i % 4 == 0 ? 3 : 1u << 14;
+    std::vector<std::uint32_t> out(most);
+    std::uint32_t budget = 1u << 30;
+    const std::uint32_t got = roots_in(p, t, lo, n, out.data(), most, budget);
+    SCOPED_TRACE("bits " + std::to_string(bits) + " deg " + std::to_string(p.deg) + " lo " +
+                 std::to_string(lo) + " n " + std::to_string(n));
+    ASSERT_EQ(got, std::min<std::uint64_t>(want.size(), most));
+    const std::set<std::uint32_t> seen(out.begin(), out.begin() + got);
+    EXPECT_EQ(seen.size(), got);  // no root twice
+    for (const std::uint32_t y : seen) EXPECT_TRUE(want.count(y)) << y;
+  }
+}
+
+TEST(Roots, TheListingStopsWithItsBudget) {
+  // y * y = 0: the multiples of 2^16; a range of four of them, listed with
+  // room for all, for two, and with too small a budget to reach any.
+  ModPoly p;
+  p.deg = 2;
+  p.a[2] = 1;
+  std::uint32_t out[8];
+  struct Case {
+    std::uint32_t most, budget, want;
+  };
+  const Case cases[] = {{8, 1u << 24, 4}, {2, 1u << 24, 2}, {8, 10, 0}};
+  for (const Case& c : cases) {
+    std::uint32_t budget = c.budget;
+    EXPECT_EQ(roots_in(p, 0, 0x10000, 0x40000, out, c.most, budget), c.want) << c.most;
+    for (std::uint32_t i = 0; i < std::min(c.want, c.most); ++i) EXPECT_EQ(out[i] % 0x10000, 0u);
   }
 }
 

@@ -3,14 +3,17 @@
 // prove, the probe finds such points in a good share of cells, every point
 // it gives passes the literal evaluator, also where the polynomial it solves
 // is not the program (a factor of 0 drops its operator), and whole pictures
-// there match the literal walk at sampled pixels.
+// there match the literal walk at sampled pixels. The sweep of a run's wide
+// columns lights cells only at points that pass and lie in them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "eqn/equation.h"
+#include "graphics/mapping.h"
 #include "graphics/walk_parts.h"
 #include "support/picture_check.h"
 #include "support/ref_eval.h"
@@ -117,6 +120,100 @@ TEST(Probe, WideWindowsOfDenseWrappedConicsMatchTheLiteralWalk) {
       EXPECT_EQ(check_picture(c, 1000000, 3, &st), "") << describe(c);
       EXPECT_GE(st.pixels, 4u);
     }
+}
+
+// The groups of a window of the whole screen, as the rasteriser makes them,
+// and a run of eight column groups from g0 over every row group.
+struct Window {
+  std::int32_t sx, sy;
+  std::uint32_t w, h;  // world columns and rows
+  Groups cols, rows;
+  Window(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height)
+      : sx(x), sy(y), w(width), h(height) {
+    map_axis(nullptr, w, static_cast<float>(Screen::width) / static_cast<float>(w), Screen::width,
+             cols);
+    map_axis(nullptr, h, static_cast<float>(Screen::height) / static_cast<float>(h), Screen::height,
+             rows);
+  }
+  Grid grid() const {
+    return Grid{sx,    sy,    static_cast<float>(Screen::height) / static_cast<float>(h),
+                &cols, &rows, nullptr,
+                0};
+  }
+};
+
+// Sweeps the run of column groups [g0, g0 + 8) of window v for f; every
+// point told must pass the literal evaluator and lie in its cell, and the
+// cells lit are exactly those told. Returns the share of cells lit.
+double sweep_run(const Fig& f, const Window& v, std::size_t g0) {
+  Equation e;
+  EXPECT_EQ(compile_equation(f.eqn, f.blur, e), Fault::none) << f.eqn;
+  const Grid grid = v.grid();
+  RunLit done{};
+  done[1].set(5);  // lit by a later figure: left as it is, not told
+  std::vector<Swept> told;
+  const std::size_t g1 = std::min(g0 + run_groups, v.cols.n), j1 = v.rows.n;
+  sweep_columns(grid, e, g0, g1, 0, j1, done, &told);
+  RunLit want{};
+  want[1].set(5);
+  for (const Swept& s : told) {
+    const Group& c = v.cols[s.g];
+    const Group& r = v.rows[s.j];
+    // The world column and row offsets of the point, from the window's corner.
+    const std::uint32_t dx = static_cast<std::uint32_t>(s.x) - static_cast<std::uint32_t>(v.sx);
+    const std::uint32_t dy = static_cast<std::uint32_t>(v.sy) - static_cast<std::uint32_t>(s.y);
+    EXPECT_TRUE(s.g >= g0 && s.g < g1 && dx >= c.w0 && dx < c.w1 && dy >= r.w0 && dy < r.w1)
+        << f.eqn << " at " << s.x << "," << s.y << " told in cell " << s.g << "," << s.j;
+    Fault fault = Fault::none;
+    EXPECT_EQ(ref_evaluateeqn(f.eqn, s.x, s.y, f.blur, &fault), 1)
+        << f.eqn << " at " << s.x << "," << s.y;
+    EXPECT_FALSE(want[s.g - g0].test(s.j)) << "cell told twice";
+    want[s.g - g0].set(s.j);
+  }
+  for (std::size_t g = 0; g < run_groups; ++g) EXPECT_EQ(done[g].bits, want[g].bits) << g;
+  return static_cast<double>(told.size()) / static_cast<double>((g1 - g0) * j1);
+}
+
+TEST(Probe, TheSweepOfWideColumnsLightsCellsAtPassingPointsOfThem) {
+  // The stock store's wrapped figures at the two widest windows the view
+  // takes and a square of 2^31 off the origin, runs at the left edge, in
+  // the middle and at the right, with the least share of cells the sweep
+  // must light; also forms where the polynomial is not the program (a
+  // factor of 0 drops its operator), a cubic and one of x * y alone, whose
+  // points must still pass wherever it lights a cell.
+  struct Case {
+    Fig f;
+    std::int32_t sx, sy;
+    std::uint32_t w, h;
+    double least;
+  };
+  const std::uint32_t wide = 2140000000u, high = 1600000000u;
+  const Case cases[] = {
+      {{"((x^2)+((y^2)*2))=(20000)", 150}, -1070000000, 800000000, wide, high, 0.9},
+      {{"((x*x)-(y*y))=(3600)", 80}, -1070000000, 800000000, wide, high, 0.9},
+      {{"((x*x)+(y*y))=(40000)", 200}, -1070000000, 800000000, wide, high, 0.9},
+      {{"((x*x)-(y*y))=(3600)", 80}, -1073741824, 2147483647, 2147483647u, 2147483647u, 0.9},
+      {{"((x^2)+((y^2)*2))=(20000)", 150}, -20000000, 15000000, 40000000, 30000000, 0.3},
+      {{"((x*x)-(y*y))=(3600)", 80}, -20000000, 15000000, 40000000, 30000000, 0.3},
+      {{"(x*y)=(5000)", 60}, -1070000000, 800000000, wide, high, 0},
+      {{"((y*y)*(x-5))=(0)", 0}, -1070000000, 800000000, wide, high, 0},
+      {{"((x*x)*(y-(x*0)))=(1)", 3}, -1070000000, 800000000, wide, high, 0},
+      {{"(((x*x)*y)+(y*y))=(7)", 40}, -1070000000, 800000000, wide, high, 0},
+      {{"((y*(x*x))+((y*y)*y))=(15991870)", 125}, -1070000000, 800000000, wide, high, 0},
+      {{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169},
+       -20000000,
+       15000000,
+       40000000,
+       30000000,
+       0},
+  };
+  for (const Case& c : cases) {
+    const Window v(c.sx, c.sy, c.w, c.h);
+    for (const std::size_t g0 : {std::size_t{0}, std::size_t{316}, v.cols.n - run_groups}) {
+      SCOPED_TRACE(std::string(c.f.eqn) + " from column group " + std::to_string(g0));
+      EXPECT_GE(sweep_run(c.f, v, g0), c.least);
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct Search {
   std::uint64_t n;
   std::uint32_t& budget;
   bool out_of_budget = false;
+  std::uint32_t* out = nullptr;  // every root is kept here, none ends the search
+  std::uint32_t most = 0, count = 0;
 };
 
 // Whether the class r modulo 2^k holds a value of the range: its first value
@@ -33,7 +35,9 @@ bool meets(const Search& s, std::uint32_t r, int k) {
 bool lift(Search& s, std::uint32_t r, int k, std::uint32_t& y) {
   if (k == s.p.bits) {
     y = r;
-    return true;
+    if (!s.out) return true;
+    s.out[s.count++] = s.lo + ((r - s.lo) & mask(k));
+    return s.count == s.most;
   }
   const std::uint32_t m = mask(k + 1);
   const std::uint32_t both[2] = {r, r | (1u << k)};
@@ -223,6 +227,17 @@ Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_
   const bool done = every(s, 0, 0);
   if (!done) return Root::gave_up;
   return count > 0 ? Root::found : Root::none;
+}
+
+std::uint32_t roots_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                       std::uint32_t* out, std::uint32_t most, std::uint32_t& budget) {
+  if (n == 0 || most == 0) return 0;
+  Search s{p, t, lo, n, budget};
+  s.out = out;
+  s.most = most;
+  std::uint32_t y = 0;
+  lift(s, 0, 0, y);
+  return s.count;
 }
 
 }  // namespace eq

@@ -44,5 +44,10 @@ struct Progression {
 // of cap classes ran out.
 Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                Progression* out, int cap, int& count, std::uint32_t& budget);
+// Every y of that range with p(y) = t modulo 2^bits, up to most of them,
+// into out (each as its value of the range, not its residue); returns how
+// many. Stops early, with fewer, when budget runs out.
+std::uint32_t roots_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                       std::uint32_t* out, std::uint32_t most, std::uint32_t& budget);
 
 }  // namespace eq

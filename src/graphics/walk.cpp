@@ -35,6 +35,10 @@ namespace {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
     Known known;
+    // Wide column groups of a polynomial figure: roots first, then the walk
+    // of what they left (walk_probe.cpp).
+    if (cols[g0].w1 - cols[g0].w0 >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows)
+      sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
     walk_cells(Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known}, g0, g1, j0, j1,
                Trend{}, false);
   }

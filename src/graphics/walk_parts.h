@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "eqn/analysis.h"
 #include "eqn/bounds.h"
@@ -172,6 +173,7 @@ bool light_lattice(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t
 // in px and py, only when test_point passes there. probe_cell asks it for
 // the points of block a, one cell.
 bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py);
+
 bool probe_cell(const Walk& walk, const Block& a);
 
 // The polynomial of one line of a form (PolyForm or Form): its value at
@@ -206,6 +208,19 @@ inline bool lines_may_pay(const Equation& e, const Block& a) {
   const std::uint64_t lines = std::min(a.r1 - a.r0, a.c1 - a.c0);
   return lines * targets * line_linear * lines_margin <= points(a);
 }
+// The sweep of a run's column groups by roots (walk_probe.cpp): lights
+// cells of the column groups [g0, g1) and row groups [j0, j1) at points of
+// them that test_point passes, found as roots of left - right along columns
+// chosen so that their roots are many; cells it leaves are walked as before.
+// told, when given, gets each point that lit a cell, with its cell; classes
+// caps the classes of roots visited a column group.
+struct Swept {
+  std::int32_t x, y;
+  std::size_t g, j;  // its column group and row group
+};
+void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told = nullptr,
+                   std::uint32_t classes = sweep_classes);
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

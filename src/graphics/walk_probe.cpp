@@ -6,6 +6,8 @@
 // nearly every cell holds a passing point, yet no bound can prove one, and
 // one point in 2^32 / (2 * blur + 1) passes: a search by tests is hopeless,
 // a solved root lands in the cell's rows about once in 2^32 / rows tries.
+// The sweep of a run's wide column groups (sweep_columns) solves first for
+// columns of many roots, each of which lights cells down the whole run.
 //
 // Obligation: none over the box. The polynomial, its columns and its targets
 // only choose which points are tested; a point is returned only after
@@ -43,6 +45,24 @@ bool by_zeros(std::uint32_t lo, std::uint32_t w, std::uint32_t most, F f) {
       if (f(lo + static_cast<std::uint32_t>(off))) return true;
   }
   return false;
+}
+
+// The value of lo, lo + 1, ..., lo + w (wrapping) with the most trailing
+// zeros.
+std::uint32_t deepest(std::uint32_t lo, std::uint32_t w) {
+  std::uint32_t at = lo;
+  by_zeros(lo, w, 1, [&](std::uint32_t v) {
+    at = v;
+    return true;
+  });
+  return at;
+}
+
+// The bits of n - 1: the least m with n <= 2^m.
+int bits_of(std::uint64_t n) {
+  int m = 0;
+  while (m < 32 && (std::uint64_t{1} << m) < n) ++m;
+  return m;
 }
 
 }  // namespace
@@ -99,6 +119,85 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
     line(near - at < stride ? near : at);
   }
   return found;
+}
+
+// The sweep of a run's columns. In each column group, the row ya of most
+// trailing zeros of the run's rows is the anchor: the columns x0 of the group
+// where left - right at (x0, ya) takes a target t modulo 2^m, 2^m the group's
+// width rounded up, are found by lifting, and every root of the column x0
+// for t over the run's rows is then a candidate. Where ya's terms vanish in
+// the low bits (x^2 + 2 y^2 = t), such a column's polynomial has a class of
+// many roots spread over the whole circle (2^(k+4) roots, y = 0 modulo 2^k,
+// where x0^2 = t modulo 2^(2k+4)), so one column lights cells all the way
+// down the run, where a column chosen at random has about one root in all.
+//
+// Obligation: none, as for the probe: a cell is lit only at a point of it
+// where test_point passes; every cell it leaves is walked as before.
+void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told,
+                   std::uint32_t classes) {
+  const PolyForm& f = e.poly;
+  if (!f.ok || e.never || f.dx == 0 || f.dy == 0) return;
+  const Groups& cols = *grid.cols;
+  const Groups& rows = *grid.rows;
+  const std::uint32_t r0 = rows[j0].w0, r1 = rows[j1 - 1].w1;
+  const std::size_t all = j1 - j0;
+  std::uint32_t xs[64], ys[4096];
+  for (std::size_t g = g0; g < g1; ++g) {
+    Lit& lit = done[g - g0];
+    std::size_t open = 0;
+    for (std::size_t j = 0; j < all; ++j) open += !lit.test(j);
+    if (open == 0) continue;
+    Box b;
+    if (!box_of(grid, Block{cols[g].w0, cols[g].w1, r0, r1}, b)) continue;
+    const std::uint64_t w = std::uint64_t(std::int64_t{b.x1} - b.x0) + 1;
+    const std::uint64_t h = std::uint64_t(std::int64_t{b.y1} - b.y0) + 1;
+    const std::uint32_t ya =
+        deepest(static_cast<std::uint32_t>(b.y0), static_cast<std::uint32_t>(h - 1));
+    ModPoly q = line_of(f, true, ya);
+    // The group's columns in pieces of 2^bits, each solved alone (a piece
+    // holds at most 2^bits columns, as roots_in asks).
+    q.bits = std::max(1, bits_of(w) - sweep_cut);
+    const std::uint64_t piece = std::uint64_t{1} << q.bits;
+    std::uint32_t budget = classes, at_last = budget;  // at the last cell lit
+    bool paid = false;                                 // some cell was lit
+    // Whether to go on: cells are open, and the classes spent since the last
+    // cell lit are few. A figure that passes sparsely here has few roots to
+    // find.
+    const auto going = [&] {
+      return open > 0 && budget > 0 && at_last - budget <= (paid ? sweep_dry : sweep_first);
+    };
+    const auto target = [&](std::uint32_t t) {
+      for (std::uint64_t from = 0; from < w && going(); from += piece) {
+        const std::uint32_t x0 =
+            static_cast<std::uint32_t>(b.x0) + static_cast<std::uint32_t>(from);
+        const std::uint32_t nx =
+            roots_in(q, t, x0, std::min(piece, w - from), xs, std::size(xs), budget);
+        for (std::uint32_t i = 0; i < nx && going(); ++i) {
+          const ModPoly p = line_of(f, false, xs[i]);
+          const std::uint32_t ny =
+              roots_in(p, t, static_cast<std::uint32_t>(b.y0), h, ys, std::size(ys), budget);
+          for (std::uint32_t m = 0; m < ny && open > 0; ++m) {
+            const std::size_t j = group_of(grid, to_u(grid.starty) - ys[m]) - j0;
+            if (j >= all || lit.test(j)) continue;
+            const std::int32_t x = static_cast<std::int32_t>(xs[i]);
+            const std::int32_t y = static_cast<std::int32_t>(ys[m]);
+            if (!test_point(e, x, y)) continue;
+            lit.set(j);
+            --open;
+            at_last = budget;
+            paid = true;
+            if (told) told->push_back(Swept{x, y, g, j0 + j});
+          }
+        }
+      }
+      return !going();
+    };
+    if (target(0x80000000u) || e.limit < 0) continue;
+    const std::uint32_t l = static_cast<std::uint32_t>(e.limit);
+    const std::uint32_t span = l >= 0x7fffffffu ? 0xffffffffu : 2 * l;
+    by_zeros(0u - l - q.a[0], span, ~0u, [&](std::uint32_t s) { return target(s + q.a[0]); });
+  }
 }
 
 bool probe_cell(const Walk& walk, const Block& a) {

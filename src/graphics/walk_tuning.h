@@ -86,6 +86,25 @@ inline constexpr int line_room = 64;
 // store of a few, each of at most memo_classes classes.
 inline constexpr std::size_t max_memos = 4;
 inline constexpr std::size_t memo_classes = 1 << 20;
+// A run of a polynomial figure whose column groups are at least sweep_len
+// world columns wide, and which is at least sweep_rows world rows high, is
+// swept by roots first (walk_probe.cpp, sweep_columns): a column's roots are
+// spread over the whole circle, so a short run holds few of them. Each
+// column group's columns are solved in pieces of 2^(bits of its width -
+// sweep_cut), and at most sweep_classes classes of roots visited; the
+// sweep of a group ends after sweep_first classes if none lit a cell (a
+// figure that passes sparsely: a fraction of a millisecond lost), after
+// sweep_dry once some did. Measured on runs of 8 x 480 cells of the stock
+// conics: at cells of 3.3e6 points a side it lights every cell for 10 to 70
+// ms a run; at 62,500 a side, 73 to 87 % of them for 150 to 360 ms, where
+// the search by tests costs about 1.5 ms a cell. Narrower groups (the stock
+// figures' windows up to a thousand times the default) never reach it.
+inline constexpr std::uint32_t sweep_len = 4096;
+inline constexpr std::uint32_t sweep_rows = 1 << 20;
+inline constexpr int sweep_cut = 2;
+inline constexpr std::uint32_t sweep_classes = 1 << 23;
+inline constexpr std::uint32_t sweep_first = 1 << 18;
+inline constexpr std::uint32_t sweep_dry = 1 << 21;
 
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
