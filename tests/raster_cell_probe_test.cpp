@@ -111,6 +111,15 @@ TEST(Probe, WideWindowsOfDenseWrappedConicsMatchTheLiteralWalk) {
   const PictureCase cases[] = {
       {{{"((x*x)+(y*y))=(40000)", 1e8f, 12}, {"(x*y)=(5000)", 1e8f, 11}}, -w, h, w, -h},
       {{{"((x*x)-(y*y))=(3600)", 1e8f, 13}}, -w / 4, h / 4, w / 4, -h / 4},
+      // The stock blurs, where the sweep of wide column groups by roots
+      // lights nearly every cell: a square 2^31 - 1 each way, and about the
+      // widest window the view takes.
+      {{{"((x*x)-(y*y))=(3600)", 80, 13}},
+       -(1 << 30),
+       (1 << 30) - 1,
+       (1 << 30) - 2,
+       -(1 << 30) + 1},
+      {{{"((x^2)+((y^2)*2))=(20000)", 150, 6}, {"((x*x)+(y*y))=(40000)", 200, 12}}, -w, h, w, -h},
   };
   for (const PictureCase& base : cases)
     for (unsigned threads : {3u}) {
