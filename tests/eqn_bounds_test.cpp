@@ -423,6 +423,18 @@ struct FormCase {
   Verdict arcs_and_form, form;  // bound_box's verdict, and the polynomial's alone
 };
 
+// The verdicts of a case's box, by the arcs and the form together and by the
+// form alone, and every point of the box checked against them.
+void expect_verdicts(const FormCase& k) {
+  SCOPED_TRACE(::testing::Message() << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", "
+                                    << k.b.x1 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
+  Equation e;
+  ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
+  EXPECT_EQ(bound_box(e, k.b), k.arcs_and_form);
+  EXPECT_EQ(poly_verdict(e, k.b), k.form);
+  EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
+}
+
 // Boxes the polynomial of left - right decides where the arcs of each side
 // cannot, and boxes where its conditions fail and it must not.
 TEST(BoundsTest, VerdictsOfTheDifferenceAsOnePolynomial) {
@@ -458,16 +470,7 @@ TEST(BoundsTest, VerdictsOfTheDifferenceAsOnePolynomial) {
       // arc: x*x % 7 - 9 lies in [-15, -3].
       {"((x*x)%(7))=(9)", 0, {0, 15, 0, 1000}, Verdict::none, Verdict::none},
   };
-  for (const FormCase& k : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", " << k.b.x1
-                 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
-    Equation e;
-    ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
-    EXPECT_EQ(bound_box(e, k.b), k.arcs_and_form);
-    EXPECT_EQ(poly_verdict(e, k.b), k.form);
-    EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
-  }
+  for (const FormCase& k : cases) expect_verdicts(k);
 }
 
 // Programs whose left - right holds atoms (remainders, quotients, powers by
@@ -505,16 +508,7 @@ TEST(BoundsTest, VerdictsOfTheDifferenceWithAtoms) {
       // An atom whose arc is the whole circle says nothing.
       {"((x/y)+1)=(0)", 0, {lo, hi, -1, 1}, Verdict::some, Verdict::some},
   };
-  for (const FormCase& k : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << k.text << " blur " << k.blur << " over x [" << k.b.x0 << ", " << k.b.x1
-                 << "] y [" << k.b.y0 << ", " << k.b.y1 << "]");
-    Equation e;
-    ASSERT_EQ(compile_equation(k.text, k.blur, e), Fault::none);
-    EXPECT_EQ(bound_box(e, k.b), k.arcs_and_form);
-    EXPECT_EQ(poly_verdict(e, k.b), k.form);
-    EXPECT_EQ(check_box(e, k.b, 1u << 16), "");
-  }
+  for (const FormCase& k : cases) expect_verdicts(k);
 }
 
 // Random sides of terms with atoms, often the same atom on both sides or a

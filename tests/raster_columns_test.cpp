@@ -18,11 +18,6 @@
 namespace eq {
 namespace {
 
-std::vector<PictureFigure> with_axes(std::vector<PictureFigure> figs) {
-  figs.insert(figs.begin(), {{"(y)=(0)", 0, 15}, {"(x)=(0)", 0, 15}});
-  return figs;
-}
-
 struct Named {
   const char* why;
   PictureCase c;

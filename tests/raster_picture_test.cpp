@@ -13,12 +13,6 @@
 namespace eq {
 namespace {
 
-// The axes first, as every redraw draws them.
-std::vector<PictureFigure> with_axes(std::vector<PictureFigure> figs) {
-  figs.insert(figs.begin(), {{"(y)=(0)", 0, 15}, {"(x)=(0)", 0, 15}});
-  return figs;
-}
-
 struct Found {
   const char* why;
   PictureCase c;

@@ -27,6 +27,12 @@ struct PictureCase {
   bool told = false;            // a listener hears of the progress (a lone walk takes pieces)
 };
 
+// figs after the two axes, which every redraw draws first.
+inline std::vector<PictureFigure> with_axes(std::vector<PictureFigure> figs) {
+  figs.insert(figs.begin(), {{"(y)=(0)", 0, 15}, {"(x)=(0)", 0, 15}});
+  return figs;
+}
+
 // What one check looked at.
 struct PictureStats {
   bool whole = false;        // every pixel walked; else a sample
