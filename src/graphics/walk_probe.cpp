@@ -169,6 +169,10 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
     };
     const auto target = [&](std::uint32_t t) {
       for (std::uint64_t from = 0; from < w && going(); from += piece) {
+        // Each search is paid for, whether or not it finds a class: a blur
+        // of millions of targets whose anchor rows hold no root would
+        // otherwise search on without spending.
+        --budget;
         const std::uint32_t x0 =
             static_cast<std::uint32_t>(b.x0) + static_cast<std::uint32_t>(from);
         const std::uint32_t nx =
@@ -196,7 +200,8 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
     if (target(0x80000000u) || e.limit < 0) continue;
     const std::uint32_t l = static_cast<std::uint32_t>(e.limit);
     const std::uint32_t span = l >= 0x7fffffffu ? 0xffffffffu : 2 * l;
-    by_zeros(0u - l - q.a[0], span, ~0u, [&](std::uint32_t s) { return target(s + q.a[0]); });
+    by_zeros(0u - l - q.a[0], span, sweep_targets,
+             [&](std::uint32_t s) { return target(s + q.a[0]); });
   }
 }
 

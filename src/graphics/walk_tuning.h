@@ -105,6 +105,10 @@ inline constexpr int sweep_cut = 2;
 inline constexpr std::uint32_t sweep_classes = 1 << 23;
 inline constexpr std::uint32_t sweep_first = 1 << 18;
 inline constexpr std::uint32_t sweep_dry = 1 << 21;
+// At most sweep_targets values of the blur test are swept for, those whose
+// roots are likely the most first (walk_probe.cpp, by_zeros), and each search
+// of a piece costs a class: a blur of millions would otherwise sweep on.
+inline constexpr std::uint32_t sweep_targets = 1024;
 
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
