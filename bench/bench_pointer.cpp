@@ -32,33 +32,43 @@ namespace {
 
 using stock::figures;
 
-void BM_drag_to_frame(benchmark::State& state) {
+// The stock store in a folder of its own, opened, and a context that draws
+// it on a pool of every CPU as the view does.
+struct StockView {
   eqtest::TempDir dir;
-  std::string bytes;
-  for (std::size_t i = 2; i < std::size(figures); ++i)  // the axes are drawn by every redraw
-    bytes += eqtest::record_bytes(figures[i].eqn, figures[i].color, figures[i].blur);
-  eqtest::write_bytes(dir.file("eqns.dat"), bytes);
   Store st;
-  if (open_store(st, dir.file("eqns.dat")) != OpenResult::ok) {
-    state.SkipWithError("no store");
-    return;
-  }
   ScriptPlatform p;
   Ctx c{p};
   Pool pool{std::max(1u, std::thread::hardware_concurrency())};
-  c.pool = &pool;
   RasterCache raster;
-  c.raster = &raster;
-  initgraph(c);
   eqns ss{};
   std::vector<eqns> kept;
+  bool open = false;
+  StockView() {
+    std::string bytes;
+    for (std::size_t i = 2; i < std::size(figures); ++i)  // the axes are drawn by every redraw
+      bytes += eqtest::record_bytes(figures[i].eqn, figures[i].color, figures[i].blur);
+    eqtest::write_bytes(dir.file("eqns.dat"), bytes);
+    open = open_store(st, dir.file("eqns.dat")) == OpenResult::ok;
+    c.pool = &pool;
+    c.raster = &raster;
+    initgraph(c);
+  }
+};
+
+void BM_drag_to_frame(benchmark::State& state) {
+  StockView v;
+  if (!v.open) {
+    state.SkipWithError("no store");
+    return;
+  }
   const Camera from{};
   int x = 100;
   for (auto _ : state) {
     x = x == 100 ? 101 : 100;
     const Camera cam = dragged(from, 100, 100, x, 100);
-    redraw(c, cam, st, ss, &kept);
-    show_screen(c);
+    redraw(v.c, cam, v.st, v.ss, &v.kept);
+    show_screen(v.c);
   }
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -67,25 +77,11 @@ void BM_drag_to_frame(benchmark::State& state) {
 // range(0): 0 kitty graphics in a terminal of 1600 x 1000 pixels, 1 block
 // symbols in one of 80 x 30 cells that tells no pixel size.
 void BM_terminal_drag_to_frame(benchmark::State& state) {
-  eqtest::TempDir dir;
-  std::string bytes;
-  for (std::size_t i = 2; i < std::size(figures); ++i)
-    bytes += eqtest::record_bytes(figures[i].eqn, figures[i].color, figures[i].blur);
-  eqtest::write_bytes(dir.file("eqns.dat"), bytes);
-  Store st;
-  if (open_store(st, dir.file("eqns.dat")) != OpenResult::ok) {
+  StockView v;
+  if (!v.open) {
     state.SkipWithError("no store");
     return;
   }
-  ScriptPlatform p;
-  Ctx c{p};
-  Pool pool{std::max(1u, std::thread::hardware_concurrency())};
-  c.pool = &pool;
-  RasterCache raster;
-  c.raster = &raster;
-  initgraph(c);
-  eqns ss{};
-  std::vector<eqns> kept;
   const bool kitty = state.range(0) == 0;
   const Area area = kitty ? Area{160, 50, 1600, 1000} : Area{80, 30, 0, 0};
   const auto shows = kitty ? kitty_presentation() : blocks_presentation();
@@ -103,9 +99,9 @@ void BM_terminal_drag_to_frame(benchmark::State& state) {
     Pointer ev;
     while (!q.empty()) take_input(q, ev);
     const Camera cam = dragged(from, 320, 240, ev.x, 240);
-    redraw(c, cam, st, ss, &kept);
-    show_screen(c);
-    const std::string frame = shows->frame(p.shown, area);
+    redraw(v.c, cam, v.st, v.ss, &v.kept);
+    show_screen(v.c);
+    const std::string frame = shows->frame(v.p.shown, area);
     sent += frame.size();
     benchmark::DoNotOptimize(frame.data());
   }
