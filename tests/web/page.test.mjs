@@ -4,7 +4,7 @@
 // reload and as a download, and the error beep. Runs against scripts/web's
 // server; the native eqtool (EQTOOL, else build/release/eqtool) makes the
 // references.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
@@ -12,7 +12,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, startServer } from './browser.mjs';
+import { chromium, startServer, takeErrors, watchErrors } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -46,7 +46,7 @@ before(async () => {
   page = await browser.newPage();
   // Room for the screen at factor 1, so that a screenshot has its pixels.
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
-  page.on('pageerror', (e) => console.error('page error:', e.message));
+  watchErrors(page);
   page.on('request', (r) => requested.push(r.url()));
 });
 
@@ -55,6 +55,9 @@ after(async () => {
   server?.kill();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+// No page of a test may throw, whether or not its own checks passed.
+afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
+
 
 // The output since mark (an index into eqweb.output) once it holds text.
 async function waitFor(text, mark = 0, timeout = 10000) {
