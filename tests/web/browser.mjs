@@ -38,8 +38,8 @@ export function startServer() {
 // page must throw none, so each test file takes them after every test and
 // expects none, whichever page of the test threw.
 const thrown = [];
-export function watchErrors(page, name = '') {
-  page.on('pageerror', (e) => thrown.push(`${name || page.url()}: ${e.message}`));
+export function watchErrors(page) {
+  page.on('pageerror', (e) => thrown.push(`${page.url()}: ${e.message}`));
 }
 export function takeErrors() {
   return thrown.splice(0);

@@ -58,7 +58,6 @@ after(async () => {
 // No page of a test may throw, whether or not its own checks passed.
 afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
 
-
 // The output since mark (an index into eqweb.output) once it holds text.
 async function waitFor(text, mark = 0, timeout = 10000) {
   await page.waitForFunction((t, m) => eqweb.output.indexOf(t, m) >= 0, { timeout }, text, mark);

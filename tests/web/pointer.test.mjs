@@ -48,7 +48,6 @@ after(async () => {
 // No page of a test may throw, whether or not its own checks passed.
 afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
 
-
 const presents = (page) => page.evaluate(() => eqweb.stats.presents);
 const waitPresent = (page, n) => page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
 const bar = (page) => page.$eval('#view-status', (e) => e.textContent);
