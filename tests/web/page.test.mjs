@@ -166,6 +166,9 @@ async function coverAt(w, h) {
 test('the menu appears in the page\'s terminal', async (t) => {
   await page.goto(url);
   await waitFor(menuPrompt);
+  // The terminal parses what it is given a little later: once its screen
+  // shows the prompt, written last, it shows the menu above it too.
+  await page.waitForFunction((p) => eqweb.screenText().some((r) => r.includes(p)), { timeout: 10000 }, menuPrompt.trim());
   const rows = await page.evaluate(() => eqweb.screenText());
   assert.ok(rows.some((r) => r.includes('M E N U')), rows.join('\n'));
   assert.ok(rows.some((r) => r.includes('ESC QUIT prg of Eqns')));
