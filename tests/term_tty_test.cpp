@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/threads.h"
@@ -257,13 +258,16 @@ constexpr const char* mouse_on = "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* mouse_off = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l";
 constexpr const char* query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1016$p\x1b[c";
 
-// The presentation follows what the terminal answers to the queries; keys
-// typed while it answers still arrive; the text screen comes back after.
+// The presentation follows what the terminal answers to the queries, also
+// when it answers late (a terminal just started on a busy machine, a slow
+// link); keys typed while it answers still arrive; the text screen comes
+// back after.
 TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
   struct Answer {
     const char* name;
-    std::string reply;  // "" : the terminal says nothing
-    std::string shows;  // a mark of the presentation in the output
+    std::string reply;                  // "" : the terminal says nothing
+    std::string shows;                  // a mark of the presentation in the output
+    std::chrono::milliseconds late{0};  // from the query to the reply
   };
   const Answer answers[] = {
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100"},
@@ -272,6 +276,8 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
       {"no_sixel_in_14", "\x1b[?62;14c", "\u2580"},
       {"kitty_error", "\x1b_Gi=31;ENOTSUPPORTED:\x1b\\\x1b[?1;2c", "\u2580"},
       {"silent", "", "\u2580"},
+      {"kitty_late", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", "\x1b_Ga=T,f=100", 800ms},
+      {"sixel_late", "\x1b[?62;4;6c", "\x1bP0;1;0q", 800ms},
   };
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.name);
@@ -279,8 +285,10 @@ TEST(TermTty, ShowsGraphicsAsTheTerminalAnswers) {
     ASSERT_TRUE(p.wait_from(0, "ready\r\n"));
     p.send("g");
     ASSERT_TRUE(p.wait_from(0, query));
-    p.send("z" + a.reply);
-    ASSERT_TRUE(p.wait_from(0, "graphics on\r\n"));
+    p.send("z");
+    std::this_thread::sleep_for(a.late);
+    p.send(a.reply);
+    ASSERT_TRUE(p.wait_from(0, "graphics on\r\n", 10000));  // silent: after the whole wait
     const std::size_t on = p.out().find("graphics on");
     EXPECT_NE(p.out().find(alt_on), std::string::npos);
     EXPECT_NE(p.out().find(a.shows), std::string::npos);

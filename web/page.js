@@ -193,18 +193,30 @@ const eqweb = (() => {
   // channel sent from the next frame's callback, so the frame (its paint of
   // the progress) comes first and the program goes on without a timer's
   // delay. A hidden tab has no frames: there the message is sent at once.
+  // Each message names its turn, and only the turn that waits takes it: a
+  // tab hidden with no turn waiting (one behind another tab, or unloading)
+  // sends one for nobody, and a frame that comes after its turn ended by
+  // the tab's hiding must not end the next turn before that one's frame.
   const channel = new MessageChannel();
-  let turnDone = null;
-  channel.port1.onmessage = () => turnDone();
+  let turnDone = null;  // ends the turn that waits; null while none does
+  let turnNo = 0;       // the number of the last turn begun
+  channel.port1.onmessage = (e) => {
+    if (e.data !== turnNo || turnDone === null) return;
+    const done = turnDone;
+    turnDone = null;
+    done();
+  };
   self.turn = () => new Promise((resolve) => {
     self.stats.turns += 1;
+    turnNo += 1;
+    const n = turnNo;
     turnDone = resolve;
-    if (document.hidden) channel.port2.postMessage(0);
-    else requestAnimationFrame(() => channel.port2.postMessage(0));
-  }).then(() => { turnDone = () => {}; });
+    if (document.hidden) channel.port2.postMessage(n);
+    else requestAnimationFrame(() => channel.port2.postMessage(n));
+  });
   // A tab hidden while its turn waits for a frame gets none: it goes on.
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden) channel.port2.postMessage(0);
+    if (document.hidden && turnDone !== null) channel.port2.postMessage(turnNo);
   });
 
   // The terminal's cells may round to a little more than the probe's

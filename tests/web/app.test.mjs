@@ -4,7 +4,7 @@
 // access, and the page's failures and Restart. Runs against scripts/web's
 // server; the native eqtool (EQTOOL, else build/release/eqtool) makes the
 // stores and the reference pictures.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
@@ -13,7 +13,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, startServer } from './browser.mjs';
+import { chromium, startServer, takeErrors, watchErrors } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -41,13 +41,15 @@ after(async () => {
   server?.kill();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+// No page of a test may throw, whether or not its own checks passed.
+afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
 
 // One page of a browser context (the shared profile unless ctx is given),
 // at the menu.
 async function open(opts = {}) {
   const page = await (opts.ctx ?? browser).newPage();
   await page.setViewport(opts.viewport ?? { width: 1000, height: 700, deviceScaleFactor: 1 });
-  page.on('pageerror', (e) => console.error('page error:', e.message));
+  watchErrors(page);
   page.on('requestfailed', (r) => console.error('request failed:', r.url(), r.failure()?.errorText));
   page.on('console', (m) => { if (m.type() === 'error') console.error('console error:', m.text(), JSON.stringify(m.location())); });
   await page.goto(opts.url ?? url);
@@ -476,19 +478,26 @@ test('a phone at 3 device pixels a CSS pixel shows the whole picture across its 
   await ctx.close();
 });
 
-test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async (t) => {
-  const ctx = await browser.createBrowserContext();
-  const page = await open({ ctx });
+// Loads a store whose redraw after '-' (the camera's step out) takes
+// seconds, and opens the view on it; returns the store's file.
+async function intoLongView(page) {
   const file = store('long.dat', [['((x*x)+(y*y))=(40000)', '200', '12'], ['(x*y)=(5000)', '60', '11']]);
   await load(page, file);
   await typeAndWait(page, '5', '[ Y / N ] ? ');
   await typeAndWait(page, 'y', 'coordinates');
   await typeAndWait(page, '-320 240 319 -239 300000\r', 'Main MENU ...');
   await typeAndWait(page, ' ', menuPrompt);
-  let n = await page.evaluate(() => eqweb.stats.presents);
+  const n = await page.evaluate(() => eqweb.stats.presents);
   await page.keyboard.type('4');
   await page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
-  n = await page.evaluate(() => eqweb.stats.presents);
+  return file;
+}
+
+test('a redraw of seconds leaves the page its turns and shows its progress, and draws what eqtool draws', async (t) => {
+  const ctx = await browser.createBrowserContext();
+  const page = await open({ ctx });
+  const file = await intoLongView(page);
+  let n = await page.evaluate(() => eqweb.stats.presents);
   // Frames and the bar's text while the redraw runs, from the page itself.
   await page.evaluate(() => {
     window.seen = { frames: [], bar: new Set() };
@@ -531,6 +540,65 @@ test('a redraw of seconds leaves the page its turns and shows its progress, and 
   await ctx.close();
 });
 
+// A tab hides when another comes to the front and while it unloads: with
+// no redraw under way, or in the middle of one, where the turn that waits
+// for a frame gets none and must end all the same. Each flow runs on two
+// tabs of one profile, A holding the store and B refused it, and throws
+// nothing in either; a redraw begun goes on to its picture.
+test('tabs sent behind, brought back and reloaded throw nothing, idle or in a redraw', async () => {
+  const presents = (page) => page.evaluate(() => eqweb.stats.presents);
+  // Starts the long redraw in A and returns the presents before it, once
+  // the redraw has given the page a turn.
+  const redraw = async (A) => {
+    await A.bringToFront();  // B, opened last, is in front
+    await intoLongView(A);
+    const n = await presents(A);
+    const turns = await A.evaluate(() => eqweb.stats.turns);
+    await A.keyboard.type('-');
+    await A.waitForFunction((k) => eqweb.stats.turns > k, { timeout: 10000, polling: 10 }, turns);
+    return n;
+  };
+  // polling by time: a hidden tab has no frames to poll at.
+  const drawn = (page, n) => page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 240000, polling: 100 }, n);
+  const hidden = (page) => page.evaluate(() => document.hidden);
+  const flows = [
+    ['idle: A behind B, B behind A, A reloaded, B closed', async (A, B) => {
+      await B.bringToFront();
+      assert.equal(await hidden(A), true, 'A is behind B');
+      await A.bringToFront();
+      await A.reload();
+      await waitFor(A, menuPrompt);
+      await B.close();
+    }],
+    ['a redraw in A, which finishes behind B', async (A, B) => {
+      const n = await redraw(A);
+      await B.bringToFront();
+      await drawn(A, n);
+      assert.equal(await hidden(A), true, 'A drew behind B');
+    }],
+    ['a redraw in A, sent behind B and brought back before it ends', async (A, B) => {
+      const n = await redraw(A);
+      await B.bringToFront();
+      await A.bringToFront();
+      await drawn(A, n);
+    }],
+    ['a redraw in A, reloaded in the middle', async (A) => {
+      await redraw(A);
+      await A.reload();
+      await waitFor(A, menuPrompt);
+    }],
+  ];
+  for (const [name, flow] of flows) {
+    const ctx = await browser.createBrowserContext();
+    const A = await open({ ctx });
+    const B = await open({ ctx, menu: false });
+    await waitFor(B, 'is in use by another eqplot');
+    await flow(A, B);
+    assert.deepEqual(takeErrors(), [], name);
+    await ctx.close();
+  }
+});
+
 test('keyboard only: Tab leaves the terminal for the buttons; the menu is in the accessibility tree', async () => {
   const ctx = await browser.createBrowserContext();
   const page = await open({ ctx });
@@ -565,6 +633,7 @@ test('keyboard only: Tab leaves the terminal for the buttons; the menu is in the
 test('a program that cannot be fetched is said so; after ESC, Restart starts it again with the store', async () => {
   const ctx = await browser.createBrowserContext();
   const blocked = await ctx.newPage();
+  watchErrors(blocked);
   await blocked.setRequestInterception(true);
   blocked.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
   await blocked.goto(url);

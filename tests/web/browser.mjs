@@ -32,3 +32,15 @@ export function startServer() {
     proc.on('exit', (code) => fail(new Error(`scripts/web serve ended (${code})`)));
   });
 }
+
+// The page errors (uncaught exceptions and rejections in a page's own
+// JavaScript) of every page watched since they were last taken: a user's
+// page must throw none, so each test file takes them after every test and
+// expects none, whichever page of the test threw.
+const thrown = [];
+export function watchErrors(page) {
+  page.on('pageerror', (e) => thrown.push(`${page.url()}: ${e.message}`));
+}
+export function takeErrors() {
+  return thrown.splice(0);
+}

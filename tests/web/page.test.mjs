@@ -4,7 +4,7 @@
 // reload and as a download, and the error beep. Runs against scripts/web's
 // server; the native eqtool (EQTOOL, else build/release/eqtool) makes the
 // references.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
@@ -12,7 +12,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, startServer } from './browser.mjs';
+import { chromium, startServer, takeErrors, watchErrors } from './browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(join(root, 'web/package.json'));
@@ -46,7 +46,7 @@ before(async () => {
   page = await browser.newPage();
   // Room for the screen at factor 1, so that a screenshot has its pixels.
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
-  page.on('pageerror', (e) => console.error('page error:', e.message));
+  watchErrors(page);
   page.on('request', (r) => requested.push(r.url()));
 });
 
@@ -55,6 +55,8 @@ after(async () => {
   server?.kill();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+// No page of a test may throw, whether or not its own checks passed.
+afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
 
 // The output since mark (an index into eqweb.output) once it holds text.
 async function waitFor(text, mark = 0, timeout = 10000) {
@@ -164,6 +166,9 @@ async function coverAt(w, h) {
 test('the menu appears in the page\'s terminal', async (t) => {
   await page.goto(url);
   await waitFor(menuPrompt);
+  // The terminal parses what it is given a little later: once its screen
+  // shows the prompt, written last, it shows the menu above it too.
+  await page.waitForFunction((p) => eqweb.screenText().some((r) => r.includes(p)), { timeout: 10000 }, menuPrompt.trim());
   const rows = await page.evaluate(() => eqweb.screenText());
   assert.ok(rows.some((r) => r.includes('M E N U')), rows.join('\n'));
   assert.ok(rows.some((r) => r.includes('ESC QUIT prg of Eqns')));

@@ -4,14 +4,14 @@
 // in the page's bar and by the canvas against eqtool render of that camera.
 // Runs against scripts/web's server; the native eqtool (EQTOOL, else
 // build/release/eqtool) makes the store and the reference pictures.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, root, startServer } from './browser.mjs';
+import { chromium, root, startServer, takeErrors, watchErrors } from './browser.mjs';
 
 const require = createRequire(join(root, 'web/package.json'));
 const puppeteer = require('puppeteer-core');
@@ -45,6 +45,8 @@ after(async () => {
   server?.kill();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
+// No page of a test may throw, whether or not its own checks passed.
+afterEach(() => assert.deepEqual(takeErrors(), [], 'errors thrown in the page'));
 
 const presents = (page) => page.evaluate(() => eqweb.stats.presents);
 const waitPresent = (page, n) => page.waitForFunction((k) => eqweb.stats.presents > k, { timeout: 10000 }, n);
@@ -57,7 +59,7 @@ async function viewAt(viewport) {
   const ctx = await browser.createBrowserContext();
   const page = await ctx.newPage();
   await page.setViewport(viewport);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
+  watchErrors(page);
   await page.goto(url);
   await page.waitForFunction((t) => eqweb.output.includes(t), { timeout: 10000 }, menuPrompt);
   await (await page.$('#load')).uploadFile(storeFile);

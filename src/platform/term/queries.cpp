@@ -12,7 +12,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int query_wait_ms = 300;  // how long the terminal has to answer what it can show
+// How long the terminal has to answer what it can show. The wait ends at
+// the answer to DA1, which every terminal gives and gives last, so it is
+// spent whole only on one that answers nothing; a terminal still starting
+// on a busy machine, or one at the end of a slow link, may take a second.
+constexpr int query_wait_ms = 1500;
 
 int ms_since(Clock::time_point t0) {
   const auto d = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);

@@ -33,7 +33,7 @@ struct Asking {
 // mouse in pixels: the kitty query, DECRQM of mode 1016, then DA1, which
 // every terminal answers and answers last; inside a multiplexer, which takes
 // the kitty query's APC string for a title to show, passes no kitty graphics
-// on and forwards the mouse in cells only, DA1 alone. Gives up after 300 ms.
+// on and forwards the mouse in cells only, DA1 alone. Gives up after 1.5 s.
 // Leaves *replies empty.
 Abilities ask_terminal(const Asking& ask, bool multiplexed);
 
