@@ -121,6 +121,35 @@ TEST(ScreenPng, AFourBitPaletteImageWithTheScreensCodes) {
   std::remove(path.c_str());
 }
 
+// The file built in memory is the file written, byte for byte, and a whole
+// PNG: one row or many, odd and even widths, grown or not.
+TEST(ScreenPng, TheBytesInMemoryAreTheFileWritten) {
+  struct Case {
+    int width, height, scale;
+  };
+  const Case cases[] = {{640, 480, 1}, {640, 480, 3}, {1, 1, 1}, {7, 5, 2}, {333, 1, 8}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(c.width) * c.height);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7 / 5 % 16);
+    const Picture p{px.data(), c.width, c.height, c.scale};
+    std::string bytes;
+    ASSERT_TRUE(png_bytes(p, bytes)) << c.width << " x " << c.height << " at " << c.scale;
+    const std::string path = temp_path("bytes");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(write_png(p, f));
+    std::fclose(f);
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file, bytes) << c.width << " x " << c.height << " at " << c.scale;
+    // A whole file: the signature first, the IEND chunk and its CRC last.
+    ASSERT_GE(bytes.size(), 8u + 12u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes.substr(bytes.size() - 12, 8), std::string("\0\0\0\0IEND", 8));
+    std::remove(path.c_str());
+  }
+}
+
 // In a child process: true when write_png fails under a file size limit
 // and leaves no file behind.
 bool write_png_past_limit(const Screen& s, const std::string& path) {

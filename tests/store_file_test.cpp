@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menu/store.h"
+#include "os/files.h"
 #include "support/store_files.h"
 
 namespace {
@@ -294,3 +295,25 @@ TEST_F(StoreFile, ASecondOpenIsRefusedWhileTheStoreIsOpen) {
 }
 
 }  // namespace
+
+// Room reserved ahead of a write is not part of the file: its size is what
+// was written, whether the room is more than that, less, or none.
+TEST(ReserveSpace, TheFileHoldsWhatWasWrittenAndNoMore) {
+  struct Case {
+    std::size_t reserved, written;
+  };
+  const Case cases[] = {{0, 10}, {10, 10}, {4096, 10}, {1 << 20, 5000}, {3, 5000}};
+  eqtest::TempDir dir;
+  for (const Case& c : cases) {
+    std::string temp;
+    std::FILE* f = eq::create_beside(dir.file("out.png"), temp);
+    ASSERT_NE(f, nullptr);
+    eq::reserve_space(f, c.reserved);
+    EXPECT_EQ(std::filesystem::file_size(temp), 0u) << "reserved " << c.reserved;
+    const std::string bytes(c.written, 'p');
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    EXPECT_EQ(eqtest::read_bytes(temp), bytes) << "reserved " << c.reserved;
+    std::remove(temp.c_str());
+  }
+}

@@ -1,9 +1,11 @@
 // The screen as a palette PNG; see png.h. Sixteen colours fit in four bits a
 // pixel, and a picture of figures is mostly long runs of one colour, which
 // zlib's fastest level with run-length matching packs well in little time.
-// libpng reports an error by a longjmp back into encode(), whose frame and
-// the ones it crosses hold only values without destructors: the row buffers
-// belong to its caller.
+// The file is built in memory and handed over in one write: libpng's own
+// writes come a chunk header, a palette entry or a CRC at a time, and on an
+// unbuffered stream each was a system call of its own. libpng reports an
+// error by a longjmp back into encode(), whose frame and the ones it crosses
+// hold only values without destructors: the buffers belong to its caller.
 #include "graphics/png.h"
 
 #include <png.h>
@@ -11,6 +13,8 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace eq {
@@ -24,6 +28,21 @@ namespace {
 }
 void on_warning(png_structp, png_const_charp) {}
 
+// libpng's output: appended to the string its io pointer names. A failure to
+// grow it is an error like any other, and no exception crosses libpng's C
+// frames.
+void on_write(png_structp png, png_bytep data, std::size_t n) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  bool grown = true;
+  try {
+    out->append(reinterpret_cast<const char*>(data), n);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) png_longjmp(png, 1);  // outside the handler: no exception is left open
+}
+void on_flush(png_structp) {}
+
 // The buffers of a row: the bytes given to libpng, and the row's colour
 // codes as written (scaled, with a 0 beside an odd last pixel).
 struct Rows {
@@ -31,7 +50,7 @@ struct Rows {
   std::vector<std::uint8_t> wide;
 };
 
-bool encode(std::FILE* f, const Picture& p, Rows& rows) {
+bool encode(std::string& file, const Picture& p, Rows& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -39,7 +58,7 @@ bool encode(std::FILE* f, const Picture& p, Rows& rows) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &file, on_write, on_flush);
   const int w = p.width * p.scale, h = p.height * p.scale;
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -80,12 +99,18 @@ bool encode(std::FILE* f, const Picture& p, Rows& rows) {
 
 }  // namespace
 
-bool write_png(const Picture& p, std::FILE* f) {
+bool png_bytes(const Picture& p, std::string& out) {
   const std::size_t w = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.scale);
   Rows rows;
   rows.packed.resize((w + 1) / 2);
   rows.wide.reserve(w + 1);
-  bool ok = encode(f, p, rows);
+  out.clear();
+  return encode(out, p, rows);
+}
+
+bool write_png(const Picture& p, std::FILE* f) {
+  std::string bytes;
+  bool ok = png_bytes(p, bytes) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   return ok;
 }

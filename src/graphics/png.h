@@ -17,5 +17,8 @@ bool write_png(const Screen& s, const std::string& path);
 // true when all of it was written.
 bool write_png(const Screen& s, std::FILE* f);
 bool write_png(const Picture& p, std::FILE* f);
+// The PNG file of the picture, in out; false when libpng failed (out then
+// holds no whole file).
+bool png_bytes(const Picture& p, std::string& out);
 
 }  // namespace eq

@@ -230,6 +230,16 @@ std::FILE* open_own(const std::string& path, FileKind& kind, bool update) {
   return stream_of(fd, update ? "rb+" : "rb");
 }
 
+void reserve_space(std::FILE* f, std::size_t n) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)
+  if (n > 0 && n <= static_cast<std::size_t>(INT64_MAX))
+    (void)fallocate(fileno(f), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n));  // a hint only
+#else
+  (void)f;
+  (void)n;
+#endif
+}
+
 bool swap_names(const std::string& a, const std::string& b) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
   return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;

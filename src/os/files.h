@@ -59,6 +59,11 @@ std::string beside_pattern(const std::string& path);
 // its name otherwise.
 std::FILE* create_beside(const std::string& path, unsigned mode, std::string& temp);
 std::FILE* create_beside(const std::string& path, std::string& temp);
+// Gives the new file f room for n bytes before they are written, where the
+// file system can (nothing happens where it cannot): ext4 then has no
+// delayed blocks to write out when the file is renamed over an older one,
+// which it otherwise does within the rename. The file's size stays as it is.
+void reserve_space(std::FILE* f, std::size_t n);
 // Opens the regular file at path itself for reading, unbuffered and
 // close-on-exec, never through a symbolic link and never waiting on a FIFO
 // or a device: nullptr otherwise, with kind saying what stands there

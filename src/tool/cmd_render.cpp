@@ -179,11 +179,17 @@ Format out_format(const RenderArgs& r) {
   return format_named(extension(p.path));
 }
 
-// Writes the picture to the open stream f and flushes it; true when all of
-// it was written (errno tells why not).
-bool write_picture(const Picture& s, Format format, std::FILE* f) {
-  if (format == Format::png) return write_png(s, f);
-  const std::string bytes = format == Format::svg ? svg_picture(s) : ppm_picture(s);
+// The file's bytes of the picture in the format; false when they could not
+// be made (no memory for them).
+bool picture_bytes(const Picture& s, Format format, std::string& bytes) {
+  if (format == Format::png) return png_bytes(s, bytes);
+  bytes = format == Format::svg ? svg_picture(s) : ppm_picture(s);
+  return true;
+}
+
+// Writes bytes to the open stream f and flushes it; true when all of them
+// were written (errno tells why not).
+bool write_bytes(const std::string& bytes, std::FILE* f) {
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fflush(f) == 0 && ok && !std::ferror(f);
 }
@@ -202,8 +208,15 @@ std::string reason(int err) {
 // refused: a render run where others can plant links makes no file where one
 // points. Returns "" when done, else what to tell the user.
 std::string write_out(const Picture& s, Format format, const std::string& out) {
+  // Made whole before any file is touched, so that it goes out in one write.
+  std::string bytes;
+  if (!picture_bytes(s, format, bytes)) {
+    return (out == "-" ? "cannot write the picture to standard output"
+                       : "cannot write " + escape_text(out)) +
+           reason(ENOMEM);
+  }
   if (out == "-") {
-    if (write_picture(s, format, stdout)) return "";
+    if (write_bytes(bytes, stdout)) return "";
     const int err = errno;
     std::clearerr(stdout);  // said here, so not again when the program ends
     return "cannot write the picture to standard output" + reason(err);
@@ -223,7 +236,7 @@ std::string write_out(const Picture& s, Format format, const std::string& out) {
         if (regular) return name + " became a regular file while it was opened: nothing written";
         return "cannot write " + name + reason(errno);
       }
-      bool ok = write_picture(s, format, f);
+      bool ok = write_bytes(bytes, f);
       int err = errno;
       if (std::fclose(f) != 0 && ok) {
         ok = false;
@@ -237,7 +250,8 @@ std::string write_out(const Picture& s, Format format, const std::string& out) {
   std::string temp;
   std::FILE* f = create_beside(p.path, temp);
   if (f == nullptr) return "cannot write " + name + reason(errno);
-  bool ok = write_picture(s, format, f);
+  reserve_space(f, bytes.size());
+  bool ok = write_bytes(bytes, f);
   int err = errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;
