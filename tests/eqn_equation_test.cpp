@@ -413,3 +413,19 @@ TEST(ColumnTest, OneEquationFromManyThreads) {
 
 }  // namespace
 }  // namespace eq
+
+#if defined(__x86_64__) || defined(__i386__)
+// The kernel the program picks is the best one this processor runs, as the
+// compiler's own test of its features tells it: AVX-512 needs all four of
+// the extensions its kernel is built for.
+TEST(EquationTest, TheKernelIsTheBestThisProcessorRuns) {
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  const eq::Kernel want = avx512                           ? eq::Kernel::avx512
+                          : __builtin_cpu_supports("avx2") ? eq::Kernel::avx2
+                                                           : eq::Kernel::portable;
+  EXPECT_EQ(eq::best_kernel(), want);
+  ASSERT_FALSE(eq::usable_kernels().empty());
+  EXPECT_EQ(eq::usable_kernels().back(), want);
+}
+#endif

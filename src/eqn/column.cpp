@@ -17,6 +17,7 @@
 #else
 #include <immintrin.h>
 #endif
+#include <cpuid.h>
 // The AVX2 and AVX-512 kernels are built; the CPU is asked at run time.
 #define EQ_HAVE_X86_KERNELS 1
 #endif
@@ -115,16 +116,39 @@ constexpr std::uint32_t lanes = 8;
 
 }  // namespace
 
-Kernel best_kernel() {
 #ifdef EQ_HAVE_X86_KERNELS
+// The best kernel the processor runs and the system keeps the registers of
+// (XCR0 says which register state it saves). Asked here with three CPUID
+// instructions rather than libgcc's __builtin_cpu_supports, whose constructor
+// runs a dozen of them at the start of every program that names it, each a
+// trip to the hypervisor on a virtual machine (measured here: 6 us each).
+Kernel ask_processor() {
+  if (__get_cpuid_max(0, nullptr) < 7) return Kernel::portable;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  __cpuid(1, a, b, c, d);
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return Kernel::portable;
+  unsigned lo = 0, hi = 0;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));  // XCR0; OSXSAVE says it may be read
+  const bool ymm = (lo & 0x06u) == 0x06u;           // SSE and AVX state
+  const bool zmm = (lo & 0xe6u) == 0xe6u;           // and the opmask and both halves of ZMM
+  __cpuid_count(7, 0, a, b, c, d);
   // Every extension the AVX-512 kernel is built for, not only the two whose
   // instructions it names: the compiler may choose any of them.
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Kernel::avx512;
-  if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
-#endif
+  const unsigned avx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512DQ | bit_AVX512VL;
+  if (zmm && (b & avx512) == avx512) return Kernel::avx512;
+  if (ymm && (b & bit_AVX2) != 0) return Kernel::avx2;
   return Kernel::portable;
+}
+#endif
+
+Kernel best_kernel() {
+#ifdef EQ_HAVE_X86_KERNELS
+  // Asked once: the answer is the machine's and never changes.
+  static const Kernel best = ask_processor();
+  return best;
+#else
+  return Kernel::portable;
+#endif
 }
 
 // Each kernel's instruction set holds the one before it (every AVX-512 CPU
