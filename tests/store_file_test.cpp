@@ -317,3 +317,29 @@ TEST(ReserveSpace, TheFileHoldsWhatWasWrittenAndNoMore) {
     std::remove(temp.c_str());
   }
 }
+
+// Files made beside one name while the earlier ones are still there: each
+// gets a name of its own, of the pattern's form with six letters or digits
+// for its X's, so none waits on or replaces another.
+TEST(CreateBeside, EachNewFileHasAFreshNameOfThePattern) {
+  eqtest::TempDir dir;
+  const std::string path = dir.file("out.png");
+  const std::string pattern = eq::beside_pattern(path);
+  const std::string stem = pattern.substr(0, pattern.size() - 6);
+  std::set<std::string> names;
+  std::vector<std::FILE*> open;
+  for (int i = 0; i < 50; ++i) {
+    std::string temp;
+    std::FILE* f = eq::create_beside(path, temp);
+    ASSERT_NE(f, nullptr) << "file " << i;
+    open.push_back(f);
+    ASSERT_EQ(temp.size(), pattern.size()) << temp;
+    EXPECT_EQ(temp.substr(0, stem.size()), stem);
+    for (char ch : temp.substr(stem.size()))
+      EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+          << temp;
+    names.insert(temp);
+  }
+  EXPECT_EQ(names.size(), 50u);
+  for (std::FILE* f : open) std::fclose(f);
+}
