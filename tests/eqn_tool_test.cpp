@@ -54,6 +54,13 @@ TEST(EqnTool, Commands) {
        "usage: eqtool test EQN [X Y] BLUR\n"},
       {"eval '(x)'", "1 2\\n1 a\\n", 2, "1\neqtool: line 2: expected X Y\n"},
       {"eval '(x)'", "1 2 3\\n", 2, "eqtool: line 1: expected X Y\n"},
+      // The lines as read: a last one without a line feed, a carriage return
+      // before the line feed, tabs, vertical tabs and form feeds between the
+      // words, and blank lines counted but skipped.
+      {"eval '(x+y)'", "3 4", 0, "7\n"},
+      {"eval '(x+y)'", "1 2\\r\\n\\t3\\v4\\f\\n", 0, "3\n7\n"},
+      {"eval '(x)'", "\\n \\t\\n1\\n", 2, "eqtool: line 3: expected X Y\n"},
+      {"eval '(x)'", "5 6\\n\\n\\n7 8", 0, "5\n7\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);

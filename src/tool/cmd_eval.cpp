@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "eqn/equation.h"
@@ -60,24 +58,54 @@ bool put_value(long v) {
   return false;
 }
 
+// One line of standard input without its line feed, in line; false at the
+// end of the input (a last line without a line feed still counts). Read
+// through stdio, not iostreams: a program that names std::cin builds the
+// standard streams and their locale at every start, eval or not (measured:
+// 0.2 ms of each eqtool command).
+bool read_line(std::string& line) {
+  line.clear();
+  for (int c; (c = std::getc(stdin)) != EOF;) {
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
+// Whether c separates the words of a line: the C locale's blanks.
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The first three words of the line, in words; how many it has, at most 3.
+int split_words(const std::string& line, std::string words[3]) {
+  int n = 0;
+  std::size_t i = 0;
+  while (n < 3) {
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i == line.size()) break;
+    const std::size_t from = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    words[n++] = line.substr(from, i - from);
+  }
+  return n;
+}
+
 // Reads "X Y" lines until the input ends, calling each(x, y) for every one
 // until it returns false (its output failed, and was told); blank lines are
 // skipped. Returns the status: 0 when all were done, 1 when the output
 // failed, 2 (after a message) on a line that is not a point.
 template <class F>
 int each_point(F each) {
-  // Reading no longer flushes the values printed so far (cin is tied to
-  // cout): a write that fails then does so in put_value, which tells why.
-  std::cin.tie(nullptr);
   std::string line;
+  std::string words[3];
   long number = 0;
-  while (std::getline(std::cin, line)) {
+  while (read_line(line)) {
     ++number;
-    std::istringstream in(line);
-    std::string xs, ys, extra;
-    if (!(in >> xs)) continue;
+    const int n = split_words(line, words);
+    if (n == 0) continue;
     std::int32_t x = 0, y = 0;
-    if (!(in >> ys) || (in >> extra) || !int32_arg(xs, x) || !int32_arg(ys, y)) {
+    if (n != 2 || !int32_arg(words[0], x) || !int32_arg(words[1], y)) {
       // The values before it first, so that the message follows them where
       // both streams go to one place.
       if (std::fflush(stdout) != 0) stdout_failed("eqtool", errno);
