@@ -150,6 +150,10 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
     if (open == 0) continue;
     Box b;
     if (!box_of(grid, Block{cols[g].w0, cols[g].w1, r0, r1}, b)) continue;
+    if (f.dy == 1) {
+      sweep_linear(grid, e, b, g, j0, j1, lit, open, told, classes);
+      continue;
+    }
     const std::uint64_t w = std::uint64_t(std::int64_t{b.x1} - b.x0) + 1;
     const std::uint64_t h = std::uint64_t(std::int64_t{b.y1} - b.y0) + 1;
     const std::uint32_t ya =

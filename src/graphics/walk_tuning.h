@@ -109,6 +109,14 @@ inline constexpr std::uint32_t sweep_dry = 1 << 21;
 // roots are likely the most first (walk_probe.cpp, by_zeros), and each search
 // of a piece costs a class: a blur of millions would otherwise sweep on.
 inline constexpr std::uint32_t sweep_targets = 1024;
+// A column group of a form of degree 1 in y is swept column by column
+// instead (walk_sweep.cpp): every column's roots of every target, at most
+// sweep_line_targets targets a column, a try each (and each root past a
+// target's first), within the budget of sweep_classes tries; it ends once
+// the tries since the last cell lit exceed sweep_line_dry times those an
+// open cell should cost (2^32 / its rows over the open cells).
+inline constexpr std::uint32_t sweep_line_targets = 4096;
+inline constexpr double sweep_line_dry = 8;
 
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
