@@ -74,13 +74,27 @@ inline constexpr std::uint32_t probe_classes = 1 << 14;
 // degree 0 or 1, solved by one inverse), for each value the blur test
 // passes. One search visits at most line_classes classes of roots and keeps
 // at most line_room of them, and at most line_misses points tested over one
-// block may fail (the zeros of a check, where the form breaks) before the
-// block is given up.
+// block, and line_misses_each more a line, may fail (the zeros of a check,
+// where the form breaks) before the block is given up.
 inline constexpr std::uint64_t line_points = 256;
 inline constexpr std::uint64_t line_linear = 16;
+// A quadratic line is solved in closed form too (a square completed, or
+// Newton's steps from the roots modulo 2): 15 to 40 ns a search where a
+// linear one takes about 20 and a point's test about 1.2.
+inline constexpr std::uint64_t line_quadratic = 32;
+// Nor, where a cell is at most open_cell_side points a side (its longer
+// one), when they cost more than walking the block's open cells would:
+// about open_cell_tests tests a point of a cell's side each (bounds of boxes
+// down to lines of the cell). Measured at cells of 1,000 a side on wrapped conics: there the
+// bounds of a cell cost what solving its share of columns for 370 targets
+// does. Larger cells left open are the hard ones (they hold no passing
+// point, or few), and their walk costs far more: there lines pay.
+inline constexpr std::uint64_t open_cell_tests = 24;
+inline constexpr std::uint64_t open_cell_side = 4096;
 inline constexpr std::uint64_t lines_margin = 4;
 inline constexpr std::uint32_t line_classes = 1 << 10;
 inline constexpr std::uint32_t line_misses = 1 << 12;
+inline constexpr std::uint32_t line_misses_each = 64;
 inline constexpr int line_room = 64;
 // The solved columns a thread keeps (walk.h, LineMemo): one a figure of a
 // store of a few, each of at most memo_classes classes.
