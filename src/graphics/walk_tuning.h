@@ -109,10 +109,12 @@ inline constexpr std::size_t memo_classes = 1 << 20;
 // sweep of a group ends after sweep_first classes if none lit a cell (a
 // figure that passes sparsely: a fraction of a millisecond lost), after
 // sweep_dry once some did. Measured on runs of 8 x 480 cells of the stock
-// conics: at cells of 3.3e6 points a side it lights every cell for 10 to 70
-// ms a run; at 62,500 a side, 73 to 87 % of them for 150 to 360 ms, where
-// the search by tests costs about 1.5 ms a cell. Narrower groups (the stock
-// figures' windows up to a thousand times the default) never reach it.
+// conics: at cells of 3.3e6 points a side it lights every cell; at 62,500 a
+// side, 71 to 97 % of them for 0.6 to 1.3 ms a run (the roots of a quadratic
+// column or anchor row listed from their classes, found in closed form; 150
+// to 360 ms when they were lifted a bit at a time), where the search by
+// tests costs about 1.5 ms a cell. Narrower groups (the stock figures'
+// windows up to a thousand times the default) never reach it.
 inline constexpr std::uint32_t sweep_len = 4096;
 inline constexpr std::uint32_t sweep_rows = 1 << 20;
 inline constexpr int sweep_cut = 2;
@@ -128,7 +130,9 @@ inline constexpr std::uint32_t sweep_targets = 1024;
 // sweep_line_targets targets a column, a try each (and each root past a
 // target's first), within the budget of sweep_classes tries; it ends once
 // the tries since the last cell lit exceed sweep_line_dry times those an
-// open cell should cost (2^32 / its rows over the open cells).
+// open cell should cost (2^32 / its rows over the open cells). Measured on
+// x * y = 5000 at cells of 62,500 points a side: 87 to 100 % of a run's
+// cells lit for 4 to 10 ms, where the anchor's sweep lit none.
 inline constexpr std::uint32_t sweep_line_targets = 4096;
 inline constexpr double sweep_line_dry = 8;
 
