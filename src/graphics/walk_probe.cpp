@@ -158,6 +158,9 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
 // many roots spread over the whole circle (2^(k+4) roots, y = 0 modulo 2^k,
 // where x0^2 = t modulo 2^(2k+4)), so one column lights cells all the way
 // down the run, where a column chosen at random has about one root in all.
+// A form of degree 1 in y has no such columns (at the anchor row, y = 0 in
+// most runs, x * y is 0 at every x): its groups are swept column by column
+// instead (walk_sweep.cpp).
 //
 // Obligation: none, as for the probe: a cell is lit only at a point of it
 // where test_point passes; every cell it leaves is walked as before.
