@@ -247,16 +247,28 @@ TEST(AllRoots, ProgressionsAreKeptWhole) {
 }
 
 TEST(AllRoots, BudgetAndRoomEndTheSearch) {
-  // 2 y * y = 2^21: y = 2^10 u with u * u = 1 modulo 2^11, many classes
-  // lifted (an even leading coefficient completes no square).
-  ModPoly p;
-  p.deg = 2;
-  p.a[2] = 2;
+  // 2 y^4 = 2^21: y = 2^5 u with u^4 = 1 modulo 2^11, many classes lifted
+  // (no square to complete).
+  ModPoly quartic;
+  quartic.deg = 4;
+  quartic.a[4] = 2;
   Progression ps[64];
   int count = 0;
   std::uint32_t budget = 3;
-  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
+  EXPECT_EQ(all_roots(quartic, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
             Root::gave_up);
+  budget = 1u << 20;
+  EXPECT_EQ(all_roots(quartic, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget),
+            Root::found);
+  // 2 y * y = 2^21: y = 2^10 u with u * u = 1 modulo 2^11; the 2 divides
+  // out, and y * y = 2^20 modulo 2^31 completes its square: two classes at
+  // the cost of one, so room for one is too little.
+  ModPoly p;
+  p.deg = 2;
+  p.a[2] = 2;
+  budget = 1;
+  EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 64, count, budget), Root::found);
+  EXPECT_EQ(count, 2);
   budget = 1u << 20;
   EXPECT_EQ(all_roots(p, 1u << 21, 0, std::uint64_t{1} << 32, ps, 1, count, budget), Root::gave_up);
   budget = 1u << 20;
@@ -313,6 +325,55 @@ TEST(AllRoots, CompletedSquaresAtThirtyTwoBitsAgainstBruteForce) {
     std::sort(want.begin(), want.end());
     ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
   }
+}
+
+TEST(AllRoots, QuadraticsOfEveryParityAtThirtyTwoBitsAgainstBruteForce) {
+  // The parities of a2 and a1, and a power 2^v shared by a2, a1 and a0 - t
+  // (divided out before solving), a root planted or none: every root of a
+  // range around it, as running through the range finds.
+  struct Shape {
+    bool a2_odd, a1_odd;
+    int v;  // the power of 2 all three share
+  };
+  const Shape shapes[] = {
+      {true, true, 0}, {false, true, 0}, {true, false, 0}, {false, false, 0},
+      {true, true, 3}, {false, true, 7}, {true, false, 5}, {true, true, 30},
+  };
+  std::mt19937_64 g(31);
+  for (const Shape& sh : shapes)
+    for (int i = 0; i < 300; ++i) {
+      const auto odd_or_even = [&](bool odd) {
+        const std::uint32_t r = static_cast<std::uint32_t>(g());
+        return odd ? r | 1 : (r & ~1u) << (g() % 8);
+      };
+      ModPoly p;
+      p.deg = 2;
+      p.a[2] = odd_or_even(sh.a2_odd) << sh.v;
+      p.a[1] = odd_or_even(sh.a1_odd) << sh.v;
+      if (p.a[2] == 0) p.a[2] = 2u << sh.v;
+      const std::uint32_t root = static_cast<std::uint32_t>(g());
+      p.a[0] = static_cast<std::uint32_t>(g());
+      // t - a0 a multiple of 2^v, mostly a root's value.
+      const std::uint32_t t = i % 4 == 0 ? p.a[0] + (static_cast<std::uint32_t>(g()) << sh.v)
+                                         : eval_mod(p, root) + (i % 3 ? 0 : 1u << 30);
+      const std::uint64_t n = 1 + g() % (1u << 16);
+      const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
+      Progression ps[64];
+      int count = 0;
+      std::uint32_t budget = 1u << 20;
+      ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
+      std::vector<std::uint32_t> got, want;
+      ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+      for (std::uint64_t k = 0; k < n; ++k)
+        if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
+          want.push_back(lo + static_cast<std::uint32_t>(k));
+      std::sort(want.begin(), want.end());
+      ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+      // A root of odd a1 lifts at the cost of one class, whatever its a2.
+      if (sh.a1_odd) {
+        EXPECT_GE(budget, (1u << 20) - 1);
+      }
+    }
 }
 
 // Every root of the range, as its value there (lo + offset, which wraps at

@@ -120,6 +120,18 @@ TEST(Probe, WideWindowsOfDenseWrappedConicsMatchTheLiteralWalk) {
        (1 << 30) - 2,
        -(1 << 30) + 1},
       {{{"((x^2)+((y^2)*2))=(20000)", 150, 6}, {"((x*x)+(y*y))=(40000)", 200, 12}}, -w, h, w, -h},
+      // x * y, swept column by column, at the widest window and at cells
+      // of 62,500 points a side; conics of an x * y term at a thousand
+      // times the default window, decided column by column from the roots
+      // of quadratics of either parity.
+      {{{"(x*y)=(5000)", 60, 11}}, -w, h, w, -h},
+      {{{"(x*y)=(5000)", 60, 11}}, -20000000, 15000000, 20000000, -15000000},
+      {{{"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1},
+        {"(((9*(x*x))+(9*(y*y)))+(2*(x*y)))=(3133147)", 51, 3}},
+       -320000,
+       240000,
+       319999,
+       -239999},
   };
   for (const PictureCase& base : cases)
     for (unsigned threads : {3u}) {
@@ -204,7 +216,14 @@ TEST(Probe, TheSweepOfWideColumnsLightsCellsAtPassingPointsOfThem) {
       {{"((x*x)-(y*y))=(3600)", 80}, -1073741824, 2147483647, 2147483647u, 2147483647u, 0.9},
       {{"((x^2)+((y^2)*2))=(20000)", 150}, -20000000, 15000000, 40000000, 30000000, 0.3},
       {{"((x*x)-(y*y))=(3600)", 80}, -20000000, 15000000, 40000000, 30000000, 0.3},
-      {{"(x*y)=(5000)", 60}, -1070000000, 800000000, wide, high, 0},
+      // Forms of degree 1 in y, swept column by column: x * y, its column's
+      // factor even (x (3 - x)), a factor of 2^16 x (many roots a target),
+      // and a square of x beside it.
+      {{"(x*y)=(5000)", 60}, -1070000000, 800000000, wide, high, 0.7},
+      {{"(x*y)=(5000)", 60}, -20000000, 15000000, 40000000, 30000000, 0.7},
+      {{"((x*y)+(x*x))=(777)", 40}, -20000000, 15000000, 40000000, 30000000, 0.7},
+      {{"(((3*x)*y)-(y*(x*x)))=(12)", 20}, -20000000, 15000000, 40000000, 30000000, 0.5},
+      {{"(y*(x*65536))=(0)", 0}, -1070000000, 800000000, wide, high, 0},
       {{"((y*y)*(x-5))=(0)", 0}, -1070000000, 800000000, wide, high, 0},
       {{"((x*x)*(y-(x*0)))=(1)", 3}, -1070000000, 800000000, wide, high, 0},
       {{"(((x*x)*y)+(y*y))=(7)", 40}, -1070000000, 800000000, wide, high, 0},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <vector>
 
 #include "eqn/bounds.h"
@@ -562,6 +563,37 @@ bool line_hits(const Line& l, int dir, std::int64_t lo, std::int64_t hi, std::in
     return dir > 0 ? v >= wl : v <= wh;
   };
   std::int64_t first = lo, last = hi;  // past(last) holds: the ends straddle the window
+  // A line of degree 1 or 2 crosses the near end where its real root does:
+  // the first t past it is that root rounded up, taken only once past(t)
+  // holds and past(t - 1) does not (or t is lo), which makes it the one the
+  // halving would find; else, off by a rounding, the halving goes on from
+  // the side of t it shows.
+  if (l.d >= 1 && l.d <= 2 && first < last) {
+    const double c = static_cast<double>(l.q[0] - (dir > 0 ? wl : wh));
+    const double b1 = static_cast<double>(l.q[1]);
+    double r = static_cast<double>(lo);
+    if (l.d == 1 || l.q[2] == 0) {
+      if (b1 != 0) r = -c / b1;
+    } else {
+      const double a2 = static_cast<double>(l.q[2]);
+      const double disc = b1 * b1 - 4 * a2 * c;
+      // Of the two roots, the one nearer the middle: a line monotone over
+      // [lo, hi] crosses a value there once at most.
+      const double sq = disc > 0 ? std::sqrt(disc) : 0;
+      const double r1 = (-b1 - sq) / (2 * a2), r2 = (-b1 + sq) / (2 * a2);
+      const double mid = 0.5 * (static_cast<double>(lo) + static_cast<double>(hi));
+      r = std::abs(r1 - mid) <= std::abs(r2 - mid) ? r1 : r2;
+    }
+    if (r > static_cast<double>(lo) && r < static_cast<double>(hi)) {
+      const std::int64_t t = std::clamp(static_cast<std::int64_t>(std::ceil(r)), lo, hi);
+      if (!past(t))
+        first = t + 1;
+      else if (t == lo || !past(t - 1))
+        first = last = t;
+      else
+        last = t;
+    }
+  }
   while (first < last) {
     const std::int64_t mid = first + (last - first) / 2;
     if (past(mid))

@@ -191,6 +191,55 @@ bool completed(Every& s, std::uint32_t& budget_out) {
   return true;
 }
 
+// The roots of a2 y^2 + a1 y + a0 = t (a2 not 0) of any parity. With 2^v
+// the highest power of 2 dividing a2, a1 and a0 - t, p(y) = t modulo 2^bits
+// exactly when q(y) = 0 modulo 2^(bits - v), q the three divided by 2^v, one
+// of which is odd; q reads only y's low bits - v, so its classes are p's.
+// q(y) modulo 2 is (q2 + q1) y + q0 (y^2 = y modulo 2), and q'(y) = 2 q2 y +
+// q1 is q1 modulo 2: where q1 is odd each root modulo 2 lifts to exactly one
+// root modulo 2^(bits - v), found by Newton's steps, each of which doubles
+// the bits that are right (y - q(y) / q'(y): q(y + d) = q(y) + d q'(y)
+// modulo d^2); where q1 is even and q2 odd the square completes; where both
+// are even q0 is odd and q(y) is odd at every y. False when a result fails
+// its check, for the lifting.
+bool quadratic(Every& s, std::uint32_t& budget) {
+  const ModPoly& p = s.p;
+  const std::uint32_t m = mask(p.bits);
+  const std::uint32_t c2 = p.a[2] & m, c1 = p.a[1] & m, c0 = (p.a[0] - s.t) & m;
+  const int v = __builtin_ctz(c2 | c1 | c0);  // below bits: c2 is not 0
+  ModPoly q;
+  q.deg = 2;
+  q.bits = p.bits - v;
+  q.a[0] = c0 >> v;
+  q.a[1] = c1 >> v;
+  q.a[2] = c2 >> v;
+  if ((q.a[1] & 1) == 0 && (q.a[2] & 1) == 0) return true;  // q0 odd: no root
+  Every r{q, 0, s.lo, s.n, s.out, s.cap, s.count, s.budget};
+  if ((q.a[1] & 1) == 0) {
+    const bool done = completed(r, budget);
+    s.out_of_room = r.out_of_room;
+    return done;
+  }
+  if (budget == 0) return false;
+  --budget;
+  const std::uint32_t mq = mask(q.bits);
+  for (std::uint32_t y : {0u, 1u}) {
+    if ((eval_mod(q, y) & 1) != 0) continue;
+    // inv, 1 / q'(y), is taken one Newton step along with y: right to 3 bits
+    // at the start (odd a has a * a = 1 modulo 8), to at least as many bits
+    // as y after each step, since q'(y) modulo 2^r reads only y modulo 2^r.
+    std::uint32_t inv = 2 * q.a[2] * y + q.a[1];
+    for (int right = 1; right < q.bits; right *= 2) {
+      y -= eval_mod(q, y) * inv;
+      inv *= 2u - (2 * q.a[2] * y + q.a[1]) * inv;
+    }
+    y &= mq;
+    if (eval_mod(q, y) != 0) return false;
+    if (((y - s.lo) & mq) < s.n && !keep(s, y, q.bits)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
@@ -216,10 +265,10 @@ Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_
     keep(s, r, k);
     return Root::found;
   }
-  if (q.deg == 2 && (q.a[2] & 1) != 0 && (q.a[1] & 1) == 0) {
+  if (q.deg == 2) {
     const int before = count;
     const std::uint32_t left = budget;
-    if (completed(s, budget)) return count > 0 ? Root::found : Root::none;
+    if (quadratic(s, budget)) return count > 0 ? Root::found : Root::none;
     if (s.out_of_room || budget == 0) return Root::gave_up;
     count = before;  // no square root found: lifted instead
     budget = left;

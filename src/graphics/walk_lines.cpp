@@ -175,13 +175,22 @@ const LineMemo* memo_of(const Walk& walk, const Block& a) {
   return &m;
 }
 
-// What solving a line costs, in tests of points: as much as line_points of
-// them a root search of a polynomial of degree 2 or more, line_linear for
-// one of degree 0 or 1, for each target and each check.
-std::uint64_t line_cost(const Equation& e, int deg, std::uint64_t targets) {
-  std::uint64_t c =
-      (deg <= 1 ? line_linear : line_points * static_cast<std::uint64_t>(deg)) * targets;
-  for (std::uint8_t k = 0; k < e.poly.nzeros; ++k) c += line_points * poly_deg;
+// What one root search along a line of degree deg costs, in tests of points
+// (walk_tuning.h): a linear or quadratic line is solved in closed form, a
+// line of higher degree lifted a bit at a time.
+std::uint64_t search_cost(int deg) {
+  if (deg <= 1) return line_linear;
+  if (deg == 2) return line_quadratic;
+  return line_points * static_cast<std::uint64_t>(deg);
+}
+
+// What solving a line (across: a row) costs: a search for each target and
+// one for the zeros of each check, each by its own degree along the line.
+std::uint64_t line_cost(const Equation& e, bool across, std::uint64_t targets) {
+  const PolyForm& f = e.poly;
+  std::uint64_t c = search_cost(across ? f.dx : f.dy) * targets;
+  for (std::uint8_t k = 0; k < f.nzeros; ++k)
+    c += search_cost(across ? f.zeros[k].dx : f.zeros[k].dy);
   return c;
 }
 
@@ -194,10 +203,26 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
   if (!lines_may_pay(e, a) || f.nzeros < f.nchecks) return false;
   const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
   const std::uint64_t rows = a.r1 - a.r0, cols = a.c1 - a.c0;
-  const std::uint64_t by_rows = rows * line_cost(e, f.dx, targets);
-  const std::uint64_t by_cols = cols * line_cost(e, f.dy, targets);
+  const std::uint64_t by_rows = rows * line_cost(e, true, targets);
+  std::uint64_t by_cols = cols * line_cost(e, false, targets);
+  // A lone walk's piece of the rows shares its columns' searches, made once
+  // over the whole height (memo_of), with every other piece.
+  const Groups& rs = *walk.grid.rows;
+  const std::uint64_t whole = rs[rs.n - 1].w1 - rs[0].w0;
+  const bool piece = rows < whole;
+  if (piece) by_cols = by_cols / whole * rows + by_cols % whole * rows / whole;
   const bool across = by_rows <= by_cols;
-  if (std::min(by_rows, by_cols) * lines_margin > points(a)) return false;
+  const std::uint64_t cost = std::min(by_rows, by_cols);
+  if (cost * lines_margin > points(a)) return false;
+  // Nor, where its cells are small, more than the walk of its open cells
+  // would (walk_tuning.h, open_cell_tests).
+  const std::uint64_t side = std::max((a.c1 - a.c0) / (gb - ga), (a.r1 - a.r0) / (jb - ja));
+  if (side <= open_cell_side) {
+    std::uint64_t unlit = 0;
+    for (std::size_t g = ga; g < gb; ++g)
+      for (std::size_t j = ja; j < jb; ++j) unlit += !walk.done[g - walk.g0].test(j - walk.j0);
+    if (cost > unlit * side * open_cell_tests) return false;
+  }
   const Grid& grid = walk.grid;
   Lines l{walk,
           a,
@@ -209,6 +234,13 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
           across ? to_u(wrap_add(grid.startx, to_s(a.c0)))
                  : to_u(wrap_sub(grid.starty, to_s(a.r1 - 1))),
           across ? cols : rows};
+  // A check's zeros recur down every line (y * y = 0 at every 2^16th row of
+  // a column), and each fails where the form holds: a few a line may fail.
+  // A line all of whose points are zeros (y * y along the row y = 0) soon
+  // spends them, and the block is walked as before.
+  const std::uint64_t lines = across ? rows : cols;
+  l.misses = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(UINT32_MAX, line_misses + lines * line_misses_each));
   const Groups& gs = across ? *grid.rows : *grid.cols;
   const std::size_t g0 = across ? ja : ga, g1 = across ? jb : gb;
   // Whether a line of group g has a cell not lit yet: one whose cells are
@@ -222,9 +254,7 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
   };
   // A lone walk takes the rows in pieces: the columns are solved once over
   // the whole height and each piece tests the roots within it.
-  const Groups& rs = *grid.rows;
-  const LineMemo* memo =
-      !across && a.r1 - a.r0 < rs[rs.n - 1].w1 - rs[0].w0 ? memo_of(walk, a) : nullptr;
+  const LineMemo* memo = !across && piece ? memo_of(walk, a) : nullptr;
   if (memo != nullptr && memo->failed) return false;
   for (std::size_t g = g0; g < g1; ++g) {
     for (std::uint32_t w = gs[g].w0; w < gs[g].w1 && open(g); ++w) {

@@ -221,6 +221,13 @@ struct Swept {
 void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done, std::vector<Swept>* told = nullptr,
                    std::uint32_t classes = sweep_classes);
+// The sweep of column group g (the world points b, its rows those of the row
+// groups [j0, j1)) of a form of degree 1 in y by the roots of each of its
+// columns (walk_sweep.cpp): lights in lit, of which open cells are not lit
+// yet, cells at points of them that test_point passes, within budget tries.
+void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t g, std::size_t j0,
+                  std::size_t j1, Lit& lit, std::size_t open, std::vector<Swept>* told,
+                  std::uint32_t budget);
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

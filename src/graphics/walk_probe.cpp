@@ -65,6 +65,34 @@ int bits_of(std::uint64_t n) {
   return m;
 }
 
+// Every root of p = t among lo, ..., lo + n - 1, as roots_in lists them (at
+// most most of them), where p is of degree 2 at most from the classes
+// all_roots gives at the cost of a square root or a few Newton steps, not a
+// bit at a time; a class of more members than there is room for is listed
+// at an even stride across the range, so that they reach every cell of it.
+std::uint32_t listed_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                           std::uint32_t* out, std::uint32_t most, std::uint32_t& budget) {
+  if (p.deg > 2 || n == 0) return roots_in(p, t, lo, n, out, most, budget);
+  Progression ps[16];
+  int count = 0;
+  std::uint32_t left = budget;
+  if (all_roots(p, t, lo, n, ps, static_cast<int>(std::size(ps)), count, left) == Root::gave_up)
+    return roots_in(p, t, lo, n, out, most, budget);
+  budget = left;
+  std::uint32_t k = 0;
+  for (int c = 0; c < count && k < most; ++c) {
+    const int bits = std::min(ps[c].k, p.bits);
+    const std::uint64_t step = std::uint64_t{1} << bits;
+    const std::uint64_t first = (ps[c].r - lo) & static_cast<std::uint32_t>(step - 1);
+    const std::uint64_t members = first < n ? (n - 1 - first) / step + 1 : 0;
+    const std::uint64_t room = (most - k) / static_cast<std::uint32_t>(count - c);
+    const std::uint64_t stride = room == 0 ? members : (members + room - 1) / room;
+    for (std::uint64_t i = 0; i < members && k < most; i += std::max<std::uint64_t>(stride, 1))
+      out[k++] = lo + static_cast<std::uint32_t>(first + i * step);
+  }
+  return k;
+}
+
 }  // namespace
 
 bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t& py) {
@@ -130,6 +158,9 @@ bool probe_point(const Equation& e, const Box& b, std::int32_t& px, std::int32_t
 // many roots spread over the whole circle (2^(k+4) roots, y = 0 modulo 2^k,
 // where x0^2 = t modulo 2^(2k+4)), so one column lights cells all the way
 // down the run, where a column chosen at random has about one root in all.
+// A form of degree 1 in y has no such columns (at the anchor row, y = 0 in
+// most runs, x * y is 0 at every x): its groups are swept column by column
+// instead (walk_sweep.cpp).
 //
 // Obligation: none, as for the probe: a cell is lit only at a point of it
 // where test_point passes; every cell it leaves is walked as before.
@@ -150,6 +181,10 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
     if (open == 0) continue;
     Box b;
     if (!box_of(grid, Block{cols[g].w0, cols[g].w1, r0, r1}, b)) continue;
+    if (f.dy == 1) {
+      sweep_linear(grid, e, b, g, j0, j1, lit, open, told, classes);
+      continue;
+    }
     const std::uint64_t w = std::uint64_t(std::int64_t{b.x1} - b.x0) + 1;
     const std::uint64_t h = std::uint64_t(std::int64_t{b.y1} - b.y0) + 1;
     const std::uint32_t ya =
@@ -176,11 +211,11 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
         const std::uint32_t x0 =
             static_cast<std::uint32_t>(b.x0) + static_cast<std::uint32_t>(from);
         const std::uint32_t nx =
-            roots_in(q, t, x0, std::min(piece, w - from), xs, std::size(xs), budget);
+            listed_roots(q, t, x0, std::min(piece, w - from), xs, std::size(xs), budget);
         for (std::uint32_t i = 0; i < nx && going(); ++i) {
           const ModPoly p = line_of(f, false, xs[i]);
           const std::uint32_t ny =
-              roots_in(p, t, static_cast<std::uint32_t>(b.y0), h, ys, std::size(ys), budget);
+              listed_roots(p, t, static_cast<std::uint32_t>(b.y0), h, ys, std::size(ys), budget);
           for (std::uint32_t m = 0; m < ny && open > 0; ++m) {
             const std::size_t j = group_of(grid, to_u(grid.starty) - ys[m]) - j0;
             if (j >= all || lit.test(j)) continue;

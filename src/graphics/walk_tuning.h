@@ -74,13 +74,27 @@ inline constexpr std::uint32_t probe_classes = 1 << 14;
 // degree 0 or 1, solved by one inverse), for each value the blur test
 // passes. One search visits at most line_classes classes of roots and keeps
 // at most line_room of them, and at most line_misses points tested over one
-// block may fail (the zeros of a check, where the form breaks) before the
-// block is given up.
+// block, and line_misses_each more a line, may fail (the zeros of a check,
+// where the form breaks) before the block is given up.
 inline constexpr std::uint64_t line_points = 256;
 inline constexpr std::uint64_t line_linear = 16;
+// A quadratic line is solved in closed form too (a square completed, or
+// Newton's steps from the roots modulo 2): 15 to 40 ns a search where a
+// linear one takes about 20 and a point's test about 1.2.
+inline constexpr std::uint64_t line_quadratic = 32;
+// Nor, where a cell is at most open_cell_side points a side (its longer
+// one), when they cost more than walking the block's open cells would:
+// about open_cell_tests tests a point of a cell's side each (bounds of boxes
+// down to lines of the cell). Measured at cells of 1,000 a side on wrapped conics: there the
+// bounds of a cell cost what solving its share of columns for 370 targets
+// does. Larger cells left open are the hard ones (they hold no passing
+// point, or few), and their walk costs far more: there lines pay.
+inline constexpr std::uint64_t open_cell_tests = 24;
+inline constexpr std::uint64_t open_cell_side = 4096;
 inline constexpr std::uint64_t lines_margin = 4;
 inline constexpr std::uint32_t line_classes = 1 << 10;
 inline constexpr std::uint32_t line_misses = 1 << 12;
+inline constexpr std::uint32_t line_misses_each = 64;
 inline constexpr int line_room = 64;
 // The solved columns a thread keeps (walk.h, LineMemo): one a figure of a
 // store of a few, each of at most memo_classes classes.
@@ -95,10 +109,12 @@ inline constexpr std::size_t memo_classes = 1 << 20;
 // sweep of a group ends after sweep_first classes if none lit a cell (a
 // figure that passes sparsely: a fraction of a millisecond lost), after
 // sweep_dry once some did. Measured on runs of 8 x 480 cells of the stock
-// conics: at cells of 3.3e6 points a side it lights every cell for 10 to 70
-// ms a run; at 62,500 a side, 73 to 87 % of them for 150 to 360 ms, where
-// the search by tests costs about 1.5 ms a cell. Narrower groups (the stock
-// figures' windows up to a thousand times the default) never reach it.
+// conics: at cells of 3.3e6 points a side it lights every cell; at 62,500 a
+// side, 71 to 97 % of them for 0.6 to 1.3 ms a run (the roots of a quadratic
+// column or anchor row listed from their classes, found in closed form; 150
+// to 360 ms when they were lifted a bit at a time), where the search by
+// tests costs about 1.5 ms a cell. Narrower groups (the stock figures'
+// windows up to a thousand times the default) never reach it.
 inline constexpr std::uint32_t sweep_len = 4096;
 inline constexpr std::uint32_t sweep_rows = 1 << 20;
 inline constexpr int sweep_cut = 2;
@@ -109,6 +125,16 @@ inline constexpr std::uint32_t sweep_dry = 1 << 21;
 // roots are likely the most first (walk_probe.cpp, by_zeros), and each search
 // of a piece costs a class: a blur of millions would otherwise sweep on.
 inline constexpr std::uint32_t sweep_targets = 1024;
+// A column group of a form of degree 1 in y is swept column by column
+// instead (walk_sweep.cpp): every column's roots of every target, at most
+// sweep_line_targets targets a column, a try each (and each root past a
+// target's first), within the budget of sweep_classes tries; it ends once
+// the tries since the last cell lit exceed sweep_line_dry times those an
+// open cell should cost (2^32 / its rows over the open cells). Measured on
+// x * y = 5000 at cells of 62,500 points a side: 87 to 100 % of a run's
+// cells lit for 4 to 10 ms, where the anchor's sweep lit none.
+inline constexpr std::uint32_t sweep_line_targets = 4096;
+inline constexpr double sweep_line_dry = 8;
 
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an

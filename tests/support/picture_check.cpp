@@ -281,8 +281,8 @@ std::string shaped(Bytes& b) {
       return cat({"(y)=(", p, ")"});
     case 1:
       return cat({"(", p, ")=(x)"});
-    case 2:  // a conic
-      return cat({"(((x*x)", sign, "(y*y))+(", r, "*(x*y)))=(", c, ")"});
+    case 2:  // a conic, its columns' quadratics of either parity
+      return cat({"(((x*x)", sign, "(", n, "*(y*y)))+(", r, "*(x*y)))=(", c, ")"});
     case 3:  // remainders of polynomials: periodic
       return cat({"((", p, ")%(", m, "))=(", r, ")"});
     case 4:
