@@ -172,7 +172,13 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   const Groups& rows = *walk.grid.rows;
   const Block a{cols[ga].w0, cols[gb - 1].w1, rows[ja].w0, rows[jb - 1].w1};
   const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
-  if (!worth_bounding(points(a), cells, trend)) {
+  // A block too small to be worth its bound, or of few cells, is decided by
+  // tables where its figure is separable (walk_tables.cpp).
+  const bool bounding = worth_bounding(points(a), cells, trend);
+  if ((!bounding || cells <= table_cells) && tables_may_pay(walk, ga, ja) &&
+      light_tables(walk, ga, gb, ja, jb))
+    return;
+  if (!bounding) {
     test_cells(walk, ga, gb, ja, jb);
     return;
   }

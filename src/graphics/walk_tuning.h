@@ -110,6 +110,27 @@ inline constexpr std::uint32_t sweep_dry = 1 << 21;
 // of a piece costs a class: a blur of millions would otherwise sweep on.
 inline constexpr std::uint32_t sweep_targets = 1024;
 
+// A separable figure's cells are decided by tables of g over their column
+// groups (walk_tables.cpp) in blocks of at most table_cells cells (larger
+// blocks are bounded first), where a column group is table_least to
+// table_most world columns wide and a cell holds at least table_points
+// points. A thread keeps max_columns tables: one for each column group of a
+// run, reused down its rows; each costs at most 16 bytes a column.
+inline constexpr std::uint64_t table_cells = 64;
+inline constexpr std::uint32_t table_least = 16;
+inline constexpr std::uint32_t table_most = 1 << 16;
+inline constexpr std::uint64_t table_points = 32;
+inline constexpr std::size_t max_columns = run_groups;
+// Each table marks which of about 2^mark_bits buckets a value holds a
+// value (at most 2^max_mark_bits of them), so that a lookup that meets
+// none, most of them, ends at a bit or two.
+inline constexpr int mark_bits = 4;
+inline constexpr int max_mark_bits = 20;
+// A table is given up where more than table_broken of its columns have a
+// check of x at 0, and a cell where more than that many of its rows have a
+// check of y at 0: their points are tested one by one.
+inline constexpr std::uint32_t table_broken = 8;
+
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
 // axis) the figure passes differently on either side, and a thread's runs

@@ -356,6 +356,43 @@ std::string explicit_text(Bytes& b) {
   return "(y)=(x)";
 }
 
+// A separable figure: a sum of terms in x alone and in y alone against a
+// constant, some of whose products drop their operator on a line (x - k is
+// 0 at x = k, y * y at every y of 65536 k), now and then a term of both
+// with a factor of 0, which keeps the form a sum.
+std::string separable_text(Bytes& b) {
+  std::string s;
+  for (int t = 1 + b.u8() % 4; t > 0; --t) {
+    const char* v = b.u8() % 2 ? "x" : "y";
+    const std::string k = num(b.scaled(0, 70000)), m = num(b.scaled(1, 5000));
+    std::string term;
+    switch (b.u8() % 6) {
+      case 0:
+        term = cat({"(", v, "*", v, ")"});
+        break;
+      case 1:
+        term = cat({"(", m, "*(", v, "*", v, "))"});
+        break;
+      case 2:
+        term = cat({"((", v, "*", v, ")*", v, ")"});
+        break;
+      case 3:
+        term = cat({"(", v, "*(", v, "-", k, "))"});
+        break;
+      case 4:
+        term = cat({"(", v, "^", num(1 + b.u8() % 4), ")"});
+        break;
+      default:
+        term = "(0*(x*y))";
+        break;
+    }
+    const char* op = b.u8() % 2 ? "+" : "-";
+    s = s.empty() ? term : cat({"(", s, op, term, ")"});
+  }
+  const std::string c = num(b.scaled(0, 4000000000u));
+  return cat({"(", s, ")=(", c, ")"});
+}
+
 std::string text_of(Bytes& b) {
   for (int tries = 0; tries < 8; ++tries) {
     std::string s;
@@ -425,7 +462,7 @@ std::int32_t edge_of(Bytes& b) {
 }  // namespace
 
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
-                        std::uint64_t strip_points) {
+                        std::uint64_t strip_points, bool separable) {
   Bytes b{data, size};
   PictureCase c;
   c.threads = 1 + b.u8() % 8;
@@ -512,6 +549,21 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
     c.told = b.u8() % 2 == 1;
+  }
+  // One window in 8 of many points a pixel both ways holds separable figures
+  // alone, at 16 to 1024 world points a pixel each way: cells decided by
+  // tables of their column groups, whose points the bound does not limit.
+  if (separable && shape >= 3 && !wide_explicit && unfit < 30 && b.u8() % 8 == 7) {
+    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(1, 1024);
+    w = 640 * pw;
+    h = 480 * ph;
+    if (across) {
+      c.sx = s32(std::uint64_t{INT32_MAX} - b.scaled(0, w - 2));
+      c.sy = s32(std::uint64_t{1u << 31} + b.scaled(0, h - 2));
+    }
+    c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
+    c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+    for (PictureFigure& f : c.figs) f.eqn = separable_text(b);
   }
   return c;
 }
