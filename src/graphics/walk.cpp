@@ -35,12 +35,14 @@ namespace {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
     Known known;
+    const Separable sep = separable_of(f.e->poly);
     // Wide column groups of a polynomial figure: roots first, then the walk
     // of what they left (walk_probe.cpp).
     if (cols[g0].w1 - cols[g0].w0 >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows)
       sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
-    walk_cells(Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known, true}, g0, g1, j0,
-               j1, Trend{}, false);
+    walk_cells(
+        Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known, sep.ok ? &sep : nullptr},
+        g0, g1, j0, j1, Trend{}, false);
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.

@@ -172,12 +172,16 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   const Groups& rows = *walk.grid.rows;
   const Block a{cols[ga].w0, cols[gb - 1].w1, rows[ja].w0, rows[jb - 1].w1};
   const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
-  // A block too small to be worth its bound, or of few cells, is decided by
-  // tables where its figure is separable (walk_tables.cpp).
+  // A separable figure's block too small to be worth its bound, or of few
+  // cells, is decided by tables (walk_tables.cpp); a larger one is bounded
+  // and cut down to such blocks, never solved line by line, which costs far
+  // more than the tables.
   const bool bounding = worth_bounding(points(a), cells, trend);
-  if ((!bounding || cells <= table_cells) && tables_may_pay(walk, ga, ja) &&
-      light_tables(walk, ga, gb, ja, jb))
+  const bool tables = tables_may_pay(walk, ga, ja);
+  if (tables && (!bounding || cells <= table_cells)) {
+    light_tables(walk, ga, gb, ja, jb);
     return;
+  }
   if (!bounding) {
     test_cells(walk, ga, gb, ja, jb);
     return;
@@ -193,7 +197,7 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
       break;
   }
   trend = then(trend, spread);
-  if (lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
+  if (!tables && lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
   if (walk.periodic.period > 0 && cells >= period_cells) {
     Box b;
     if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return;

@@ -136,7 +136,9 @@ struct Walk {
   RunLit& done;
   Scratch& scratch;
   Known& known;
-  bool tables;  // whether its cells may be decided by tables (walk_tables.cpp)
+  // The figure as g(x) + h(y) where it is one and its cells may be decided
+  // by tables (walk_tables.cpp), else null.
+  const Separable* sep;
 };
 
 // The spreads of the bounds of left - right over the three blocks that hold
@@ -226,15 +228,14 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
 // The tables of a separable figure (walk_tables.cpp): decides the cells
 // [ga, gb) x [ja, jb) from a table of g over each column group and one
 // lookup a row; a cell the tables cannot decide (a check is 0 in too many of
-// its lines) is walked without them. False, with nothing lit, when the
-// figure is not separable.
-bool light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb);
+// its lines) is walked without them.
+void light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb);
 // Whether tables might pay for the cells [ga, ...) x [ja, ...): wide enough
 // column groups for a table to be worth building, not so wide that its room
 // passes the thread's bound, and cells of enough points that one lookup a
 // row beats their tests. Inline: the blocks of most windows fail it at once.
 inline bool tables_may_pay(const Walk& walk, std::size_t ga, std::size_t ja) {
-  if (!walk.tables || !walk.e.poly.ok || walk.e.never) return false;
+  if (walk.sep == nullptr || walk.e.never) return false;
   const Group& c = (*walk.grid.cols)[ga];
   const Group& r = (*walk.grid.rows)[ja];
   const std::uint32_t w = c.w1 - c.w0;

@@ -167,10 +167,9 @@ Found decide(const Walk& walk, const Separable& s, const Targets& tg, const Colu
 
 }  // namespace
 
-bool light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
+void light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
                   std::size_t jb) {
-  const Separable s = separable_of(walk.e.poly);
-  if (!s.ok) return false;
+  const Separable& s = *walk.sep;
   const Targets tg = targets_of(walk.e.limit);
   const Groups& cols = *walk.grid.cols;
   const Groups& rows = *walk.grid.rows;
@@ -191,14 +190,13 @@ bool light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t 
           break;
         case Found::open: {
           Walk plain = walk;
-          plain.tables = false;
+          plain.sep = nullptr;
           walk_cells(plain, g, g + 1, j, j + 1, Trend{}, false);
           break;
         }
       }
     }
   }
-  return true;
 }
 
 }  // namespace eq
