@@ -5,13 +5,14 @@ namespace eq {
 
 namespace {
 
-// The part of a form in x alone (across false) or in y alone (across true),
-// the constant term with the first; false if some term reads both.
-bool split(const std::uint32_t (&c)[poly_deg + 1][poly_deg + 1], Univariate& gx, Univariate& hy) {
+// The part of a form of degrees dx and dy in x alone and in y alone, the
+// constant term with the first; false if some term reads both.
+bool split(const std::uint32_t (&c)[poly_deg + 1][poly_deg + 1], int dx, int dy, Univariate& gx,
+           Univariate& hy) {
   gx = Univariate{};
   hy = Univariate{};
-  for (int i = 0; i <= poly_deg; ++i)
-    for (int j = 0; j <= poly_deg; ++j) {
+  for (int i = 0; i <= dx; ++i)
+    for (int j = 0; j <= dy; ++j) {
       if (c[i][j] == 0) continue;
       if (i >= 1 && j >= 1) return false;
       if (j == 0) {
@@ -35,10 +36,10 @@ bool split(const std::uint32_t (&c)[poly_deg + 1][poly_deg + 1], Univariate& gx,
 Separable separable_of(const PolyForm& f) {
   Separable s;
   if (!f.ok || f.natoms > 0 || f.nzeros != f.nchecks) return s;
-  if (!split(f.c, s.g, s.h)) return s;
+  if (!split(f.c, f.dx, f.dy, s.g, s.h)) return s;
   for (int k = 0; k < f.nzeros; ++k) {
     Univariate gx, hy;
-    if (!split(f.zeros[k].c, gx, hy)) return s;
+    if (!split(f.zeros[k].c, f.zeros[k].dx, f.zeros[k].dy, gx, hy)) return s;
     const bool in_x = gx.deg > 0, in_y = hy.deg > 0;
     if (in_x && in_y) return s;
     if (in_x) {

@@ -85,9 +85,10 @@ struct ColumnTable {
   bool built = false;
   bool usable = false;                // at most table_broken broken columns: the rest were bucketed
   int shift = 31;                     // a value v is in bucket v >> shift
-  std::vector<std::uint32_t> starts;  // bucket b holds vals[starts[b], starts[b + 1])
-  std::vector<std::uint32_t> vals;
-  std::vector<std::uint32_t> offs;    // the column offset from x0 of each of vals
+  std::vector<std::uint32_t> starts;  // bucket b holds keys[starts[b], starts[b + 1])
+  // g(x) << 32 | (x - x0) for every column not broken, in ascending order:
+  // where g crowds a few buckets (x * x near 0) a lookup halves its bucket.
+  std::vector<std::uint64_t> keys;
   std::vector<std::uint32_t> broken;  // offsets of the columns where a check of x is 0
   // A bit for each of 2^(32 - mark_shift) finer buckets: whether any value
   // lies in it, so that most lookups end at one bit.

@@ -12,6 +12,9 @@ namespace eq {
 
 namespace {
 
+// A spread of the whole circle: the bounds say nothing of the block's values.
+constexpr std::uint64_t wide_spread = (std::uint64_t{1} << 32) - 1;
+
 Trend then(Trend trend, std::uint64_t spread) {
   return Trend{trend.before, trend.last, spread};
 }
@@ -172,18 +175,16 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   const Groups& rows = *walk.grid.rows;
   const Block a{cols[ga].w0, cols[gb - 1].w1, rows[ja].w0, rows[jb - 1].w1};
   const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
-  // A separable figure's block too small to be worth its bound, or of few
-  // cells, is decided by tables (walk_tables.cpp); a larger one is bounded
-  // and cut down to such blocks, never solved line by line, which costs far
-  // more than the tables.
-  const bool bounding = worth_bounding(points(a), cells, trend);
+  // A separable figure's block (walk_tables.cpp) is decided by tables
+  // where it is not worth its bound, where it is one cell the bounds left
+  // open, or a few cells whose bounds span the whole circle (the squares
+  // wrap); it is never solved line by line, which costs far more.
   const bool tables = tables_may_pay(walk, ga, ja);
-  if (tables && (!bounding || cells <= table_cells)) {
-    light_tables(walk, ga, gb, ja, jb);
-    return;
-  }
-  if (!bounding) {
-    test_cells(walk, ga, gb, ja, jb);
+  if (!worth_bounding(points(a), cells, trend)) {
+    if (tables)
+      light_tables(walk, ga, gb, ja, jb);
+    else
+      test_cells(walk, ga, gb, ja, jb);
     return;
   }
   std::uint64_t spread = 0;
@@ -197,6 +198,10 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
       break;
   }
   trend = then(trend, spread);
+  if (tables && (cells == 1 || (cells <= table_cells && spread >= wide_spread))) {
+    light_tables(walk, ga, gb, ja, jb);
+    return;
+  }
   if (!tables && lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
   if (walk.periodic.period > 0 && cells >= period_cells) {
     Box b;

@@ -52,8 +52,7 @@ void build(ColumnTable& t, const Separable& s, std::int32_t x0, std::uint32_t n)
   // Each bucket's end, then its start once its values are placed downwards.
   for (std::size_t b = 1; b < buckets; ++b) t.starts[b] += t.starts[b - 1];
   t.starts[buckets] = t.starts[buckets - 1];
-  t.vals.resize(t.starts[buckets]);
-  t.offs.resize(t.starts[buckets]);
+  t.keys.resize(t.starts[buckets]);
   std::size_t k = 0;  // the next broken column
   for (std::uint32_t i = 0; i < n; ++i) {
     if (k < t.broken.size() && t.broken[k] == i) {
@@ -64,9 +63,11 @@ void build(ColumnTable& t, const Separable& s, std::int32_t x0, std::uint32_t n)
     const std::uint32_t m = v >> t.mark_shift;
     t.marks[m / 64] |= std::uint64_t{1} << (m % 64);
     const std::uint32_t at_ = --t.starts[v >> t.shift];
-    t.vals[at_] = v;
-    t.offs[at_] = i;
+    t.keys[at_] = std::uint64_t{v} << 32 | i;
   }
+  for (std::size_t b = 0; b < buckets; ++b)
+    if (t.starts[b + 1] - t.starts[b] > 1)
+      std::sort(t.keys.begin() + t.starts[b], t.keys.begin() + t.starts[b + 1]);
   t.usable = true;
 }
 
@@ -90,16 +91,14 @@ const ColumnTable& table_for(Scratch& scratch, const Separable& s, std::int32_t 
   return *t;
 }
 
-// The index of a value of t within [lo, hi], or none.
+// The index of a value of t within [lo, hi], or none: the first key from
+// lo on among those of the buckets of lo to hi.
 std::uint32_t find_in(const ColumnTable& t, std::uint32_t lo, std::uint32_t hi) {
-  const std::uint32_t bl = lo >> t.shift, bh = hi >> t.shift;
-  for (std::uint32_t k = t.starts[bl]; k < t.starts[bl + 1]; ++k)
-    if (t.vals[k] >= lo && t.vals[k] <= hi) return k;
-  if (bh == bl) return nowhere;
-  if (t.starts[bh] > t.starts[bl + 1]) return t.starts[bl + 1];  // buckets wholly within
-  for (std::uint32_t k = t.starts[bh]; k < t.starts[bh + 1]; ++k)
-    if (t.vals[k] <= hi) return k;
-  return nowhere;
+  const auto first = t.keys.begin() + t.starts[lo >> t.shift];
+  const auto last = t.keys.begin() + t.starts[(hi >> t.shift) + 1];
+  const auto k = std::lower_bound(first, last, std::uint64_t{lo} << 32);
+  if (k == last || (*k >> 32) > hi) return nowhere;
+  return static_cast<std::uint32_t>(k - t.keys.begin());
 }
 
 // Whether the fine bucket of v holds a value of t.
@@ -115,7 +114,7 @@ inline std::uint32_t find(const ColumnTable& t, std::uint32_t lo, std::uint64_t 
   if (len <= (std::uint64_t{1} << t.mark_shift) && !marked(t, lo) &&
       !marked(t, lo + static_cast<std::uint32_t>(len - 1)))
     return nowhere;
-  if (t.vals.empty()) return nowhere;
+  if (t.keys.empty()) return nowhere;
   if (len >= (std::uint64_t{1} << 32)) return 0;
   const std::uint64_t end = std::uint64_t{lo} + len - 1;
   if (end <= UINT32_MAX) return find_in(t, lo, static_cast<std::uint32_t>(end));
@@ -150,7 +149,9 @@ Found decide(const Walk& walk, const Separable& s, const Targets& tg, const Colu
     for (int k = 0; k < tg.n; ++k) {
       const std::uint32_t i = find(t, tg.lo[k] - hv, tg.len[k]);
       if (i == nowhere) continue;
-      return test_point(e, to_s(to_u(t.x0) + t.offs[i]), y) ? Found::lit : Found::open;
+      return test_point(e, to_s(to_u(t.x0) + static_cast<std::uint32_t>(t.keys[i])), y)
+                 ? Found::lit
+                 : Found::open;
     }
   }
   for (const std::uint32_t i : t.broken) {
