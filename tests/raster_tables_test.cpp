@@ -114,18 +114,20 @@ TEST(Tables, WideWindowsMatchTheLiteralWalkAtSampledPixels) {
   }
 }
 
-// Random separable stores as the fuzzer makes them: bytes 3 and 4 of an
-// input choose a window of many points a pixel both ways and no explicit
-// figures, and one such window in 8 holds separable figures alone; those
-// whose pixels are wide enough for tables are checked.
+// Random separable stores as the fuzzer makes them: bytes 3, 4, 6 and 7 of
+// an input choose a window of many points a pixel both ways that can be
+// drawn, with separable figures alone; those whose pixels are wide enough
+// for tables are checked.
 TEST(Tables, RandomSeparableStoresMatchTheLiteralWalk) {
   std::mt19937_64 g(2026);
   int checked = 0;
   for (int i = 0; i < 1000 && checked < 12; ++i) {
     std::vector<std::uint8_t> bytes(2048);
     for (auto& v : bytes) v = static_cast<std::uint8_t>(g());
-    bytes[3] = 3;
-    bytes[4] = 0;
+    bytes[3] = 3;  // many points a pixel both ways
+    bytes[4] = 0;  // not explicit figures alone
+    bytes[6] = 0;  // a window that can be drawn
+    bytes[7] = 7;  // separable figures alone
     const PictureCase c = gen_picture(bytes.data(), bytes.size(), 20000000, 0, true);
     // Pixels of at least 16 world columns and 32 points, where tables begin.
     const std::uint64_t w =
