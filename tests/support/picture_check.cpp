@@ -564,11 +564,12 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
     c.told = b.u8() % 2 == 1;
   }
-  // A separable window is 16 to 1024 world points a pixel each way: cells
-  // decided by tables of their column groups, whose points the bound does
-  // not limit.
+  // A separable window is 16 to 1024 world columns and 2 to 1024 world rows
+  // a pixel (the fewest, of an input that ends early, still taken by
+  // tables): cells decided by tables of their column groups, whose points
+  // the bound does not limit.
   if (sep_window && unfit < 30) {
-    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(1, 1024);
+    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(2, 1024);
     w = 640 * pw;
     h = 480 * ph;
     if (across) {
