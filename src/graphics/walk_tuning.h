@@ -122,7 +122,7 @@ inline constexpr std::uint32_t sweep_targets = 1024;
 // window 2 % fewer instructions, and at 100 times (where the bounds decide
 // nearly every block) 0.2 % more, for the separable form's checks. A
 // thread keeps max_columns tables, one for each column group of a run,
-// reused down its rows, each at most 20 bytes a column.
+// reused down its rows, each under 32 bytes a column (at most 1.2 MB).
 inline constexpr std::uint64_t table_cells = 64;
 inline constexpr std::uint32_t table_least = 16;
 inline constexpr std::uint32_t table_most = 1 << 16;
