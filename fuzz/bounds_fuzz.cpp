@@ -6,9 +6,9 @@
 // point; a point the probe of a cell gives must lie in the block and pass
 // the literal evaluator, and so must every point the sweep of a column
 // group by roots lights a cell at, in that cell, with the block as a window
-// of the whole screen. Any miss aborts. How often the polynomial, and the
-// form with atoms, decides a block is told on stderr, so that a run shows
-// the path is reached.
+// of the whole screen; a separable form's g(x) + h(y) must be the difference
+// at points across the block where no check is 0. Any miss aborts. How often the polynomial, and
+// the form with atoms, decides a block is told on stderr, so that a run shows the path is reached.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,8 @@
 
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
+#include "eqn/separable.h"
+#include "eqn/wrap.h"
 #include "graphics/mapping.h"
 #include "graphics/walk_parts.h"
 #include "support/bounds_check.h"
@@ -120,6 +122,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++probed;
     if ((probed & (probed - 1)) == 0)
       std::fprintf(stderr, "the probe gave %llu points\n", static_cast<unsigned long long>(probed));
+  }
+  // A separable form is the difference as g(x) + h(y) wherever no check is
+  // 0: at the box's corners and points across it, those the tables read.
+  if (e.sep.ok) {
+    const eq::Separable& s = e.sep;
+    for (std::uint32_t k = 0; k < 16; ++k) {
+      const std::uint32_t x = eq::to_u(b.x0) + (eq::to_u(b.x1) - eq::to_u(b.x0)) / 15 * k;
+      const std::uint32_t y =
+          eq::to_u(b.y1) - (eq::to_u(b.y1) - eq::to_u(b.y0)) / 15 * (k * 7 % 16);
+      bool broken = false;
+      for (int i = 0; i < s.nx; ++i) broken |= eq::at(s.xchecks[i], x) == 0;
+      for (int i = 0; i < s.ny; ++i) broken |= eq::at(s.ychecks[i], y) == 0;
+      if (broken) continue;
+      const std::int32_t d = eq::wrap_sub(eq::run_side(e.left, eq::to_s(x), eq::to_s(y)),
+                                          eq::run_side(e.right, eq::to_s(x), eq::to_s(y)));
+      if (eq::to_u(d) != eq::at(s.g, x) + eq::at(s.h, y)) {
+        std::fprintf(stderr, "the separable form misses the difference at (%d, %d)\n", eq::to_s(x),
+                     eq::to_s(y));
+        std::abort();
+      }
+    }
   }
   // One input in 64 of a polynomial form: the sweep, on a small budget.
   if (e.poly.ok && text.find('\0') == std::string::npos && (bits >> 1) % 64 == 0)

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::uint64_t max_points = setting("EQ_PICTURE_POINTS", 20000000);
   static const std::uint64_t strip_points = setting("EQ_PICTURE_STRIP_POINTS", 640000000);
   static const std::uint64_t budget = setting("EQ_PICTURE_BUDGET", 200000);
-  const eq::PictureCase c = eq::gen_picture(data, size, max_points, strip_points);
+  const eq::PictureCase c = eq::gen_picture(data, size, max_points, strip_points, true);
   std::uint64_t seed = 0;
   for (std::size_t i = 0; i < size; ++i) seed = seed * 131 + data[i];
   static Counts n;

@@ -179,6 +179,7 @@ Fault compile_equation(std::string_view text, float blur, Equation& out) {
     return Fault::too_many_brackets;
   }
   out.poly = poly_of(out.prog);
+  out.sep = separable_of(out.poly);
   out.kernel = best_kernel();
   return Fault::none;
 }
@@ -188,6 +189,7 @@ bool transpose_equation(const Equation& e, Equation& out) {
   swap_xy(out.left);
   swap_xy(out.right);
   out.poly = PolyForm{};  // e's form is in e's x and y: none rather than a wrong one
+  out.sep = Separable{};
   return compile_program(out.prog, out.left, out.right, true);
 }
 

@@ -11,6 +11,7 @@
 
 #include "eqn/eval.h"
 #include "eqn/poly.h"
+#include "eqn/separable.h"
 
 namespace eq {
 
@@ -67,6 +68,7 @@ struct Equation {
   bool never = false;      // no point passes (the blur is below -2^31)
   Program prog;
   PolyForm poly;                     // left - right as a polynomial, for the bounds
+  Separable sep;                     // the same as g(x) + h(y), where it is one
   Kernel kernel = Kernel::portable;  // the vector code test_column_bits runs
 };
 

@@ -35,12 +35,17 @@ namespace {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
     Known known;
+    const Separable& sep = f.e->sep;
+    const std::uint32_t w = cols[g0].w1 - cols[g0].w0;
+    const bool tables = sep.ok && w >= table_least && w <= table_most;
     // Wide column groups of a polynomial figure: roots first, then the walk
-    // of what they left (walk_probe.cpp).
-    if (cols[g0].w1 - cols[g0].w0 >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows)
+    // of what they left (walk_probe.cpp); not for a separable figure whose
+    // groups are narrow enough for tables, which decide cells for less.
+    if (w >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows && !tables)
       sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
-    walk_cells(Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known}, g0, g1, j0, j1,
-               Trend{}, false);
+    walk_cells(
+        Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known, tables ? &sep : nullptr},
+        g0, g1, j0, j1, Trend{}, false);
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.

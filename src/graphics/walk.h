@@ -16,6 +16,7 @@
 #include "eqn/bounds.h"
 #include "eqn/equation.h"
 #include "eqn/roots.h"
+#include "eqn/separable.h"
 #include "graphics/mapping.h"
 #include "graphics/screen.h"
 #include "graphics/walk_bits.h"
@@ -71,16 +72,42 @@ struct LineMemo {
   std::vector<Progression> ps;
 };
 
+// The values g(x) of a separable figure (eqn/separable.h) over one column
+// group, bucketed by their top bits (walk_tables.cpp), kept for the rows of
+// the run below it: the cells of a column group are decided from one table.
+// Known by what it holds: g, the checks of x, and the world columns.
+struct ColumnTable {
+  Univariate g;
+  Univariate xchecks[max_check_forms];
+  std::uint8_t nx = 0;
+  std::int32_t x0 = 0;  // the first world column
+  std::uint32_t n = 0;  // columns
+  bool built = false;
+  bool usable = false;                // at most table_broken broken columns: the rest were bucketed
+  int shift = 31;                     // a value v is in bucket v >> shift
+  std::vector<std::uint32_t> starts;  // bucket b holds keys[starts[b], starts[b + 1])
+  // g(x) << 32 | (x - x0) for every column not broken, in ascending order:
+  // where g crowds a few buckets (x * x near 0) a lookup halves its bucket.
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> broken;  // offsets of the columns where a check of x is 0
+  // A bit for each of 2^(32 - mark_shift) finer buckets: whether any value
+  // lies in it, so that most lookups end at one bit.
+  int mark_shift = 31;
+  std::vector<std::uint64_t> marks;
+};
+
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
 // keeps over one walk (allocated only once a figure needs one).
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
-  std::vector<PeriodTable> tables;  // at most max_tables
-  std::size_t replace = 0;          // the one given up next when all are taken
-  std::vector<LineMemo> memos;      // at most max_memos
-  std::size_t next_memo = 0;        // the one given up next when all are taken
+  std::vector<PeriodTable> tables;   // at most max_tables
+  std::size_t replace = 0;           // the one given up next when all are taken
+  std::vector<LineMemo> memos;       // at most max_memos
+  std::size_t next_memo = 0;         // the one given up next when all are taken
+  std::vector<ColumnTable> columns;  // at most max_columns
+  std::size_t next_column = 0;       // the one given up next when all are taken
 };
 static_assert(chunk % 64 == 0 && chunk >= max_row_groups);
 

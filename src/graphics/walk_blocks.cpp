@@ -12,6 +12,9 @@ namespace eq {
 
 namespace {
 
+// A spread of the whole circle: the bounds say nothing of the block's values.
+constexpr std::uint64_t wide_spread = (std::uint64_t{1} << 32) - 1;
+
 Trend then(Trend trend, std::uint64_t spread) {
   return Trend{trend.before, trend.last, spread};
 }
@@ -172,8 +175,16 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   const Groups& rows = *walk.grid.rows;
   const Block a{cols[ga].w0, cols[gb - 1].w1, rows[ja].w0, rows[jb - 1].w1};
   const std::uint64_t cells = std::uint64_t{gb - ga} * (jb - ja);
+  // A separable figure's block (walk_tables.cpp) is decided by tables
+  // where it is not worth its bound, where it is one cell the bounds left
+  // open, or a few cells whose bounds span the whole circle (the squares
+  // wrap); it is never solved line by line, which costs far more.
+  const bool tables = tables_may_pay(walk, ga, ja);
   if (!worth_bounding(points(a), cells, trend)) {
-    test_cells(walk, ga, gb, ja, jb);
+    if (tables)
+      light_tables(walk, ga, gb, ja, jb);
+    else
+      test_cells(walk, ga, gb, ja, jb);
     return;
   }
   std::uint64_t spread = 0;
@@ -187,7 +198,11 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
       break;
   }
   trend = then(trend, spread);
-  if (lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
+  if (tables && (cells == 1 || (cells <= table_cells && spread >= wide_spread))) {
+    light_tables(walk, ga, gb, ja, jb);
+    return;
+  }
+  if (!tables && lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
   if (walk.periodic.period > 0 && cells >= period_cells) {
     Box b;
     if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return;

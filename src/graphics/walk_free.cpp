@@ -41,8 +41,8 @@ void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t 
     for (std::size_t g = g0 + 1; g < g1; ++g)
       for (std::size_t i = 0; i < lit[0].bits.size(); ++i) lit[0].bits[i] &= done[g - g0].bits[i];
     Known known;
-    walk_cells(Walk{line, e, moduli, periodic, 0, j0, lit, scratch, known}, 0, 1, j0, j1, Trend{},
-               false);
+    walk_cells(Walk{line, e, moduli, periodic, 0, j0, lit, scratch, known, nullptr}, 0, 1, j0, j1,
+               Trend{}, false);
     for (std::size_t g = g0; g < g1; ++g)
       for (std::size_t i = 0; i < lit[0].bits.size(); ++i) done[g - g0].bits[i] |= lit[0].bits[i];
     return;
@@ -53,8 +53,8 @@ void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t 
   for (std::size_t g = g0; g < g1; ++g)
     if (done[g - g0].next(0, all, false) == all) lit[g - g0].set(0);  // lit whole already
   Known known;
-  walk_cells(Walk{line, e, moduli, periodic, g0, 0, lit, scratch, known}, g0, g1, 0, 1, Trend{},
-             false);
+  walk_cells(Walk{line, e, moduli, periodic, g0, 0, lit, scratch, known, nullptr}, g0, g1, 0, 1,
+             Trend{}, false);
   for (std::size_t g = g0; g < g1; ++g)
     if (lit[g - g0].test(0)) set_range(done[g - g0], 0, all);
 }

@@ -136,6 +136,9 @@ struct Walk {
   RunLit& done;
   Scratch& scratch;
   Known& known;
+  // The figure as g(x) + h(y) where it is one and its cells may be decided
+  // by tables (walk_tables.cpp), else null.
+  const Separable* sep;
 };
 
 // The spreads of the bounds of left - right over the three blocks that hold
@@ -228,6 +231,23 @@ void sweep_columns(const Grid& grid, const Equation& e, std::size_t g0, std::siz
 void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t g, std::size_t j0,
                   std::size_t j1, Lit& lit, std::size_t open, std::vector<Swept>* told,
                   std::uint32_t budget);
+
+// The tables of a separable figure (walk_tables.cpp): decides the cells
+// [ga, gb) x [ja, jb) from a table of g over each column group and one
+// lookup a row; a cell the tables cannot decide (a check is 0 in too many of
+// its lines) is walked without them.
+void light_tables(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja, std::size_t jb);
+// Whether tables might pay for the cells [ga, ...) x [ja, ...): wide enough
+// column groups for a table to be worth building, not so wide that its room
+// passes the thread's bound, and cells of enough points that one lookup a
+// row beats their tests. Inline: the blocks of most windows fail it at once.
+inline bool tables_may_pay(const Walk& walk, std::size_t ga, std::size_t ja) {
+  if (walk.sep == nullptr || walk.e.never) return false;
+  const Group& c = (*walk.grid.cols)[ga];
+  const Group& r = (*walk.grid.rows)[ja];
+  const std::uint32_t w = c.w1 - c.w0;
+  return w >= table_least && w <= table_most && std::uint64_t{w} * (r.w1 - r.w0) >= table_points;
+}
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

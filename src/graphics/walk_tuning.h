@@ -136,6 +136,34 @@ inline constexpr std::uint32_t sweep_targets = 1024;
 inline constexpr std::uint32_t sweep_line_targets = 4096;
 inline constexpr double sweep_line_dry = 8;
 
+// A separable figure's cells are decided by tables of g over their column
+// groups (walk_tables.cpp), where a column group is table_least to
+// table_most world columns wide and a cell holds at least table_points
+// points: in place of the tests of a block not worth its bound, for a cell
+// the bounds leave open, and for a block of at most table_cells cells whose
+// bounds span the whole circle. A lookup costs about 6 ns, a row of a cell
+// one or two, against a test a point or a line solved by roots: the stock
+// ellipse over cells of 1855 x 1686 points (x * x wraps) took 21 to 23 s on
+// one thread and takes 2.2 to 3 s; the stock store at 30 times the default
+// window 2 % fewer instructions, and at 100 times (where the bounds decide
+// nearly every block) 0.2 % more, for the separable form's checks. A
+// thread keeps max_columns tables, one for each column group of a run,
+// reused down its rows, each under 32 bytes a column (at most 1.2 MB).
+inline constexpr std::uint64_t table_cells = 64;
+inline constexpr std::uint32_t table_least = 16;
+inline constexpr std::uint32_t table_most = 1 << 16;
+inline constexpr std::uint64_t table_points = 32;
+inline constexpr std::size_t max_columns = run_groups;
+// Beside its buckets, a table marks 2^mark_bits times as many finer ones
+// (at most 2^max_mark_bits) that hold a value, so that most lookups end at
+// one or two bits: the marks of a column group of 1855 columns fit 8 KB.
+inline constexpr int mark_bits = 4;
+inline constexpr int max_mark_bits = 20;
+// A table is given up where more than table_broken of its columns have a
+// check of x at 0, and a cell where more than that many of its rows have a
+// check of y at 0: their points are tested one by one.
+inline constexpr std::uint32_t table_broken = 8;
+
 // The tables of one period a thread keeps over one walk (walk.h): several a
 // figure, since where a polynomial changes sign or a factor is 0 (at an
 // axis) the figure passes differently on either side, and a thread's runs

@@ -356,6 +356,53 @@ std::string explicit_text(Bytes& b) {
   return "(y)=(x)";
 }
 
+// A separable figure: a sum of terms in x alone and in y alone against a
+// constant, some of whose products drop their operator on a line (x - k is
+// 0 at x = k, y * y at every y of 65536 k), now and then a term of both
+// with a factor of 0, which keeps the form a sum.
+std::string separable_form(Bytes& b) {
+  std::string s;
+  for (int t = 1 + b.u8() % 4; t > 0; --t) {
+    const char* v = b.u8() % 2 ? "x" : "y";
+    const std::string k = num(b.scaled(0, 70000)), m = num(b.scaled(1, 5000));
+    std::string term;
+    switch (b.u8() % 6) {
+      case 0:
+        term = cat({"(", v, "*", v, ")"});
+        break;
+      case 1:
+        term = cat({"(", m, "*(", v, "*", v, "))"});
+        break;
+      case 2:
+        term = cat({"((", v, "*", v, ")*", v, ")"});
+        break;
+      case 3:
+        term = cat({"(", v, "*(", v, "-", k, "))"});
+        break;
+      case 4:
+        term = cat({"(", v, "^", num(1 + b.u8() % 4), ")"});
+        break;
+      default:
+        term = "(0*(x*y))";
+        break;
+    }
+    const char* op = b.u8() % 2 ? "+" : "-";
+    s = s.empty() ? term : cat({"(", s, op, term, ")"});
+  }
+  const std::string c = num(b.scaled(0, 4000000000u));
+  return cat({"(", s, ")=(", c, ")"});
+}
+
+// One that compiles: four terms may pass the ten pairs of a side.
+std::string separable_text(Bytes& b) {
+  for (int tries = 0; tries < 8; ++tries) {
+    std::string s = separable_form(b);
+    Equation e;
+    if (compile_equation(s, 0, e) == Fault::none) return s;
+  }
+  return "((x*x)+(y*y))=(40000)";
+}
+
 std::string text_of(Bytes& b) {
   for (int tries = 0; tries < 8; ++tries) {
     std::string s;
@@ -425,7 +472,7 @@ std::int32_t edge_of(Bytes& b) {
 }  // namespace
 
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
-                        std::uint64_t strip_points) {
+                        std::uint64_t strip_points, bool separable) {
   Bytes b{data, size};
   PictureCase c;
   c.threads = 1 + b.u8() % 8;
@@ -443,6 +490,10 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
   const bool wide_explicit = shape >= 3 && b.u8() % 8 == 7;
   const bool across = b.u8() % 4 == 3;     // across an end of the range: the window wraps
   const std::uint8_t unfit = b.u8() % 32;  // 30, 31: a window that cannot be drawn
+  // Separable figures alone over a window of many points a pixel both ways
+  // (one in 8 of them, when asked for): chosen here, among the first bytes,
+  // so that a short input makes it too; no byte is read for it otherwise.
+  const bool sep_window = separable && shape >= 3 && !wide_explicit && b.u8() % 8 == 7;
   std::uint64_t limit = std::max<std::uint64_t>(1, max_points / nfigs);
   if (strip) limit = std::max(limit, strip_points / nfigs);
   std::uint64_t w = 0, h = 0;
@@ -512,6 +563,22 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
     c.told = b.u8() % 2 == 1;
+  }
+  // A separable window is 16 to 1024 world columns and 2 to 1024 world rows
+  // a pixel (the fewest, of an input that ends early, still taken by
+  // tables): cells decided by tables of their column groups, whose points
+  // the bound does not limit.
+  if (sep_window && unfit < 30) {
+    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(2, 1024);
+    w = 640 * pw;
+    h = 480 * ph;
+    if (across) {
+      c.sx = s32(std::uint64_t{INT32_MAX} - b.scaled(0, w - 2));
+      c.sy = s32(std::uint64_t{1u << 31} + b.scaled(0, h - 2));
+    }
+    c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
+    c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+    for (PictureFigure& f : c.figs) f.eqn = separable_text(b);
   }
   return c;
 }

@@ -63,8 +63,11 @@ std::string describe(const PictureCase& c);
 // ways holds explicit figures and their mirrors (x = f(y)) alone, of any
 // number of points up to 4096 world
 // columns by 64 world rows a pixel; one strip in 16 is one to four world
-// rows (or columns) thin. Bytes past the input read as 0.
+// rows (or columns) thin. With separable, one window in 8 of those of many
+// points a pixel both ways (not the explicit ones) holds separable figures
+// alone (g(x) + h(y) = c) at 16 to 1024 world columns and 2 to 1024 rows a pixel,
+// whatever the bound on points. Bytes past the input read as 0.
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
-                        std::uint64_t strip_points = 0);
+                        std::uint64_t strip_points = 0, bool separable = false);
 
 }  // namespace eq
