@@ -36,17 +36,9 @@ void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t
   const std::uint64_t w = std::uint64_t(std::int64_t{b.x1} - b.x0) + 1;
   const std::uint64_t h = std::uint64_t(std::int64_t{b.y1} - b.y0) + 1;
   const std::uint32_t y0 = static_cast<std::uint32_t>(b.y0);
-  // The arcs of differences the blur test passes: -2^31 always, [-limit,
-  // limit] when limit is not negative (a value in both is only tried twice).
-  struct Targets {
-    std::uint32_t lo, span;
-  };
-  Targets arcs[2] = {{0x80000000u, 0}, {0, 0}};
-  int narcs = 1;
-  if (e.limit >= 0) {
-    const std::uint32_t l = static_cast<std::uint32_t>(e.limit);
-    arcs[narcs++] = Targets{0u - l, l >= 0x7fffffffu ? 0xffffffffu : 2 * l};
-  }
+  // The arcs of differences the blur test passes (a value in both is only
+  // tried twice).
+  const Targets arcs = targets_of(e.limit);
   std::uint32_t since = 0;  // tries since the last cell lit
   // The tries an open cell should cost: a root lands in one cell's rows
   // about once in 2^32 / (its rows) tries, and in one of `open` cells
@@ -73,11 +65,11 @@ void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t
     const std::uint32_t step = 1u << k;
     const std::uint32_t period_mask = k == 0 ? ~0u : (1u << (32 - k)) - 1;
     const std::uint64_t period = std::uint64_t{1} << (32 - k);
-    for (int n = 0; n < narcs && open > 0; ++n) {
-      const std::uint32_t s0 = arcs[n].lo - b0;  // the arc of t - b0
+    for (int n = 0; n < arcs.n && open > 0; ++n) {
+      const std::uint32_t s0 = arcs.lo[n] - b0;  // the arc of t - b0
       const std::uint32_t off = (0u - s0) & (step - 1);
-      if (off > arcs[n].span) continue;
-      std::uint64_t count = (arcs[n].span - off) / step + 1;
+      if (off >= arcs.len[n]) continue;
+      std::uint64_t count = (arcs.len[n] - 1 - off) / step + 1;
       count = std::min<std::uint64_t>(count, sweep_line_targets);
       // Successive targets of the arc differ by 2^k, their roots by inv.
       std::uint32_t y = ((s0 + off) >> k) * inv;
