@@ -465,7 +465,9 @@ WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_
   std::uint64_t cw = 1, rh = 1;  // world columns and rows a pixel
   switch (shape) {
     case 0: {  // the sweep: column groups of 4096 and more, runs of 2^20 rows and more
-      c.w = 2 + static_cast<int>(b.scaled(0, 3));
+      // Mostly one plotted column: a run of a figure the sweep cannot
+      // decide is walked by tests, 10^10 points and more.
+      c.w = 2 + (b.u8() % 4 == 3 ? static_cast<int>(b.scaled(1, 3)) : 0);
       c.h = b.u8() % 4 == 3 ? 481 + static_cast<int>(b.scaled(0, 1000))
                             : 360 + static_cast<int>(b.scaled(0, 120));
       const std::uint64_t run = static_cast<std::uint64_t>(std::min(c.h, Screen::height) - 1);
