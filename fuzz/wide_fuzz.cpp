@@ -4,7 +4,8 @@
 // lit and unlit, are checked against the literal walk. Any difference aborts
 // with the case. EQ_WIDE_PER_PX bounds the world points of a pixel and
 // EQ_WIDE_BUDGET the reference's tests of one case; EQ_WIDE_SHOW=1 prints each
-// case and what was checked of it (to read a unit the fuzzer kept).
+// case and what was checked of it (to read a unit the fuzzer kept);
+// EQ_WIDE_KIND=K draws every figure of kind K alone (support/wide_check.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,8 @@ std::uint64_t setting(const char* name, std::uint64_t fallback) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::uint64_t per_px = setting("EQ_WIDE_PER_PX", 12000000);
   static const std::uint64_t budget = setting("EQ_WIDE_BUDGET", 30000000);
-  const eq::WideCase c = eq::gen_wide(data, size, per_px);
+  static const int kind = std::getenv("EQ_WIDE_KIND") ? std::atoi(std::getenv("EQ_WIDE_KIND")) : -1;
+  const eq::WideCase c = eq::gen_wide(data, size, per_px, kind);
   std::uint64_t seed = 0;
   for (std::size_t i = 0; i < size; ++i) seed = seed * 131 + data[i];
   static Counts n;

@@ -313,9 +313,10 @@ std::string vpoly(Bytes& b, const char* v) {
 }
 
 // One figure's text of the kinds the wide shortcuts decide.
-std::string shaped(Bytes& b) {
+std::string shaped(Bytes& b, int only) {
   const std::string k = constant(b);
-  const std::uint8_t kind = b.u8() % 12;
+  const int read = b.u8() % 12;
+  const int kind = only >= 0 ? only % 12 : read;
   const std::string a = coef(b), bb = coef(b), cc = coef(b);
   const char* s1 = sign(b);
   const char* s2 = sign(b);
@@ -389,9 +390,9 @@ std::string shaped(Bytes& b) {
   }
 }
 
-std::string text_of(Bytes& b) {
+std::string text_of(Bytes& b, int only) {
   for (int tries = 0; tries < 8; ++tries) {
-    std::string s = shaped(b);
+    std::string s = shaped(b, only);
     if (s.size() > max_text) continue;
     if (s.find('\0') != std::string::npos) continue;
     Equation e;
@@ -453,7 +454,7 @@ std::int32_t edge_of(Bytes& b, std::uint64_t n, bool top) {
 
 }  // namespace
 
-WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_px) {
+WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_px, int only) {
   Bytes b{data, size};
   WideCase c;
   c.threads = 1 + b.u8() % 4;
@@ -514,7 +515,7 @@ WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_
   c.ey = s32(static_cast<std::uint32_t>(sy) - (h - 1));
   for (std::size_t i = 0; i < nfigs; ++i) {
     PictureFigure f;
-    f.eqn = text_of(b);
+    f.eqn = text_of(b, only);
     f.blur = blur_of(b);
     f.color = static_cast<std::int16_t>(1 + b.u8() % 15);
     c.figs.push_back(f);

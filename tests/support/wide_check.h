@@ -59,7 +59,8 @@ std::string describe(const WideCase& c);
 // shaped for a shortcut (column groups of thousands of world columns over
 // runs of millions of rows, cells with a side of 2^16 and more, strips a few
 // rows thin, or anything) across the axes, near the ends of the 32-bit range
-// or across them. Bytes past the input read as 0.
-WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_px);
+// or across them. Bytes past the input read as 0. only, from 0 to 11, makes
+// every figure of that one kind (in the order above), to aim at one shortcut.
+WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_px, int only = -1);
 
 }  // namespace eq
