@@ -339,20 +339,35 @@ std::string shaped(Bytes& b, int only) {
       return b.u8() % 2 ? cat({"((", d, "*", d, "))=(", k, ")"})
                         : cat({"(((", d, "*", d, ")", s2, "(", bb, "*x)))=(", k, ")"});
     }
-    case 4: {  // separable: g(x) + h(y)
+    case 4: {  // separable: g(x) + h(y), a factor of it now and then 0 off the axes
       const std::string gx = vpoly(b, "x"), hy = vpoly(b, "y");
-      return b.u8() % 2 ? cat({"((x^3)-(", a, "*(y^3)))=(", k, ")"})
-                        : cat({"((", gx, ")", s1, "(", hy, "))=(", k, ")"});
+      const std::string off = num(b.scaled(1, 5000));
+      switch (b.u8() % 4) {
+        case 0:
+          return cat({"((x^3)-(", a, "*(y^3)))=(", k, ")"});
+        case 1:
+          return cat({"((", gx, ")", s1, "(", a, "*(y", s2, off, ")))=(", k, ")"});
+        case 2:
+          return cat({"(((x", s1, off, ")*(x", s2, off, "))", s1, "(", hy, "))=(", k, ")"});
+        default:
+          return cat({"((", gx, ")", s1, "(", hy, "))=(", k, ")"});
+      }
     }
-    case 5:  // products
-      switch (b.u8() % 3) {
+    case 5: {  // products, and forms of degree 1 in y: a(x) * y + b(x)
+      const std::string ax = vpoly(b, "x"), bx = vpoly(b, "x");
+      switch (b.u8() % 5) {
         case 0:
           return cat({"(x*y)=(", k, ")"});
         case 1:
           return cat({"((x", s1, cc, ")*(y", s2, a, "))=(", k, ")"});
+        case 2:
+          return cat({"((", ax, ")*y)=(", k, ")"});
+        case 3:
+          return cat({"(((", ax, ")*y)", s1, "(", bx, "))=(", k, ")"});
         default:
           return cat({"((", a, "*x)*y)=(", k, ")"});
       }
+    }
     case 6: {  // a factor 0 on an axis or a line, where x * 0 is x
       const std::string off = num(b.scaled(0, 2000));
       switch (b.u8() % 4) {

@@ -50,17 +50,18 @@ std::string describe(const WideCase& c);
 
 // A case made from bytes (column 0 and row 0 of a sheet are never plotted,
 // so but for the windows of any shape a sheet is at least 2 x 2): 1 to 3
-// figures drawn from polynomials that wrap
-// (conics with and without x*y, cubics, squares of differences, separable
-// sums, products x*y = c, factors that are 0 on an axis or a line, where the
-// operator the evaluator drops breaks the form, remainders of them, explicit
-// figures, now and then a random tree), blurs from 0 to wrapping ones, a
-// sheet of a few pixels, and a window of at most per_px points a pixel
-// shaped for a shortcut (column groups of thousands of world columns over
-// runs of millions of rows, cells with a side of 2^16 and more, strips a few
-// rows thin, or anything) across the axes, near the ends of the 32-bit range
-// or across them. Bytes past the input read as 0. only, from 0 to 11, makes
-// every figure of that one kind (in the order above), to aim at one shortcut.
+// figures drawn from polynomials that wrap (conics with and without x*y,
+// cubics, squares of differences, separable sums, products x*y = c and
+// forms a(x) y + b(x), factors that are 0 on an axis or a line, where the
+// operator the evaluator drops breaks the form, remainders of them,
+// explicit figures, now and then a random tree), blurs from 0 to wrapping
+// ones, a sheet of a few pixels, and a window of at most per_px points a
+// pixel shaped for a shortcut (column groups of thousands of world columns
+// over runs of millions of rows, cells with a side of 2^16 and more, strips
+// a few rows thin, or anything) across the axes, near the ends of the
+// 32-bit range or across them. Bytes past the input read as 0. only, from 0
+// to 11, makes every figure of that one kind (in the order above), to aim at
+// one shortcut.
 WideCase gen_wide(const std::uint8_t* data, std::size_t size, std::uint64_t per_px, int only = -1);
 
 }  // namespace eq
