@@ -19,6 +19,7 @@
 #include "graphics/pool.h"
 #include "graphics/raster.h"
 #include "graphics/screen.h"
+#include "support/fuzz_bytes.h"
 #include "support/gen_eqn.h"
 #include "support/ref_eval.h"
 #include "support/ref_raster.h"
@@ -218,26 +219,6 @@ std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint6
 namespace eq {
 
 namespace {
-
-// The input's bytes, one or four at a time; 0 past its end.
-struct Bytes {
-  const std::uint8_t* p;
-  std::size_t n, i = 0;
-  std::uint8_t u8() { return i < n ? p[i++] : 0; }
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= std::uint32_t{u8()} << (8 * k);
-    return v;
-  }
-  std::uint64_t u64() { return u32() | std::uint64_t{u32()} << 32; }
-  // A whole number in [lo, hi], spread over its length's powers of two.
-  std::uint64_t scaled(std::uint64_t lo, std::uint64_t hi) {
-    const int bits = 64 - std::countl_zero(hi - lo);
-    const int k = bits == 0 ? 0 : u8() % (bits + 1);
-    const std::uint64_t top = k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
-    return lo + std::min(hi - lo, u64() & top);
-  }
-};
 
 std::string num(std::uint64_t v) {
   return std::to_string(v);
