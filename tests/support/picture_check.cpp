@@ -91,12 +91,9 @@ std::string where(const PictureCase& c, int x, int y, int got, int want) {
 
 }  // namespace
 
-std::string describe(const PictureCase& c) {
-  std::string s = "window " + std::to_string(c.sx) + " " + std::to_string(c.sy) + " " +
-                  std::to_string(c.ex) + " " + std::to_string(c.ey) + ", " +
-                  std::to_string(c.threads) + " threads, " +
-                  (c.clear ? "cleared" : "over a picture") + (c.told ? ", told" : "");
-  for (const PictureFigure& f : c.figs) {
+std::string describe_figures(const std::vector<PictureFigure>& figs) {
+  std::string s;
+  for (const PictureFigure& f : figs) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &f.blur, sizeof bits);
     char buf[64];
@@ -105,6 +102,14 @@ std::string describe(const PictureCase& c) {
     s += "; \"" + f.eqn + buf;
   }
   return s;
+}
+
+std::string describe(const PictureCase& c) {
+  std::string s = "window " + std::to_string(c.sx) + " " + std::to_string(c.sy) + " " +
+                  std::to_string(c.ex) + " " + std::to_string(c.ey) + ", " +
+                  std::to_string(c.threads) + " threads, " +
+                  (c.clear ? "cleared" : "over a picture") + (c.told ? ", told" : "");
+  return s + describe_figures(c.figs);
 }
 
 std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint64_t seed,

@@ -47,6 +47,9 @@ struct PictureStats {
 std::string check_picture(const PictureCase& c, std::uint64_t budget, std::uint64_t seed,
                           PictureStats* stats = nullptr);
 
+// Each figure as "; \"EQN\" blur B (0xBITS) colour C": the blur's bits too,
+// since a NaN or a value just off an integer reads the same printed.
+std::string describe_figures(const std::vector<PictureFigure>& figs);
 // The case as one line, for a failure message or a table of cases.
 std::string describe(const PictureCase& c);
 

@@ -106,15 +106,7 @@ std::string describe(const WideCase& c) {
   std::string s = "sheet " + std::to_string(c.w) + "x" + std::to_string(c.h) + ", window " +
                   std::to_string(c.sx) + " " + std::to_string(c.sy) + " " + std::to_string(c.ex) +
                   " " + std::to_string(c.ey) + ", " + std::to_string(c.threads) + " threads";
-  for (const PictureFigure& f : c.figs) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f.blur, sizeof bits);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "\" blur %.9g (0x%08" PRIx32 ") colour %d", f.blur, bits,
-                  f.color);
-    s += "; \"" + f.eqn + buf;
-  }
-  return s;
+  return s + describe_figures(c.figs);
 }
 
 std::string check_wide(const WideCase& c, std::uint64_t budget, std::uint64_t seed,
