@@ -6,8 +6,9 @@
 'use strict';
 
 // The program is fetched and compiled from the start, while the terminal is
-// made: compiling streams on threads of its own. The page's preload started
-// the fetch still earlier. Its failure is told once the program asks for it.
+// made: compiling streams on threads of its own. The page has no preload
+// to start it sooner: on a phone's link the program's bytes would take the
+// first paint's bandwidth. Its failure is told once the program asks for it.
 const eqwasm = (async () => {
   const got = await fetch('eqplot.wasm', { credentials: 'same-origin' });
   if (!got.ok) throw new Error(`HTTP ${got.status}`);
