@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "support/picture_check.h"
@@ -53,6 +54,14 @@ const Named cases[] = {
     {"a mirrored line, a column a row", {with_axes({{"(x)=(y)", 0, 10}}), sx, sy, ex, ey}},
     {"a mirrored cube over a window 300 times the default",
      {with_axes({{"(x)=(((y*y)*y)/(594))", 3, 9}}), -96000, 72000, 95999, -71999}},
+    {"mirrored figures, more than a thread keeps, one program at two blurs, the wider under",
+     {with_axes({{"(x)=(((y*y)*y)/(594))", 40, 10},
+                 {"(x)=((y*y)/(7))", 0, 11},
+                 {"(x)=(((y*y)*y)/(594))", 3, 9},
+                 {"(x+(y*3))=(5)", 2, 12},
+                 {"(x)=(y/(3))", 0, 13},
+                 {"((y*y)*5)=(x+(300000))", 20, 14}}),
+      -5120, 960, 5119, -959}},
     {"a mirrored parabola, steeper than a column group, with its turn inside a row group",
      {with_axes({{"((y*y)*5)=(x+(300000))", 20, 11}}), sx, sy, ex, ey}},
     {"a mirrored line across the ends of the range",
@@ -70,9 +79,11 @@ const Named cases[] = {
 
 TEST(RasterColumns, ExplicitFiguresOverWideColumnsMatchTheLiteralWalk) {
   for (const Named& n : cases) {
-    for (unsigned threads : {1u, 3u}) {
+    // Told, a lone walk takes runs of one column group in pieces of rows.
+    for (auto [threads, told] : {std::pair{1u, false}, {1u, true}, {3u, false}}) {
       PictureCase c = n.c;
       c.threads = threads;
+      c.told = told;
       PictureStats st;
       EXPECT_EQ(check_picture(c, 3000000, 7, &st), "") << n.why;
       EXPECT_GE(st.pixels, n.least_pixels) << n.why;

@@ -30,7 +30,7 @@ namespace {
   } else if (free_of_x(p) || free_of_y(p)) {
     walk_free(grid, *f.e, g0, g1, j0, j1, done, scratch);
   } else if (p.xsign != 0) {
-    walk_mirrored(grid, *f.e, g0, g1, j0, j1, done);
+    walk_mirrored(grid, *f.e, g0, g1, j0, j1, done, scratch);
   } else {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);

@@ -72,6 +72,25 @@ struct LineMemo {
   std::vector<Progression> ps;
 };
 
+// Which column groups of the window a mirrored explicit figure passes in
+// each row group (walk_mirrored.cpp), worked out for a row group the first
+// time a run of the thread needs it and kept for the thread's later runs: a
+// figure whose centre leaps about a row is worked out row by row, and each
+// run of a few column groups would otherwise work out every world row of the
+// window again. Known by the transposed figure's program and blur, and by
+// the window's groups.
+struct MirrorMemo {
+  Program prog;
+  std::int32_t limit = 0;
+  bool never = false;
+  std::int32_t startx = 0, starty = 0;
+  const Groups* cols = nullptr;
+  const Groups* rows = nullptr;
+  std::size_t words = 0;            // a row group's bits: one a column group
+  std::vector<std::uint8_t> made;   // a flag a row group
+  std::vector<std::uint64_t> bits;  // row group j's at words * j
+};
+
 // The values g(x) of a separable figure (eqn/separable.h) over one column
 // group, bucketed by their top bits (walk_tables.cpp), kept for the rows of
 // the run below it: the cells of a column group are decided from one table.
@@ -108,6 +127,8 @@ struct Scratch {
   std::size_t next_memo = 0;         // the one given up next when all are taken
   std::vector<ColumnTable> columns;  // at most max_columns
   std::size_t next_column = 0;       // the one given up next when all are taken
+  std::vector<MirrorMemo> mirrors;   // at most max_mirrors
+  std::size_t next_mirror = 0;       // the one given up next when all are taken
 };
 static_assert(chunk % 64 == 0 && chunk >= max_row_groups);
 

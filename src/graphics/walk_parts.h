@@ -157,9 +157,9 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
 
 // The mirrored explicit figures (e.prog.xsign is not 0; walk_mirrored.cpp):
 // lights the cells of the column groups [g0, g1) and row groups [j0, j1)
-// from each row's centre of the figure transposed.
+// from each row's centre of the figure transposed, kept in scratch.
 void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
-                   std::size_t j0, std::size_t j1, RunLit& done);
+                   std::size_t j0, std::size_t j1, RunLit& done, Scratch& scratch);
 
 // The figures free of x or of y (walk_free.cpp).
 void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,

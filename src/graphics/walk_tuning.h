@@ -100,6 +100,10 @@ inline constexpr int line_room = 64;
 // store of a few, each of at most memo_classes classes.
 inline constexpr std::size_t max_memos = 4;
 inline constexpr std::size_t memo_classes = 1 << 20;
+// The mirrored figures whose passing columns a thread keeps (walk.h,
+// MirrorMemo): a row group's spans are a few where the figure wraps (most
+// rows' columns fall outside the window) and merged where it does not.
+inline constexpr std::size_t max_mirrors = 4;
 // A run of a polynomial figure whose column groups are at least sweep_len
 // world columns wide, and which is at least sweep_rows world rows high, is
 // swept by roots first (walk_probe.cpp, sweep_columns): a column's roots are
