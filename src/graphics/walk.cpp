@@ -38,14 +38,24 @@ namespace {
     const Separable& sep = f.e->sep;
     const std::uint32_t w = cols[g0].w1 - cols[g0].w0;
     const bool tables = sep.ok && w >= table_least && w <= table_most;
-    // Wide column groups of a polynomial figure: roots first, then the walk
-    // of what they left (walk_probe.cpp); not for a separable figure whose
-    // groups are narrow enough for tables, which decide cells for less.
-    if (w >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows && !tables)
-      sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
-    walk_cells(
-        Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known, tables ? &sep : nullptr},
-        g0, g1, j0, j1, Trend{}, false);
+    const Walk walk{grid, *f.e, moduli,  periodic, g0,
+                    j0,   done, scratch, known,    tables ? &sep : nullptr};
+    // A figure swept by world rows (walk_rows.cpp) is decided but for the
+    // row groups it gave up.
+    Lit left;
+    if (light_by_rows(grid, *f.e, g0, g1, j0, j1, done, left)) {
+      stretches(left.bits.data(), 0, all, true, [&](std::size_t a, std::size_t b) {
+        walk_cells(walk, g0, g1, j0 + a, j0 + b, Trend{}, false);
+      });
+    } else {
+      // Wide column groups of a polynomial figure: roots first, then the
+      // walk of what they left (walk_probe.cpp); not for a separable figure
+      // whose groups are narrow enough for tables, which decide cells for
+      // less.
+      if (w >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows && !tables)
+        sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
+      walk_cells(walk, g0, g1, j0, j1, Trend{}, false);
+    }
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.

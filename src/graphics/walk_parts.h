@@ -232,6 +232,14 @@ void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t
                   std::size_t j1, Lit& lit, std::size_t open, std::vector<Swept>* told,
                   std::uint32_t budget);
 
+// The sweep of world rows (walk_rows.cpp): where the figure is swept by
+// rows over this window, lights the cells of the column groups [g0, g1) and
+// row groups [j0, j1) that hold a passing point, every one of them but in
+// the row groups set in left (counted from j0), which are walked as before;
+// false, with nothing lit, where it is not.
+bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done, Lit& left);
+
 // The tables of a separable figure (walk_tables.cpp): decides the cells
 // [ga, gb) x [ja, jb) from a table of g over each column group and one
 // lookup a row; a cell the tables cannot decide (a check is 0 in too many of
