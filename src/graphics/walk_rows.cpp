@@ -47,30 +47,6 @@ std::size_t column_of(const Groups& cols, std::uint32_t o) {
   return a;
 }
 
-// Whether the figure is swept by rows over this window: a polynomial whose
-// rows are of a lower degree than its columns, at most 2 (closed forms),
-// every check with a polynomial of its own, a blur that passes some but not
-// every difference, rows wide enough that solving one for every target
-// costs well below testing its points, and a window over which the bounds
-// of left - right span the whole circle (where they do not, the bounds
-// decide its blocks for less).
-bool rows_pay(const Grid& grid, const Equation& e) {
-  const PolyForm& f = e.poly;
-  if (!f.ok || e.never || e.limit == INT32_MAX || f.nzeros < f.nchecks) return false;
-  if (f.dx == 0 || f.dx > 2 || f.dx >= f.dy) return false;
-  const Groups& cols = *grid.cols;
-  const Groups& rows = *grid.rows;
-  if (cols.n == 0 || rows.n == 0) return false;
-  const std::uint64_t width = cols[cols.n - 1].w1 - cols[0].w0;
-  const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
-  if (targets * line_quadratic * rows_margin > width) return false;
-  Box b;
-  const Block all{cols[0].w0, cols[cols.n - 1].w1, rows[0].w0, rows[rows.n - 1].w1};
-  if (!box_of(grid, all, b)) return true;  // across the ends of the range: it wraps
-  std::uint64_t spread = 0;
-  return bound_box(e, b, spread) == Verdict::some && spread >= (std::uint64_t{1} << 32) - 1;
-}
-
 // The figure's entry of the walk's sweeps, made by the first thread that
 // asks; null when it is not swept by rows.
 RowSweep* sweep_of(const Grid& grid, const Equation& e) {
@@ -80,7 +56,12 @@ RowSweep* sweep_of(const Grid& grid, const Equation& e) {
     if (s->e == &e) return s->used ? s.get() : nullptr;
   auto s = std::make_unique<RowSweep>();
   s->e = &e;
-  s->used = rows_pay(grid, e);
+  const Groups& cols = *grid.cols;
+  const Groups& rows = *grid.rows;
+  s->used =
+      cols.n > 0 && rows.n > 0 &&
+      rows_pay(e, wrap_add(grid.startx, to_s(cols[0].w0)), wrap_sub(grid.starty, to_s(rows[0].w0)),
+               cols[cols.n - 1].w1 - cols[0].w0, rows[rows.n - 1].w1 - rows[0].w0);
   if (s->used) s->rows = std::make_unique<RowCells[]>(grid.rows->n);
   all.figs.push_back(std::move(s));
   return all.figs.back()->used ? all.figs.back().get() : nullptr;
@@ -147,6 +128,21 @@ bool sweep_group(const Grid& grid, const Equation& e, std::size_t j,
 }
 
 }  // namespace
+
+bool rows_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t width,
+              std::uint64_t height) {
+  const PolyForm& f = e.poly;
+  if (!f.ok || e.never || e.limit == INT32_MAX || f.nzeros < f.nchecks) return false;
+  if (f.dx == 0 || f.dx > 2 || f.dx >= f.dy || width == 0 || height == 0) return false;
+  const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
+  if (targets * line_quadratic * rows_margin > width) return false;
+  const std::int64_t x1 = std::int64_t{x0} + static_cast<std::int64_t>(width) - 1;
+  const std::int64_t y0 = std::int64_t{y1} - static_cast<std::int64_t>(height) + 1;
+  if (x1 > INT32_MAX || y0 < INT32_MIN) return true;  // across the ends of the range: it wraps
+  const Box b{x0, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y0), y1};
+  std::uint64_t spread = 0;
+  return bound_box(e, b, spread) == Verdict::some && spread >= (std::uint64_t{1} << 32) - 1;
+}
 
 bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done, Lit& left) {
