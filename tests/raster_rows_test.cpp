@@ -96,12 +96,13 @@ TEST(Rows, OnlyFiguresWhoseRowsPayAreSwept) {
   };
   const Case table[] = {
       {"((y*(x*x))+((y*y)*y))=(0)", 3, 64512, 240, 2048, 480, true},
-      {"((x*x)+(y*y))=(40000)", 3, 64512, 240, 2048, 480, false},          // degree 2 both ways
-      {"(((x*x)*x)+(y*y))=(40000)", 3, 64512, 240, 2048, 480, false},      // columns are lower
-      {"((y*(x*x))+((y*y)*y))=(0)", 3e9f, 64512, 240, 2048, 480, false},   // every difference
-      {"((y*(x*x))+((y*y)*y))=(0)", 100, 64512, 240, 2048, 480, false},    // 202 targets a row
-      {"((y*(x*x))+((y*y)*y))=(0)", 3, -2048, 240, 4096, 480, false},      // no wrap
-      {"((y*(x*x))+((y*y)*y))=((x%3))", 0, 64512, 240, 2048, 480, false},  // an atom
+      {"((x*x)+(y*y))=(40000)", 3, 64512, 240, 2048, 480, false},              // degree 2 both ways
+      {"(((x*x)*x)+(y*y))=(40000)", 3, 64512, 240, 2048, 480, false},          // columns are lower
+      {"((y*(x*x))+((y*y)*y))=(0)", 3e9f, 64512, 240, 2048, 480, false},       // every difference
+      {"((y*(x*x))+((y*y)*y))=(0)", 100, 64512, 240, 2048, 480, false},        // 202 targets a row
+      {"((y*(x*x))+((y*y)*y))=(0)", 3, -2048, 240, 4096, 480, false},          // no wrap
+      {"((y*(x*x))+((y*y)*y))=((x%3))", 0, 64512, 240, 2048, 480, false},      // an atom
+      {"((y*(x*x))+((y*y)*y))=(0)", 3, 64512, 1 << 20, 2048, 1 << 21, false},  // columns cheaper
   };
   for (const Case& k : table) {
     Equation e;

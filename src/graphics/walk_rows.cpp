@@ -136,6 +136,12 @@ bool rows_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t
   if (f.dx == 0 || f.dx > 2 || f.dx >= f.dy || width == 0 || height == 0) return false;
   const std::uint64_t targets = e.limit < 0 ? 1 : 2 * std::uint64_t(e.limit) + 2;
   if (targets * line_quadratic * rows_margin > width) return false;
+  // Nor where solving the columns costs less: a tall, narrow window (a
+  // column of degree 3 and more is lifted a bit at a time, line_points a
+  // degree; one of degree 2 is a closed form too).
+  const std::uint64_t by_row = f.dx == 1 ? line_linear : line_quadratic;
+  const std::uint64_t by_col = f.dy == 2 ? line_quadratic : line_points * f.dy;
+  if (height / width >= by_col || height * by_row > width * by_col) return false;
   const std::int64_t x1 = std::int64_t{x0} + static_cast<std::int64_t>(width) - 1;
   const std::int64_t y0 = std::int64_t{y1} - static_cast<std::int64_t>(height) + 1;
   if (x1 > INT32_MAX || y0 < INT32_MIN) return true;  // across the ends of the range: it wraps

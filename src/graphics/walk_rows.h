@@ -49,8 +49,8 @@ struct RowSweeps {
 // than its columns, at most 2 (closed forms), every check with a polynomial
 // of its own, a blur that passes some but not every difference, rows wide
 // enough that solving one for every target costs well below testing its
-// points, and a window over which the bounds of left - right span the whole
-// circle (where they do not, the bounds decide its blocks for less).
+// points and below solving its columns, and a window over which the bounds of left - right span the
+// whole circle (where they do not, the bounds decide its blocks for less).
 bool rows_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t width,
               std::uint64_t height);
 
