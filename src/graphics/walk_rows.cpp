@@ -25,7 +25,7 @@
 
 #include <algorithm>
 
-#include "eqn/roots.h"
+#include "eqn/arc_roots.h"
 #include "eqn/separable.h"
 #include "graphics/pool.h"
 #include "graphics/walk_parts.h"
@@ -82,47 +82,43 @@ bool sweep_group(const Grid& grid, const Equation& e, std::size_t j,
   // and each fails where the form holds; a row all of whose points are
   // zeros (y = 0 as a factor) fails at every column, once.
   std::uint64_t misses = line_misses + std::uint64_t{r.w1 - r.w0} * line_misses_each + width;
-  Progression ps[line_room];
-  int count = 0;
+  const Targets arcs = targets_of(e.limit);
   for (std::uint32_t o = r.w0; o < r.w1 && open > 0; ++o) {
     const std::uint32_t y = to_u(wrap_sub(grid.starty, to_s(o)));
-    // Tests the members of the classes in the window, in each column group
-    // not lit yet until one passes.
-    const auto members = [&] {
-      for (int c = 0; c < count; ++c) {
-        const std::uint64_t step = std::uint64_t{1} << ps[c].k;
-        const std::uint32_t m = ps[c].k >= 32 ? ~0u : static_cast<std::uint32_t>(step - 1);
-        for (std::uint64_t i = (ps[c].r - x0) & m; i < width;) {
-          const std::size_t g = column_of(cols, c0 + static_cast<std::uint32_t>(i));
-          if (((lit[g / 64] >> (g % 64)) & 1) == 0) {
-            if (!test_point(e, to_s(x0 + static_cast<std::uint32_t>(i)), to_s(y))) {
-              if (misses == 0) return false;
-              --misses;
-              i += step;
-              continue;
-            }
-            lit[g / 64] |= std::uint64_t{1} << (g % 64);
-            if (--open == 0) return true;
+    // Tests the members of class c in the window, in each column group not
+    // lit yet until one passes; false when the members that fail ran out,
+    // or every column group is lit.
+    const auto members = [&](Progression c) {
+      const std::uint64_t step = std::uint64_t{1} << c.k;
+      const std::uint32_t m = c.k >= 32 ? ~0u : static_cast<std::uint32_t>(step - 1);
+      for (std::uint64_t i = (c.r - x0) & m; i < width;) {
+        const std::size_t g = column_of(cols, c0 + static_cast<std::uint32_t>(i));
+        if (((lit[g / 64] >> (g % 64)) & 1) == 0) {
+          if (!test_point(e, to_s(x0 + static_cast<std::uint32_t>(i)), to_s(y))) {
+            if (misses == 0) return false;
+            --misses;
+            i += step;
+            continue;
           }
-          // The first member past the column group.
-          const std::uint64_t end = cols[g].w1 - c0;
-          i += (end - i + step - 1) / step * step;
+          lit[g / 64] |= std::uint64_t{1} << (g % 64);
+          if (--open == 0) return false;
         }
+        // The first member past the column group.
+        const std::uint64_t end = cols[g].w1 - c0;
+        i += (end - i + step - 1) / step * step;
       }
       return true;
     };
-    const auto solve = [&](const ModPoly& p, std::uint32_t t) {
-      std::uint32_t classes = line_classes;
-      if (all_roots(p, t, x0, width, ps, line_room, count, classes) == Root::gave_up) return false;
-      return members();
+    // Whether the row's classes of zeros or roots were all tested, or
+    // every column group is lit.
+    const auto solved = [&](const ModPoly& p, std::uint32_t t, std::uint64_t len) {
+      return arc_roots(p, t, len, x0, width, line_classes, members) || open == 0;
     };
     for (std::uint8_t k = 0; k < f.nzeros; ++k)
-      if (!solve(line_of(f.zeros[k], true, y), 0)) return false;
+      if (!solved(line_of(f.zeros[k], true, y), 0, 1)) return false;
     const ModPoly p = line_of(f, true, y);
-    const Targets arcs = targets_of(e.limit);
     for (int n = 0; n < arcs.n && open > 0; ++n)
-      for (std::uint64_t i = 0; i < arcs.len[n] && open > 0; ++i)
-        if (!solve(p, arcs.lo[n] + static_cast<std::uint32_t>(i))) return false;
+      if (!solved(p, arcs.lo[n], arcs.len[n])) return false;
   }
   return true;
 }
