@@ -237,6 +237,14 @@ void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t
 // row groups [j0, j1) that hold a passing point, every one of them but in
 // the row groups set in left (counted from j0), which are walked as before;
 // false, with nothing lit, where it is not.
+// Whether a figure's form may be swept by rows or by columns at all: what
+// the sweeps ask first, inline, since most figures of most windows fail it.
+inline bool may_sweep_rows(const PolyForm& f) {
+  return f.ok && f.dx >= 1 && f.dx <= 2 && f.dx < f.dy;
+}
+inline bool may_sweep_columns(const PolyForm& f) {
+  return has_form(f) && (f.natoms > 0 || (f.dy >= 1 && f.dy <= 2 && f.dx > f.dy));
+}
 bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done, Lit& left);
 
