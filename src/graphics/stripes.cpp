@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "graphics/pool.h"
+#include "graphics/walk_rows.h"
 
 namespace eq {
 
@@ -208,7 +209,8 @@ bool walk_groups(const Canvas* canvas, Pool* pool, bool shared, bool dense, cons
   Flag lit;
   std::array<Stripe, max_stripes> stripes;
   WindowWalk walk{};
-  walk.grid = {startx, starty, ratioy, &cols, &rows, t.px, t.stride};
+  RowSweeps sweeps;
+  walk.grid = {startx, starty, ratioy, &cols, &rows, t.px, t.stride, &sweeps};
   walk.y0 = t.y0;
   walk.y1 = t.y1;
   walk.figs = figs;

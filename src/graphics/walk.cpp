@@ -38,14 +38,37 @@ namespace {
     const Separable& sep = f.e->sep;
     const std::uint32_t w = cols[g0].w1 - cols[g0].w0;
     const bool tables = sep.ok && w >= table_least && w <= table_most;
-    // Wide column groups of a polynomial figure: roots first, then the walk
-    // of what they left (walk_probe.cpp); not for a separable figure whose
-    // groups are narrow enough for tables, which decide cells for less.
-    if (w >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows && !tables)
-      sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
-    walk_cells(
-        Walk{grid, *f.e, moduli, periodic, g0, j0, done, scratch, known, tables ? &sep : nullptr},
-        g0, g1, j0, j1, Trend{}, false);
+    const Walk walk{grid, *f.e, moduli,  periodic, g0,
+                    j0,   done, scratch, known,    tables ? &sep : nullptr};
+    // A figure swept by world rows (walk_rows.cpp) or columns
+    // (walk_columns.cpp) is decided but for the groups the sweep gave up.
+    bool swept = false;
+    if (may_sweep_rows(f.e->poly)) {
+      Lit left;
+      swept = light_by_rows(grid, *f.e, g0, g1, j0, j1, done, left);
+      if (swept)
+        stretches(left.bits.data(), 0, all, true, [&](std::size_t a, std::size_t b) {
+          walk_cells(walk, g0, g1, j0 + a, j0 + b, Trend{}, false);
+        });
+    }
+    if (!swept && may_sweep_columns(f.e->poly) &&
+        columns_pay(*f.e, wrap_add(grid.startx, to_s(cols[0].w0)),
+                    wrap_sub(grid.starty, to_s(rows[0].w0)), cols[cols.n - 1].w1 - cols[0].w0,
+                    rows[rows.n - 1].w1 - rows[0].w0)) {
+      swept = true;
+      const std::uint32_t given_up = light_by_columns(grid, *f.e, g0, g1, j0, j1, done);
+      for (std::size_t g = g0; g < g1; ++g)
+        if ((given_up >> (g - g0)) & 1) walk_cells(walk, g, g + 1, j0, j1, Trend{}, false);
+    }
+    if (!swept) {
+      // Wide column groups of a polynomial figure: roots first, then the
+      // walk of what they left (walk_probe.cpp); not for a separable figure
+      // whose groups are narrow enough for tables, which decide cells for
+      // less.
+      if (w >= sweep_len && rows[j1 - 1].w1 - rows[j0].w0 >= sweep_rows && !tables)
+        sweep_columns(grid, *f.e, g0, g1, j0, j1, done);
+      walk_cells(walk, g0, g1, j0, j1, Trend{}, false);
+    }
   }
   // Neighbouring groups light neighbouring screen rows, so each stretch of
   // newly lit groups is one block of pixels.

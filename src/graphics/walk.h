@@ -24,6 +24,8 @@
 
 namespace eq {
 
+struct RowSweeps;  // walk_rows.h
+
 // A figure compiled, ready to walk.
 struct Drawable {
   const Equation* e;
@@ -40,6 +42,9 @@ struct Grid {
   const Groups* rows;
   std::uint8_t* px;
   std::size_t stride;
+  // What the threads of the walk share of the sweep of world rows; null
+  // where no one made room for it, and then no figure is swept so.
+  RowSweeps* sweeps = nullptr;
 };
 
 // The sums of the table of which points of one whole period of a periodic

@@ -232,6 +232,36 @@ void sweep_linear(const Grid& grid, const Equation& e, const Box& b, std::size_t
                   std::size_t j1, Lit& lit, std::size_t open, std::vector<Swept>* told,
                   std::uint32_t budget);
 
+// The sweep of world rows (walk_rows.cpp): where the figure is swept by
+// rows over this window, lights the cells of the column groups [g0, g1) and
+// row groups [j0, j1) that hold a passing point, every one of them but in
+// the row groups set in left (counted from j0), which are walked as before;
+// false, with nothing lit, where it is not.
+// Whether a figure's form may be swept by rows or by columns at all: what
+// the sweeps ask first, inline, since most figures of most windows fail it.
+inline bool may_sweep_rows(const PolyForm& f) {
+  return f.ok && f.dx >= 1 && f.dx <= 2 && f.dx < f.dy;
+}
+inline bool may_sweep_columns(const PolyForm& f) {
+  return has_form(f) && (f.natoms > 0 || (f.dy >= 1 && f.dy <= 2 && f.dx > f.dy));
+}
+bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                   std::size_t j0, std::size_t j1, RunLit& done, Lit& left);
+
+// The sweep of world columns (walk_columns.cpp): whether figure e is swept
+// by columns over the world columns [x0, x0 + width) and rows (y1 - height,
+// y1] (left - right of degree 1 or 2 in y, its atoms reading x alone, or a
+// polynomial of a higher degree in x; every check with a polynomial; rows
+// of few targets for its height; the bounds of the window the whole
+// circle); and the sweep itself, which lights the cells of the column groups
+// [g0, g1) and row groups [j0, j1) that hold a passing point, every one of
+// them but in the column groups whose bits (from g0) it returns, which are
+// walked as before.
+bool columns_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t width,
+                 std::uint64_t height);
+std::uint32_t light_by_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
+                               std::size_t j0, std::size_t j1, RunLit& done);
+
 // The tables of a separable figure (walk_tables.cpp): decides the cells
 // [ga, gb) x [ja, jb) from a table of g over each column group and one
 // lookup a row; a cell the tables cannot decide (a check is 0 in too many of

@@ -140,6 +140,12 @@ inline constexpr std::uint32_t sweep_targets = 1024;
 inline constexpr std::uint32_t sweep_line_targets = 4096;
 inline constexpr double sweep_line_dry = 8;
 
+// A polynomial of degree 1 or 2 in x and higher in y is swept by world rows
+// (walk_rows.cpp) over a window whose bounds span the whole circle, where
+// solving a row for every target, line_quadratic tests each, costs at most
+// 1 / rows_margin of testing the row's points.
+inline constexpr std::uint64_t rows_margin = 4;
+
 // A separable figure's cells are decided by tables of g over their column
 // groups (walk_tables.cpp), where a column group is table_least to
 // table_most world columns wide and a cell holds at least table_points

@@ -417,6 +417,36 @@ std::string text_of(Bytes& b) {
   return "(y)=(x)";
 }
 
+// A polynomial of degree 1 or 2 in x and of a higher one in y, which the
+// walk decides by world rows where it wraps: with factors that are 0 on a
+// line now and then (where x * 0 is x), and with an even or odd x^2 term;
+// and (5 to 7) the ones it decides by world columns: of degree 1 or 2 in y,
+// with quotients and remainders of x, or of degree 3 in x.
+std::string rows_text(Bytes& b) {
+  const std::string a = num(b.scaled(1, 9)), d = num(b.scaled(0, 70000));
+  const std::string k = num(b.scaled(0, 4000000000u));
+  const char* sign = b.u8() % 2 ? "+" : "-";
+  switch (b.u8() % 8) {
+    case 5:
+      return cat(
+          {"((((x*x)*x)/(", num(b.scaled(2, 5000)), "))", sign, "(y*(y+", d, ")))=(", k, ")"});
+    case 6:
+      return cat({"(((x%(", num(b.scaled(2, 300)), "))*(y*y))", sign, "((x*x)*x))=(", k, ")"});
+    case 7:
+      return cat({"((x*(y*y))", sign, "(", a, "*((x*x)*x)))=(", k, ")"});
+    case 0:
+      return cat({"((y*(x*x))", sign, "((y*y)*y))=(", k, ")"});
+    case 1:
+      return cat({"((((", a, "*y)*(x*x))", sign, "((y*y)*(y+", d, "))))=(", k, ")"});
+    case 2:
+      return cat({"((x*((y*y)*y))", sign, "(", a, "*x))=(", k, ")"});
+    case 3:
+      return cat({"(((y*y)*y)", sign, "((x+", d, ")*(y*(x-", a, "))))=(", k, ")"});
+    default:
+      return cat({"((((x*x)+(", a, "*x))*(y*y))", sign, "(y^3))=(", k, ")"});
+  }
+}
+
 float blur_of(Bytes& b) {
   switch (b.u8() % 8) {
     case 0:
@@ -565,6 +595,28 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
     for (PictureFigure& f : c.figs) f.eqn = separable_text(b);
+  }
+  // One window in 8 of the rest of many points a pixel both ways holds
+  // figures that the walk decides by world rows alone, 4 to 32 world
+  // columns and 1 to 16 world rows a pixel, with blurs of few targets for
+  // rows that wide. Read last, so that every input read before makes the
+  // case it made.
+  if (shape >= 3 && !wide_explicit && !sep_window && unfit < 30 && b.u8() % 8 == 7) {
+    const bool tall = b.u8() % 2;  // columns of many rows, for the sweep by columns
+    std::uint64_t pw = b.scaled(4, 32), ph = b.scaled(1, 16);
+    if (tall) std::swap(pw, ph);
+    w = 640 * pw;
+    h = 480 * ph;
+    if (across) {
+      c.sx = s32(std::uint64_t{INT32_MAX} - b.scaled(0, w - 2));
+      c.sy = s32(std::uint64_t{1u << 31} + b.scaled(0, h - 2));
+    }
+    c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
+    c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+    for (PictureFigure& f : c.figs) {
+      f.eqn = rows_text(b);
+      f.blur = b.u8() % 8 == 7 ? -1.0f : static_cast<float>(b.scaled(0, std::max(pw, ph) * 2));
+    }
   }
   return c;
 }

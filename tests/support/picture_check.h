@@ -69,7 +69,11 @@ std::string describe(const PictureCase& c);
 // rows (or columns) thin. With separable, one window in 8 of those of many
 // points a pixel both ways (not the explicit ones) holds separable figures
 // alone (g(x) + h(y) = c) at 16 to 1024 world columns and 2 to 1024 rows a pixel,
-// whatever the bound on points. Bytes past the input read as 0.
+// whatever the bound on points; and one in 8 of the rest of those holds
+// polynomials of degree 1 or 2 in x and higher in y alone (decided by world
+// rows) at 4 to 32 world columns and 1 to 16 rows a pixel, or of degree 1 or
+// 2 in y with atoms of x (decided by world columns) at 1 to 16 columns and
+// 4 to 32 rows, with blurs of few targets. Bytes past the input read as 0.
 PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_t max_points,
                         std::uint64_t strip_points = 0, bool separable = false);
 

@@ -317,12 +317,19 @@ std::string shaped(Bytes& b, int only) {
       return cat({"(((", a, "*(x*x))", s1, "(", bb, "*(y*y)))", s2, "x)=(", k, ")"});
     case 1:  // a conic with x*y
       return cat({"((((x*x)", s1, "(", a, "*(x*y)))", s2, "(y*y))", s1, "(", bb, "*y))=(", k, ")"});
-    case 2:  // a cubic
-      switch (b.u8() % 3) {
+    case 2:  // a cubic, and (3, 4) one of degree 1 or 2 in x or y, decided by world rows or
+             // columns
+      switch (b.u8() % 5) {
         case 0:
           return cat({"(((x^3)", s1, "(", a, "*(y^3)))", s2, "(", bb, "*(x*y)))=(", k, ")"});
         case 1:
           return cat({"((x*(y*y))", s1, "(", a, "*(x^3)))=(", k, ")"});
+        case 3:
+          return cat({"(((", a, "*y)*(x*x))", s1, "((y*y)*(y", s2, cc, ")))=(", k, ")"});
+        case 4:
+          return b.u8() % 2
+                     ? cat({"((x*((y*y)*y))", s1, "(", a, "*(x*y)))=(", k, ")"})
+                     : cat({"((((x*x)*x)/(", bb, "))", s1, "(y*(y", s2, cc, ")))=(", k, ")"});
         default:
           return cat({"(((x*x)*y)", s1, "(y^3))=(", k, ")"});
       }
