@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -431,6 +432,85 @@ TEST(Roots, TheListingStopsWithItsBudget) {
     std::uint32_t budget = c.budget;
     EXPECT_EQ(roots_in(p, 0, 0x10000, 0x40000, out, c.most, budget), c.want) << c.most;
     for (std::uint32_t i = 0; i < std::min(c.want, c.most); ++i) EXPECT_EQ(out[i] % 0x10000, 0u);
+  }
+}
+
+// The members of quadratic_roots' classes for every target of small moduli
+// and whole or part ranges, and for targets about planted roots at 32 bits:
+// exactly the roots running through the range finds, for every parity of a2
+// and a1 and powers of 2 they share (the kinds the solver tells apart).
+TEST(QuadraticRoots, EveryTargetOfEveryParityAgainstBruteForce) {
+  struct Shape {
+    bool a2_odd, a1_odd;
+    int v;  // the power of 2 a2 and a1 share
+  };
+  const Shape shapes[] = {
+      {true, true, 0},  {false, true, 0}, {true, false, 0}, {true, true, 3},
+      {false, true, 5}, {true, false, 2}, {true, true, 9},  {false, true, 11},
+  };
+  std::mt19937_64 g(37);
+  const auto odd_or_even = [&](bool odd) {
+    const std::uint32_t r = static_cast<std::uint32_t>(g());
+    return odd ? r | 1 : (r & ~1u) << (g() % 4);
+  };
+  for (const Shape& sh : shapes)
+    for (int i = 0; i < 200; ++i) {
+      const int bits = i % 2 ? 32 : sh.v + 1 + static_cast<int>(g() % (12 - std::min(sh.v, 10)));
+      ModPoly p;
+      p.bits = std::min(bits, 32);
+      p.deg = 2;
+      p.a[2] = odd_or_even(sh.a2_odd) << sh.v;
+      p.a[1] = odd_or_even(sh.a1_odd) << sh.v;
+      p.a[0] = static_cast<std::uint32_t>(g());
+      if ((p.a[2] & mask(p.bits)) == 0) p.a[2] = 1u << sh.v;
+      Quadratic q;
+      ASSERT_TRUE(quadratic_of(p, q));
+      const bool small = p.bits <= 12;
+      const std::uint64_t n = small ? g() % ((std::uint64_t{1} << p.bits) + 1) : 1 + g() % 4096;
+      const std::uint32_t root = static_cast<std::uint32_t>(g());
+      const std::uint32_t lo = small ? static_cast<std::uint32_t>(g()) & mask(p.bits)
+                                     : root - static_cast<std::uint32_t>(g() % n);
+      // Every target of a small modulus; at 32 bits targets about the
+      // planted root's value, which share its low bits or miss them by one.
+      const std::uint64_t targets = small ? std::uint64_t{1} << p.bits : 64;
+      // The range's roots by their value, from one run through it.
+      std::map<std::uint32_t, std::vector<std::uint32_t>> by_value;
+      for (std::uint64_t j = 0; j < n; ++j) {
+        const std::uint32_t y = (lo + static_cast<std::uint32_t>(j)) & mask(p.bits);
+        by_value[eval_mod(p, y)].push_back(y);
+      }
+      for (std::uint64_t k = 0; k < targets; ++k) {
+        const std::uint32_t t = small ? static_cast<std::uint32_t>(k)
+                                      : eval_mod(p, root) + static_cast<std::uint32_t>(k) - 32;
+        Progression ps[2];
+        const int count = quadratic_roots(q, t, lo, n, ps);
+        ASSERT_GE(count, 0) << "a square root or Newton's steps failed their check";
+        std::vector<std::uint32_t> got, want;
+        ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+        if (const auto at = by_value.find(t & mask(p.bits)); at != by_value.end())
+          want = at->second;
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(got, want) << "bits " << p.bits << " a " << p.a[0] << " " << p.a[1] << " "
+                             << p.a[2] << " t " << t << " lo " << lo << " n " << n;
+      }
+    }
+}
+
+TEST(QuadraticRoots, LinesOfLowerDegreeAreLeftToAllRoots) {
+  // a2 is 0 modulo 2^bits (or the line is of degree 1): not a quadratic.
+  struct Case {
+    int deg, bits;
+    std::uint32_t a2;
+  };
+  const Case cases[] = {{2, 32, 0}, {2, 8, 0x100}, {1, 32, 5}, {2, 31, 0x80000000u}};
+  for (const Case& c : cases) {
+    ModPoly p;
+    p.deg = c.deg;
+    p.bits = c.bits;
+    p.a[1] = 3;
+    p.a[2] = c.a2;
+    Quadratic q;
+    EXPECT_FALSE(quadratic_of(p, q)) << c.deg << " " << c.bits << " " << c.a2;
   }
 }
 

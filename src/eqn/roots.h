@@ -44,6 +44,32 @@ struct Progression {
 // of cap classes ran out.
 Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                Progression* out, int cap, int& count, std::uint32_t& budget);
+// A quadratic line made ready to be solved for many targets t: p(y) = a2 y^2
+// + a1 y + a0 modulo 2^bits, a2 not 0 there, with 2^v the highest power of 2
+// dividing a2 and a1 and q2, q1 the two divided by it (one is odd), so that
+// p(y) = t exactly when t - a0 is a multiple of 2^v and q2 y^2 + q1 y =
+// (t - a0) / 2^v modulo 2^(bits - v). What does not depend on t (the
+// inverse of an odd q2, the square the odd or even q1 completes) is worked
+// out once here, so that a target costs its square root or Newton's steps
+// alone, and nothing where its low bits already rule out every root.
+struct Quadratic {
+  enum Kind : std::uint8_t { complete, complete_odd, newton };
+  Kind kind;
+  int v, bits;  // bits of the reduced equation: p.bits - v
+  std::uint32_t a0, q2, q1;
+  std::uint32_t inv;  // 1 / q2 where q2 is odd
+  std::uint32_t hh;   // complete: (q1 / 2)^2
+  std::uint64_t s0;   // complete_odd: q1^2, to which each target adds 4 q2 t'
+};
+// False when p is not of degree 2 modulo 2^bits.
+bool quadratic_of(const ModPoly& p, Quadratic& q);
+// The classes of roots of p(y) = t among lo, ..., lo + n - 1 (wrapping), as
+// all_roots gives their members: at most two, into out; returns how many, or
+// -1 when a square root or Newton's steps failed their check (then all_roots
+// is asked instead).
+int quadratic_roots(const Quadratic& q, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                    Progression* out);
+
 // Every y of that range with p(y) = t modulo 2^bits, up to most of them,
 // into out (each as its value of the range, not its residue); returns how
 // many. Stops early, with fewer, when budget runs out.

@@ -119,6 +119,38 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
   for (std::uint8_t k = 0; k < e.poly.nzeros; ++k)
     if (!solve(line_of(e.poly.zeros[k], across, at), 0)) return false;
   const ModPoly p = line_of(e.poly, across, at);
+  Quadratic q;
+  if (quadratic_of(p, q)) {
+    // A quadratic line: what its targets share is worked out once, and the
+    // classes of many targets go to f together (the same classes all_roots
+    // gives each: quadratic_roots lists their members exactly).
+    const auto one = [&](std::uint32_t t) {
+      if (count + 2 > line_room) {
+        if (!f(ps, count)) return false;
+        count = 0;
+      }
+      const int k = quadratic_roots(q, t, lo, n, ps + count);
+      if (k >= 0) {
+        count += k;
+        return true;
+      }
+      // Its check failed: lifted instead, by all_roots, into the same room.
+      if (count > 0 && !f(ps, count)) return false;
+      const bool solved = solve(p, t);
+      count = 0;
+      return solved;
+    };
+    count = 0;
+    if (!one(0x80000000u)) return false;
+    if (e.limit >= 0) {
+      const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
+      for (std::uint32_t d = 0u - lim;; ++d) {
+        if (!one(d)) return false;
+        if (d == lim) break;
+      }
+    }
+    return count == 0 || f(ps, count);
+  }
   if (!solve(p, 0x80000000u)) return false;
   if (e.limit < 0) return true;
   const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
