@@ -496,6 +496,51 @@ TEST(QuadraticRoots, EveryTargetOfEveryParityAgainstBruteForce) {
     }
 }
 
+TEST(QuadraticRoots, EveryTargetWithARootIsVisitedOnce) {
+  // Arcs of targets, whole circles of small moduli and arcs that wrap, and
+  // at 32 bits arcs about a planted root's value: each_rooted visits every
+  // target that has a root anywhere (the range is the whole circle), and
+  // none twice.
+  std::mt19937_64 g(41);
+  for (int i = 0; i < 3000; ++i) {
+    const int bits = i % 3 == 0 ? 32 : 1 + static_cast<int>(g() % 12);
+    ModPoly p;
+    p.bits = bits;
+    p.deg = 2;
+    const int v = static_cast<int>(g() % 4);
+    p.a[2] = (static_cast<std::uint32_t>(g()) | (i % 2)) << v;
+    p.a[1] = static_cast<std::uint32_t>(g()) << v;
+    p.a[0] = static_cast<std::uint32_t>(g());
+    Quadratic q;
+    if (!quadratic_of(p, q)) continue;
+    const std::uint64_t circle = std::uint64_t{1} << bits;
+    const std::uint64_t len =
+        bits <= 12 ? 1 + g() % std::min<std::uint64_t>(circle, 5000) : 1 + g() % 4096;
+    const std::uint32_t t0 = bits <= 12 ? static_cast<std::uint32_t>(g())
+                                        : eval_mod(p, static_cast<std::uint32_t>(g())) -
+                                              static_cast<std::uint32_t>(g() % len);
+    std::multiset<std::uint32_t> seen;
+    each_rooted(q, t0, len, [&](std::uint32_t t) {
+      seen.insert(t);
+      return true;
+    });
+    SCOPED_TRACE("bits " + std::to_string(bits) + " a " + std::to_string(p.a[0]) + " " +
+                 std::to_string(p.a[1]) + " " + std::to_string(p.a[2]) + " t0 " +
+                 std::to_string(t0) + " len " + std::to_string(len));
+    for (std::uint64_t k = 0; k < len; ++k) {
+      const std::uint32_t t = t0 + static_cast<std::uint32_t>(k);
+      Progression ps[2];
+      const int count = quadratic_roots(q, t, 0, circle, ps);
+      ASSERT_GE(count, 0);
+      ASSERT_LE(seen.count(t), 1u) << "visited twice: " << t;
+      if (count > 0) {
+        ASSERT_EQ(seen.count(t), 1u) << "a target with a root skipped: " << t;
+      }
+    }
+    for (const std::uint32_t t : seen) ASSERT_LT(t - t0, len) << "outside the arc: " << t;
+  }
+}
+
 TEST(QuadraticRoots, LinesOfLowerDegreeAreLeftToAllRoots) {
   // a2 is 0 modulo 2^bits (or the line is of degree 1): not a quadratic.
   struct Case {

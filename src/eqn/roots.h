@@ -6,6 +6,7 @@
 // given a budget of classes to visit and may give up.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace eq {
@@ -69,6 +70,49 @@ bool quadratic_of(const ModPoly& p, Quadratic& q);
 // is asked instead).
 int quadratic_roots(const Quadratic& q, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                     Progression* out);
+
+// Calls f(t) for every target t of the arc t0, t0 + 1, ..., t0 + len - 1
+// (wrapping, len < 2^32) that may have a root of q, and for no other: the
+// rest are known to have none from their low bits alone, so a line's
+// targets cost in proportion to the few that can have roots (one in six
+// where q completes a square) instead of all of them. Stops when f returns
+// false; returns whether none did.
+template <class F>
+bool each_rooted(const Quadratic& q, std::uint32_t t0, std::uint64_t len, F f) {
+  // The members of the arc with t = c modulo 2^k (k <= 32).
+  const auto each = [&](std::uint32_t c, int k) {
+    const std::uint64_t step = std::uint64_t{1} << k;
+    const std::uint32_t m = static_cast<std::uint32_t>(step - 1);
+    for (std::uint64_t off = (c - t0) & m; off < len; off += step)
+      if (!f(t0 + static_cast<std::uint32_t>(off))) return false;
+    return true;
+  };
+  // t - a0 = 2^v t' and the t' that may have roots, t' = r modulo 2^k.
+  const auto reduced = [&](std::uint32_t r, int k) {
+    return each(q.a0 + (r << q.v), q.v + k);  // r << v drops only bits above k + v <= 32
+  };
+  switch (q.kind) {
+    case Quadratic::newton:  // one root for every t'
+      return reduced(0, 0);
+    case Quadratic::complete_odd:  // two for every even t'
+      return reduced(0, 1);
+    case Quadratic::complete:
+      break;
+  }
+  // s = q2 t' + h^2 has roots where it is 0, or 4^j u with u odd and (while
+  // 2j + 3 <= bits) u = 1 modulo 8, that is s = 4^j modulo 2^(2j + 3); with
+  // 2j + 2 = bits, u = 1 modulo 4, and with 2j + 1 = bits any u: each one
+  // class of t' = (s - h^2) / q2.
+  const int bits = q.bits;
+  const std::uint32_t mb = bits >= 32 ? ~0u : (1u << bits) - 1;
+  const auto of = [&](std::uint32_t s) { return ((s - q.hh) * q.inv) & mb; };
+  if (!reduced(of(0), bits)) return false;
+  for (int e = 0; e < bits; e += 2) {
+    const int k = std::min(e + 3, bits);
+    if (!reduced(of(std::uint32_t{1} << e), k)) return false;
+  }
+  return true;
+}
 
 // Every y of that range with p(y) = t modulo 2^bits, up to most of them,
 // into out (each as its value of the range, not its residue); returns how

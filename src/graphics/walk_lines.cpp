@@ -121,9 +121,11 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
   const ModPoly p = line_of(e.poly, across, at);
   Quadratic q;
   if (quadratic_of(p, q)) {
-    // A quadratic line: what its targets share is worked out once, and the
-    // classes of many targets go to f together (the same classes all_roots
-    // gives each: quadratic_roots lists their members exactly).
+    // A quadratic line: what its targets share is worked out once, only the
+    // targets that may have roots are solved (each_rooted skips a target
+    // only where its low bits leave no root), and the classes of many
+    // targets go to f together (the same members all_roots gives each:
+    // quadratic_roots lists them exactly).
     const auto one = [&](std::uint32_t t) {
       if (count + 2 > line_room) {
         if (!f(ps, count)) return false;
@@ -144,10 +146,7 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
     if (!one(0x80000000u)) return false;
     if (e.limit >= 0) {
       const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
-      for (std::uint32_t d = 0u - lim;; ++d) {
-        if (!one(d)) return false;
-        if (d == lim) break;
-      }
+      if (!each_rooted(q, 0u - lim, 2 * std::uint64_t{lim} + 1, one)) return false;
     }
     return count == 0 || f(ps, count);
   }
