@@ -541,6 +541,56 @@ TEST(QuadraticRoots, EveryTargetWithARootIsVisitedOnce) {
   }
 }
 
+TEST(QuadraticRoots, SteppedRootsAreTheSolvedOnes) {
+  // Long runs of targets of one root each (a2 even) and of two (a2 and a1
+  // odd), some with a power of 2 shared, at 32 bits and fewer, in the order
+  // each_rooted visits them, now and then broken by a target out of turn
+  // (a run starts again there): every target's classes as quadratic_roots
+  // gives them, over the whole circle and over a short range.
+  struct Shape {
+    std::uint32_t a2, a1_factor;
+    int v, bits;
+  };
+  const Shape shapes[] = {
+      {6, 3, 0, 32}, {2, 1, 0, 32},  {12, 5, 0, 32}, {9, 1, 0, 32},
+      {3, 7, 0, 32}, {10, 3, 2, 32}, {7, 5, 3, 32},  {2, 1, 0, 20},
+  };
+  std::mt19937_64 g(43);
+  for (const Shape& sh : shapes)
+    for (int i = 0; i < 40; ++i) {
+      ModPoly p;
+      p.bits = sh.bits;
+      p.deg = 2;
+      p.a[2] = sh.a2 << sh.v;
+      p.a[1] = (sh.a1_factor * (static_cast<std::uint32_t>(g()) | 1)) << sh.v;
+      p.a[0] = static_cast<std::uint32_t>(g());
+      Quadratic q;
+      ASSERT_TRUE(quadratic_of(p, q));
+      RootSteps steps;
+      const std::uint32_t lo = static_cast<std::uint32_t>(g());
+      const std::uint64_t n = i % 2 ? std::uint64_t{1} << sh.bits : 1 + g() % (1u << 28);
+      const std::uint32_t t0 = static_cast<std::uint32_t>(g());
+      int k = 0;
+      each_rooted(q, t0, 3000, [&](std::uint32_t t) {
+        if (++k % 500 == 0) {
+          Progression ps[2];
+          stepped_roots(q, steps, t + 12345, lo, n, ps);  // out of turn
+        }
+        Progression got[2], want[2];
+        const int a = stepped_roots(q, steps, t, lo, n, got);
+        const int b = quadratic_roots(q, t, lo, n, want);
+        EXPECT_EQ(a, b) << "t " << t;
+        std::vector<std::pair<std::uint32_t, int>> x, y;
+        for (int c = 0; c < std::max(a, 0); ++c) x.emplace_back(got[c].r, got[c].k);
+        for (int c = 0; c < std::max(b, 0); ++c) y.emplace_back(want[c].r, want[c].k);
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+        EXPECT_EQ(x, y) << "a2 " << p.a[2] << " a1 " << p.a[1] << " t " << t;
+        return !HasFailure();
+      });
+    }
+}
+
 TEST(QuadraticRoots, LinesOfLowerDegreeAreLeftToAllRoots) {
   // a2 is 0 modulo 2^bits (or the line is of degree 1): not a quadratic.
   struct Case {

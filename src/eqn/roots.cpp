@@ -376,6 +376,105 @@ int quadratic_roots(const Quadratic& q, std::uint32_t t, std::uint32_t lo, std::
   return -1;
 }
 
+namespace {
+
+// The tracked root of target t (t - a0 a multiple of 2^v, reduced tr): the
+// one root (newton), or the square root of S that is 1 modulo 4
+// (complete_odd), the one branch whose series in the target's index has the
+// factors 2 RootSteps relies on (every term past the first has at least
+// two, so r stays r modulo 4); false where it was not found.
+bool tracked(const Quadratic& q, std::uint32_t tr, std::uint64_t& value) {
+  const std::uint32_t m = mask(q.bits);
+  if (q.kind == Quadratic::newton) {
+    std::uint32_t y = tr & 1;
+    const auto f = [&](std::uint32_t z) { return (q.q2 * z + q.q1) * z - tr; };
+    std::uint32_t inv = 2 * q.q2 * y + q.q1;
+    for (int right = 1; right < q.bits; right *= 2) {
+      y -= f(y) * inv;
+      inv *= 2u - (2 * q.q2 * y + q.q1) * inv;
+    }
+    value = y & m;
+    return (f(y) & m) == 0;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  const std::uint64_t sq = (q.s0 + 4 * std::uint64_t{q.q2} * tr) & mw;
+  std::uint64_t x = 1;
+  for (int i = 0; i < 5; ++i) x = x * ((3u - sq * x * x) >> 1);
+  std::uint64_t r = (sq * x) & mw;
+  if ((r & 3) != 1) r = (0 - r) & mw;
+  value = r;
+  return ((r * r - sq) & mw) == 0;
+}
+
+// Whether value is target tr's tracked root, by one product.
+bool is_tracked(const Quadratic& q, std::uint32_t tr, std::uint64_t value) {
+  if (q.kind == Quadratic::newton) {
+    const auto y = static_cast<std::uint32_t>(value);
+    return (((q.q2 * y + q.q1) * y - tr) & mask(q.bits)) == 0;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  const std::uint64_t sq = (q.s0 + 4 * std::uint64_t{q.q2} * tr) & mw;
+  return (value & 3) == 1 && ((value * value - sq) & mw) == 0;
+}
+
+// The classes of roots that the tracked root value gives, as
+// quadratic_roots lists them.
+int classes_of(const Quadratic& q, std::uint64_t value, std::uint32_t lo, std::uint64_t n,
+               Progression* out) {
+  const std::uint32_t m = mask(q.bits);
+  int count = 0;
+  const auto keep_class = [&](std::uint32_t y) {
+    if (((y - lo) & m) < n) out[count++] = Progression{y & m, q.bits};
+  };
+  if (q.kind == Quadratic::newton) {
+    keep_class(static_cast<std::uint32_t>(value));
+    return count;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  for (const std::uint64_t w : {value, (0 - value) & mw})
+    keep_class(static_cast<std::uint32_t>(((w - q.q1) & mw) >> 1) * q.inv);
+  return count;
+}
+
+}  // namespace
+
+int stepped_roots(const Quadratic& q, RootSteps& s, std::uint32_t t, std::uint32_t lo,
+                  std::uint64_t n, Progression* out) {
+  if (q.kind == Quadratic::complete) return quadratic_roots(q, t, lo, n, out);
+  const std::uint32_t d = t - q.a0;
+  if (q.v > 0 && (d << (32 - q.v)) != 0) return 0;
+  const std::uint32_t tr = (d >> q.v) & mask(q.bits);
+  if (q.kind == Quadratic::complete_odd && (tr & 1) != 0) return 0;
+  constexpr int deg = RootSteps::deg;
+  // Not the progression's next target: a new run begins here.
+  if (s.have == 0 || (s.have > 1 && t != s.last + s.step)) s.have = 0;
+  if (s.have == 1) s.step = t - s.last;
+  s.last = t;
+  std::uint64_t value = 0;
+  if (s.have > deg) {
+    // One step of every difference at once: each reads the one above it
+    // before that one moves, the last is constant.
+    for (int i = 0; i < deg; ++i) s.d[i] += s.d[i + 1];
+    if (is_tracked(q, tr, s.d[0])) return classes_of(q, s.d[0], lo, n, out);
+    s.have = 0;
+  }
+  if (!tracked(q, tr, value)) {
+    s.have = 0;
+    return quadratic_roots(q, t, lo, n, out);
+  }
+  s.seen[s.have++] = value;
+  if (s.have == deg + 1) {
+    // The forward differences at the first target, then stepped to the
+    // last one solved.
+    for (int i = 0; i <= deg; ++i) s.d[i] = s.seen[i];
+    for (int k = 1; k <= deg; ++k)
+      for (int i = deg; i >= k; --i) s.d[i] -= s.d[i - 1];
+    for (int j = 0; j < deg; ++j)
+      for (int i = 0; i < deg; ++i) s.d[i] += s.d[i + 1];
+  }
+  return classes_of(q, value, lo, n, out);
+}
+
 std::uint32_t roots_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                        std::uint32_t* out, std::uint32_t most, std::uint32_t& budget) {
   if (n == 0 || most == 0) return 0;

@@ -71,6 +71,31 @@ bool quadratic_of(const ModPoly& p, Quadratic& q);
 int quadratic_roots(const Quadratic& q, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                     Progression* out);
 
+// The roots of successive targets t, t + step, t + 2 step, ... of a
+// quadratic of one root a target (q2 even) or two (q2 and q1 odd): there
+// the root, or the square root r = 1 modulo 4 that gives both, is as a
+// function of the target's index i a power series whose term of i^k has at
+// least k - 1 (q2 even: Lagrange's inversion, q2^(k-1) beside a Catalan
+// number) or k + 1 (q2 odd: the series of a square root, 2 C(k-1) (2 q2 i /
+// S)^k) factors 2. Its d-th forward difference is a sum of those terms
+// times d! S(k, d), k >= d, so it has at least 2d - 1 - (ones of d) or
+// 2d + 1 - (ones of d) of them: 32 (or 34, modulo 2^34) for every d >= 18.
+// So modulo 2^32 the root is a polynomial of degree at most 17 in i, and
+// after the first 18 targets, solved, each next one is a step of its
+// forward differences, 17 additions, checked by one product: a step that
+// fails its check (it cannot, but nothing rests on that) is solved again.
+struct RootSteps {
+  static constexpr int deg = 17;
+  std::uint64_t d[deg + 1];     // the forward differences at the last target
+  std::uint64_t seen[deg + 1];  // the first targets' roots, while they are fewer
+  int have = 0;                 // targets solved in the run so far
+  std::uint32_t last = 0, step = 0;
+};
+// quadratic_roots(q, t, lo, n, out), stepped from the targets before t where
+// t continues their progression.
+int stepped_roots(const Quadratic& q, RootSteps& s, std::uint32_t t, std::uint32_t lo,
+                  std::uint64_t n, Progression* out);
+
 // Calls f(t) for every target t of the arc t0, t0 + 1, ..., t0 + len - 1
 // (wrapping, len < 2^32) that may have a root of q, and for no other: the
 // rest are known to have none from their low bits alone, so a line's

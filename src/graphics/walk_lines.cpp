@@ -121,17 +121,19 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
   const ModPoly p = line_of(e.poly, across, at);
   Quadratic q;
   if (quadratic_of(p, q)) {
+    RootSteps steps;
     // A quadratic line: what its targets share is worked out once, only the
     // targets that may have roots are solved (each_rooted skips a target
     // only where its low bits leave no root), and the classes of many
     // targets go to f together (the same members all_roots gives each:
-    // quadratic_roots lists them exactly).
+    // quadratic_roots lists them exactly, and stepped_roots checks each
+    // root it steps to).
     const auto one = [&](std::uint32_t t) {
       if (count + 2 > line_room) {
         if (!f(ps, count)) return false;
         count = 0;
       }
-      const int k = quadratic_roots(q, t, lo, n, ps + count);
+      const int k = stepped_roots(q, steps, t, lo, n, ps + count);
       if (k >= 0) {
         count += k;
         return true;

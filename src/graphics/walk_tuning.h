@@ -79,9 +79,13 @@ inline constexpr std::uint32_t probe_classes = 1 << 14;
 inline constexpr std::uint64_t line_points = 256;
 inline constexpr std::uint64_t line_linear = 16;
 // A quadratic line is solved in closed form too (a square completed, or
-// Newton's steps from the roots modulo 2): 15 to 40 ns a search where a
-// linear one takes about 20 and a point's test about 1.2.
-inline constexpr std::uint64_t line_quadratic = 32;
+// Newton's steps from the roots modulo 2), what its targets share worked
+// out once a line (eqn/roots.h, Quadratic) and only the targets that may
+// have roots visited, the roots of long runs of targets stepped: 2 to 3 ns
+// a target where the square completes with an even middle term, 6 to 9
+// with an odd one, 10 to 15 where the leading term is even, where a point's
+// test takes about 1.2 (it was 15 to 40 ns a target, each solved alone).
+inline constexpr std::uint64_t line_quadratic = 8;
 // Nor, where a cell is at most open_cell_side points a side (its longer
 // one), when they cost more than walking the block's open cells would:
 // about open_cell_tests tests a point of a cell's side each (bounds of boxes
