@@ -227,6 +227,28 @@ std::uint64_t line_cost(const Equation& e, bool across, std::uint64_t targets) {
   return c;
 }
 
+// Whether the polynomial's values over each corner cell of the cells [ga,
+// gb) x [ja, jb) span less than 2^32 / narrow_cell_part: a form of degree
+// at most 2 in each of x and y moves fastest at a corner of a box, so the
+// cells between move less.
+bool cells_narrow(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
+                  std::size_t jb) {
+  const PolyForm& f = walk.e.poly;
+  if (f.dx > 2 || f.dy > 2) return false;
+  const Groups& cols = *walk.grid.cols;
+  const Groups& rows = *walk.grid.rows;
+  for (const std::size_t g : {ga, gb - 1})
+    for (const std::size_t j : {ja, jb - 1}) {
+      Box b;
+      if (!box_of(walk.grid, Block{cols[g].w0, cols[g].w1, rows[j].w0, rows[j].w1}, b))
+        return false;
+      Centred c;
+      centre_poly(f, b, c);
+      if (c.span >= (std::uint64_t{1} << 32) / narrow_cell_part) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
@@ -254,7 +276,12 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
     std::uint64_t unlit = 0;
     for (std::size_t g = ga; g < gb; ++g)
       for (std::size_t j = ja; j < jb; ++j) unlit += !walk.done[g - walk.g0].test(j - walk.j0);
-    if (cost > unlit * side * open_cell_tests) return false;
+    // Where left - right moves over no cell by more than a small part of the
+    // circle, the bounds decide a cell at the cost of a few boxes, not of
+    // its lines.
+    const std::uint64_t each =
+        cells_narrow(walk, ga, gb, ja, jb) ? narrow_cell_tests : side * open_cell_tests;
+    if (cost > unlit * each) return false;
   }
   const Grid& grid = walk.grid;
   Lines l{walk,

@@ -94,6 +94,14 @@ inline constexpr std::uint64_t line_quadratic = 8;
 // does. Larger cells left open are the hard ones (they hold no passing
 // point, or few), and their walk costs far more: there lines pay.
 inline constexpr std::uint64_t open_cell_tests = 24;
+// Where the values of a form of degree at most 2 over every cell span less
+// than 2^32 / narrow_cell_part, the bounds decide a cell for about
+// narrow_cell_tests tests instead: measured on the random conics at 100
+// times the default window (cells of 100 points a side, spans of 10^7 to
+// 10^8), where the walk of cells by bounds took about 30 ns a cell (0.01 s
+// a figure) and lines of the whole height 0.05 to 0.1 s a figure.
+inline constexpr std::uint64_t narrow_cell_part = 8;
+inline constexpr std::uint64_t narrow_cell_tests = 32;
 inline constexpr std::uint64_t open_cell_side = 4096;
 inline constexpr std::uint64_t lines_margin = 4;
 inline constexpr std::uint32_t line_classes = 1 << 10;
