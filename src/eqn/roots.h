@@ -97,13 +97,19 @@ int stepped_roots(const Quadratic& q, RootSteps& s, std::uint32_t t, std::uint32
                   std::uint64_t n, Progression* out);
 
 // Calls f(t) for every target t of the arc t0, t0 + 1, ..., t0 + len - 1
-// (wrapping, len < 2^32) that may have a root of q, and for no other: the
+// (wrapping, len < 2^32) that may have a root of q, and for few others: the
 // rest are known to have none from their low bits alone, so a line's
 // targets cost in proportion to the few that can have roots (one in six
 // where q completes a square) instead of all of them. Stops when f returns
 // false; returns whether none did.
 template <class F>
 bool each_rooted(const Quadratic& q, std::uint32_t t0, std::uint64_t len, F f) {
+  // A short arc is cheaper run through than cut into the classes below.
+  if (len <= 16) {
+    for (std::uint64_t off = 0; off < len; ++off)
+      if (!f(t0 + static_cast<std::uint32_t>(off))) return false;
+    return true;
+  }
   // The members of the arc with t = c modulo 2^k (k <= 32).
   const auto each = [&](std::uint32_t c, int k) {
     const std::uint64_t step = std::uint64_t{1} << k;

@@ -120,7 +120,9 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
     if (!solve(line_of(e.poly.zeros[k], across, at), 0)) return false;
   const ModPoly p = line_of(e.poly, across, at);
   Quadratic q;
-  if (quadratic_of(p, q)) {
+  // (With two targets or one, the blur 0 or none, its preparation costs
+  // more than it saves: those lines are solved a target at a time.)
+  if (e.limit > 0 && quadratic_of(p, q)) {
     RootSteps steps;
     // A quadratic line: what its targets share is worked out once, only the
     // targets that may have roots are solved (each_rooted skips a target

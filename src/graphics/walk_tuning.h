@@ -109,8 +109,12 @@ inline constexpr std::uint32_t line_misses = 1 << 12;
 inline constexpr std::uint32_t line_misses_each = 64;
 inline constexpr int line_room = 64;
 // The solved columns a thread keeps (walk.h, LineMemo): one a figure of a
-// store of a few, each of at most memo_classes classes.
-inline constexpr std::size_t max_memos = 4;
+// store of up to max_memos polynomial figures, each of at most memo_classes
+// classes (most hold a few a column). A lone walk takes every figure over
+// one piece of rows before the next piece, so with fewer memos than such
+// figures each piece solves their columns again: the eight random conics at
+// a thousand times the default window took 68 s alone with 4 memos.
+inline constexpr std::size_t max_memos = 16;
 inline constexpr std::size_t memo_classes = 1 << 20;
 // A run of a polynomial figure whose column groups are at least sweep_len
 // world columns wide, and which is at least sweep_rows world rows high, is
