@@ -18,9 +18,14 @@
 // value is 0 the form may not hold: those points are the roots of the
 // check's own polynomial along the line, and each is tested. So every
 // passing point of the line is a member of a class of roots or of zeros,
-// and the members in a cell are tested until one passes. Nothing is lit but
-// by test_point, so a form that were wrong could only make the block fall
-// back, never light a wrong cell.
+// and the members in a cell are tested until one passes. A quadratic line's
+// classes come from eqn/roots.h (Quadratic) instead: a target is skipped
+// only where its low bits leave no root at all (each_rooted), and the
+// classes of every other are exactly those all_roots gives (quadratic_roots;
+// stepped_roots keeps a root it stepped to only once one product shows it is
+// one, and the one root, or one square root, gives every class). Nothing is
+// lit but by test_point, so a form that were wrong could only make the block
+// fall back, never light a wrong cell.
 #include <algorithm>
 
 #include "eqn/roots.h"
@@ -148,10 +153,8 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
     };
     count = 0;
     if (!one(0x80000000u)) return false;
-    if (e.limit >= 0) {
-      const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
-      if (!each_rooted(q, 0u - lim, 2 * std::uint64_t{lim} + 1, one)) return false;
-    }
+    const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
+    if (!each_rooted(q, 0u - lim, 2 * std::uint64_t{lim} + 1, one)) return false;
     return count == 0 || f(ps, count);
   }
   if (!solve(p, 0x80000000u)) return false;
@@ -230,13 +233,17 @@ std::uint64_t line_cost(const Equation& e, bool across, std::uint64_t targets) {
 }
 
 // Whether the polynomial's values over each corner cell of the cells [ga,
-// gb) x [ja, jb) span less than 2^32 / narrow_cell_part: a form of degree
-// at most 2 in each of x and y moves fastest at a corner of a box, so the
-// cells between move less.
+// gb) x [ja, jb) span less than 2^32 / narrow_cell_part: a form of degree 2
+// has an affine gradient, so the sum of its sizes across a cell, which sets
+// the cell's spread beside terms that are the same in every cell, is
+// largest at a corner of the block. It only chooses the walk: nothing is
+// lit or skipped by it.
 bool cells_narrow(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
                   std::size_t jb) {
   const PolyForm& f = walk.e.poly;
-  if (f.dx > 2 || f.dy > 2) return false;
+  for (int i = 0; i <= f.dx; ++i)
+    for (int j = 0; j <= f.dy; ++j)
+      if (i + j > 2 && f.c[i][j] != 0) return false;
   const Groups& cols = *walk.grid.cols;
   const Groups& rows = *walk.grid.rows;
   for (const std::size_t g : {ga, gb - 1})
