@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -431,6 +432,180 @@ TEST(Roots, TheListingStopsWithItsBudget) {
     std::uint32_t budget = c.budget;
     EXPECT_EQ(roots_in(p, 0, 0x10000, 0x40000, out, c.most, budget), c.want) << c.most;
     for (std::uint32_t i = 0; i < std::min(c.want, c.most); ++i) EXPECT_EQ(out[i] % 0x10000, 0u);
+  }
+}
+
+// The members of quadratic_roots' classes for every target of small moduli
+// and whole or part ranges, and for targets about planted roots at 32 bits:
+// exactly the roots running through the range finds, for every parity of a2
+// and a1 and powers of 2 they share (the kinds the solver tells apart).
+TEST(QuadraticRoots, EveryTargetOfEveryParityAgainstBruteForce) {
+  struct Shape {
+    bool a2_odd, a1_odd;
+    int v;  // the power of 2 a2 and a1 share
+  };
+  const Shape shapes[] = {
+      {true, true, 0},  {false, true, 0}, {true, false, 0}, {true, true, 3},
+      {false, true, 5}, {true, false, 2}, {true, true, 9},  {false, true, 11},
+  };
+  std::mt19937_64 g(37);
+  const auto odd_or_even = [&](bool odd) {
+    const std::uint32_t r = static_cast<std::uint32_t>(g());
+    return odd ? r | 1 : (r & ~1u) << (g() % 4);
+  };
+  for (const Shape& sh : shapes)
+    for (int i = 0; i < 200; ++i) {
+      const int bits = i % 2 ? 32 : sh.v + 1 + static_cast<int>(g() % (12 - std::min(sh.v, 10)));
+      ModPoly p;
+      p.bits = std::min(bits, 32);
+      p.deg = 2;
+      p.a[2] = odd_or_even(sh.a2_odd) << sh.v;
+      p.a[1] = odd_or_even(sh.a1_odd) << sh.v;
+      p.a[0] = static_cast<std::uint32_t>(g());
+      if ((p.a[2] & mask(p.bits)) == 0) p.a[2] = 1u << sh.v;
+      Quadratic q;
+      ASSERT_TRUE(quadratic_of(p, q));
+      const bool small = p.bits <= 12;
+      const std::uint64_t n = small ? g() % ((std::uint64_t{1} << p.bits) + 1) : 1 + g() % 4096;
+      const std::uint32_t root = static_cast<std::uint32_t>(g());
+      const std::uint32_t lo = small ? static_cast<std::uint32_t>(g()) & mask(p.bits)
+                                     : root - static_cast<std::uint32_t>(g() % n);
+      // Every target of a small modulus; at 32 bits targets about the
+      // planted root's value, which share its low bits or miss them by one.
+      const std::uint64_t targets = small ? std::uint64_t{1} << p.bits : 64;
+      // The range's roots by their value, from one run through it.
+      std::map<std::uint32_t, std::vector<std::uint32_t>> by_value;
+      for (std::uint64_t j = 0; j < n; ++j) {
+        const std::uint32_t y = (lo + static_cast<std::uint32_t>(j)) & mask(p.bits);
+        by_value[eval_mod(p, y)].push_back(y);
+      }
+      for (std::uint64_t k = 0; k < targets; ++k) {
+        const std::uint32_t t = small ? static_cast<std::uint32_t>(k)
+                                      : eval_mod(p, root) + static_cast<std::uint32_t>(k) - 32;
+        Progression ps[2];
+        const int count = quadratic_roots(q, t, lo, n, ps);
+        ASSERT_GE(count, 0) << "a square root or Newton's steps failed their check";
+        std::vector<std::uint32_t> got, want;
+        ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+        if (const auto at = by_value.find(t & mask(p.bits)); at != by_value.end())
+          want = at->second;
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(got, want) << "bits " << p.bits << " a " << p.a[0] << " " << p.a[1] << " "
+                             << p.a[2] << " t " << t << " lo " << lo << " n " << n;
+      }
+    }
+}
+
+TEST(QuadraticRoots, EveryTargetWithARootIsVisitedOnce) {
+  // Arcs of targets, whole circles of small moduli and arcs that wrap, and
+  // at 32 bits arcs about a planted root's value: each_rooted visits every
+  // target that has a root anywhere (the range is the whole circle), and
+  // none twice.
+  std::mt19937_64 g(41);
+  for (int i = 0; i < 3000; ++i) {
+    const int bits = i % 3 == 0 ? 32 : 1 + static_cast<int>(g() % 12);
+    ModPoly p;
+    p.bits = bits;
+    p.deg = 2;
+    const int v = static_cast<int>(g() % 4);
+    p.a[2] = (static_cast<std::uint32_t>(g()) | (i % 2)) << v;
+    p.a[1] = static_cast<std::uint32_t>(g()) << v;
+    p.a[0] = static_cast<std::uint32_t>(g());
+    Quadratic q;
+    if (!quadratic_of(p, q)) continue;
+    const std::uint64_t circle = std::uint64_t{1} << bits;
+    const std::uint64_t len =
+        bits <= 12 ? 1 + g() % std::min<std::uint64_t>(circle, 5000) : 1 + g() % 4096;
+    const std::uint32_t t0 = bits <= 12 ? static_cast<std::uint32_t>(g())
+                                        : eval_mod(p, static_cast<std::uint32_t>(g())) -
+                                              static_cast<std::uint32_t>(g() % len);
+    std::multiset<std::uint32_t> seen;
+    each_rooted(q, t0, len, [&](std::uint32_t t) {
+      seen.insert(t);
+      return true;
+    });
+    SCOPED_TRACE("bits " + std::to_string(bits) + " a " + std::to_string(p.a[0]) + " " +
+                 std::to_string(p.a[1]) + " " + std::to_string(p.a[2]) + " t0 " +
+                 std::to_string(t0) + " len " + std::to_string(len));
+    for (std::uint64_t k = 0; k < len; ++k) {
+      const std::uint32_t t = t0 + static_cast<std::uint32_t>(k);
+      Progression ps[2];
+      const int count = quadratic_roots(q, t, 0, circle, ps);
+      ASSERT_GE(count, 0);
+      ASSERT_LE(seen.count(t), 1u) << "visited twice: " << t;
+      if (count > 0) {
+        ASSERT_EQ(seen.count(t), 1u) << "a target with a root skipped: " << t;
+      }
+    }
+    for (const std::uint32_t t : seen) ASSERT_LT(t - t0, len) << "outside the arc: " << t;
+  }
+}
+
+TEST(QuadraticRoots, SteppedRootsAreTheSolvedOnes) {
+  // Long runs of targets of one root each (a2 even) and of two (a2 and a1
+  // odd), some with a power of 2 shared, at 32 bits and fewer, in the order
+  // each_rooted visits them, now and then broken by a target out of turn
+  // (a run starts again there): every target's classes as quadratic_roots
+  // gives them, over the whole circle and over a short range.
+  struct Shape {
+    std::uint32_t a2, a1_factor;
+    int v, bits;
+  };
+  const Shape shapes[] = {
+      {6, 3, 0, 32}, {2, 1, 0, 32},  {12, 5, 0, 32}, {9, 1, 0, 32},
+      {3, 7, 0, 32}, {10, 3, 2, 32}, {7, 5, 3, 32},  {2, 1, 0, 20},
+  };
+  std::mt19937_64 g(43);
+  for (const Shape& sh : shapes)
+    for (int i = 0; i < 40; ++i) {
+      ModPoly p;
+      p.bits = sh.bits;
+      p.deg = 2;
+      p.a[2] = sh.a2 << sh.v;
+      p.a[1] = (sh.a1_factor * (static_cast<std::uint32_t>(g()) | 1)) << sh.v;
+      p.a[0] = static_cast<std::uint32_t>(g());
+      Quadratic q;
+      ASSERT_TRUE(quadratic_of(p, q));
+      RootSteps steps;
+      const std::uint32_t lo = static_cast<std::uint32_t>(g());
+      const std::uint64_t n = i % 2 ? std::uint64_t{1} << sh.bits : 1 + g() % (1u << 28);
+      const std::uint32_t t0 = static_cast<std::uint32_t>(g());
+      int k = 0;
+      each_rooted(q, t0, 3000, [&](std::uint32_t t) {
+        if (++k % 500 == 0) {
+          Progression ps[2];
+          stepped_roots(q, steps, t + 12345, lo, n, ps);  // out of turn
+        }
+        Progression got[2], want[2];
+        const int a = stepped_roots(q, steps, t, lo, n, got);
+        const int b = quadratic_roots(q, t, lo, n, want);
+        EXPECT_EQ(a, b) << "t " << t;
+        std::vector<std::pair<std::uint32_t, int>> x, y;
+        for (int c = 0; c < std::max(a, 0); ++c) x.emplace_back(got[c].r, got[c].k);
+        for (int c = 0; c < std::max(b, 0); ++c) y.emplace_back(want[c].r, want[c].k);
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+        EXPECT_EQ(x, y) << "a2 " << p.a[2] << " a1 " << p.a[1] << " t " << t;
+        return !HasFailure();
+      });
+    }
+}
+
+TEST(QuadraticRoots, LinesOfLowerDegreeAreLeftToAllRoots) {
+  // a2 is 0 modulo 2^bits (or the line is of degree 1): not a quadratic.
+  struct Case {
+    int deg, bits;
+    std::uint32_t a2;
+  };
+  const Case cases[] = {{2, 32, 0}, {2, 8, 0x100}, {1, 32, 5}, {2, 31, 0x80000000u}};
+  for (const Case& c : cases) {
+    ModPoly p;
+    p.deg = c.deg;
+    p.bits = c.bits;
+    p.a[1] = 3;
+    p.a[2] = c.a2;
+    Quadratic q;
+    EXPECT_FALSE(quadratic_of(p, q)) << c.deg << " " << c.bits << " " << c.a2;
   }
 }
 

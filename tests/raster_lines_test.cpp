@@ -76,6 +76,47 @@ TEST(Lines, ProgressionsLinearLinesAndTheSeamMatchTheLiteralWalk) {
   for (const PictureCase& c : cases) expect_literal(c);
 }
 
+TEST(Lines, ConicsWithAProductTermMatchTheLiteralWalk) {
+  // Lines of a x^2 + b y^2 + c x y: a quadratic of every parity of its
+  // leading and middle terms (odd c makes the middle term of a column odd at
+  // odd x, even b a leading term of shared powers of 2 with even x), solved
+  // for the hundreds of differences a wide blur passes, along the rows of a
+  // strip and along the columns of a tall one.
+  const std::int32_t w = 1 << 19;
+  const PictureCase cases[] = {
+      {{{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169, 4},
+        {"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1}},
+       -w,
+       2,
+       w - 1,
+       -2},
+      {{{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169, 4},
+        {"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1}},
+       4,
+       w,
+       6,
+       -w + 1},
+      {{{"(((4*(x*x))-(6*(y*y)))-(1*(x*y)))=(1306807)", 53, 8},
+        {"(((9*(x*x))+(9*(y*y)))+(2*(x*y)))=(3133147)", 51, 3},
+        {"(((4*(x*x))-(2*(y*y)))+(2*(x*y)))=(2330671)", 200, 6}},
+       -3,
+       w,
+       -1,
+       -w + 1},
+      // Odd leading and middle terms at odd lines, near the origin where the
+      // curve's two branches cross each line in cells of their own.
+      {{{"(((1*(x*x))+(3*(y*y)))+(1*(x*y)))=(40000)", 200, 5}}, -3, 32768, 3, -32767},
+      {{{"(((3*(x*x))+(1*(y*y)))+(1*(x*y)))=(40000)", 200, 5}}, -32768, 3, 32767, -3},
+      {{{"(((8*(x*x))+(3*(y*y)))+(4*(x*y)))=(0)", 0, 8},
+        {"(((2*(x*x))-(12*(y*y)))+(8*(x*y)))=(96)", 2, 6}},
+       -w,
+       -1,
+       w - 1,
+       -4},
+  };
+  for (const PictureCase& c : cases) expect_literal(c);
+}
+
 TEST(Lines, LinesWhereTheFormBreaksMatchTheLiteralWalk) {
   const std::int32_t w = 1 << 20;
   const PictureCase cases[] = {

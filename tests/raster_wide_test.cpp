@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitized.h"
 #include "support/wide_check.h"
 
 namespace eq {
@@ -36,6 +37,9 @@ struct Case {
   const char* name;
   WideCase c;
   bool sweep, probe;  // wide enough for either
+  // The reference's tests: more where few cells pass, so that enough lit
+  // ones and their neighbours are among the sampled pixels.
+  std::uint64_t budget = 20'000'000;
 };
 
 // 4096 world columns by 2200 world rows a pixel: the sweep's least.
@@ -64,6 +68,16 @@ const Case cases[] = {
     {"a cubic in a strip three rows thin at the top of the range",
      wide({{"(((x*x)*y)-(y^3))=(1000)", 5, 14}}, 32, 3, -9000000, INT32_MAX, 32 * 300000, 3, 2),
      false, true},
+    {"conics with x*y and wide blurs, cells of 1000 x 1000 points solved line by line",
+     wide({{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169, 4},
+           {"(((4*(x*x))-(6*(y*y)))-(1*(x*y)))=(1306807)", 53, 8}},
+          4, 400, 296000, 230000, 4 * 1000, 400 * 1000, 3),
+     false, false, 200'000'000},
+    {"the same alone, whose columns are solved once for every piece of rows",
+     wide({{"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1},
+           {"(((6*(x*x))+(3*(y*y)))-(3*(x*y)))=(2108639)", 186, 2}},
+          4, 400, -300001, 231000, 4 * 1000, 400 * 1000),
+     false, false, 200'000'000},
     {"a remainder of a conic and a line over it",
      wide({{"(((x*x)+(y*y))%(24))=(0)", 40, 3}, {"(y)=(x)", 0, 15}}, 6, 5, -300000, 120, 6 * 100000,
           5 * 50, 4),
@@ -74,7 +88,8 @@ TEST(WideWindows, SampledPixelsAreTheLiteralWalks) {
   std::uint64_t seed = 7;
   for (const Case& k : cases) {
     WideStats st;
-    EXPECT_EQ(check_wide(k.c, 20'000'000, seed++, &st), "") << k.name;
+    EXPECT_EQ(check_wide(k.c, eqtest::sanitized ? k.budget / 10 : k.budget, seed++, &st), "")
+        << k.name;
     EXPECT_EQ(st.sweep, k.sweep) << k.name;
     EXPECT_EQ(st.probe, k.probe) << k.name;
     EXPECT_GE(st.pixels, 3u) << k.name;

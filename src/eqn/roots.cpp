@@ -278,6 +278,203 @@ Root all_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_
   return count > 0 ? Root::found : Root::none;
 }
 
+bool quadratic_of(const ModPoly& p, Quadratic& q) {
+  const std::uint32_t m = mask(p.bits);
+  const std::uint32_t a2 = p.a[2] & m, a1 = p.a[1] & m;
+  if (p.deg != 2 || a2 == 0) return false;
+  q.v = __builtin_ctz(a2 | a1);  // below bits: a2 is not 0
+  q.bits = p.bits - q.v;
+  q.a0 = p.a[0] & m;
+  q.q2 = a2 >> q.v;
+  q.q1 = a1 >> q.v;
+  q.inv = inverse(q.q2 | 1);
+  q.hh = (q.q1 >> 1) * (q.q1 >> 1);
+  q.s0 = std::uint64_t{q.q1} * q.q1;
+  q.kind = (q.q2 & 1) == 0   ? Quadratic::newton
+           : (q.q1 & 1) == 0 ? Quadratic::complete
+                             : Quadratic::complete_odd;
+  return true;
+}
+
+// For q2 odd and q1 even, q2 y^2 + q1 y = t' modulo 2^bits is the square
+// completed() solves: w = q2 y + h, h = q1 / 2, w^2 = q2 t' + h^2 (a0 is 0
+// in the reduced equation). For q2 and q1 odd, 4 q2 (q2 y^2 + q1 y - t') =
+// (2 q2 y + q1)^2 - S with S = q1^2 + 4 q2 t', and 4 q2 has exactly two
+// factors 2: so y is a root modulo 2^bits exactly when w = 2 q2 y + q1 has
+// w^2 = S modulo 2^(bits + 2). w is odd, so S must be 1 modulo 8 (t' even),
+// and then w = +-r modulo 2^(bits + 1) for a square root r of S; each gives
+// y = (w - q1) / 2 / q2 modulo 2^bits, one class of bits each (+r and -r
+// differ there, r being odd). For q2 even q1 is odd, and q2 y^2 + q1 y is
+// one to one modulo 2^bits (its difference from y to y + 1 is odd): its one
+// root is lifted from y = t' modulo 2 by Newton's steps, as quadratic() does.
+int quadratic_roots(const Quadratic& q, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                    Progression* out) {
+  const std::uint32_t d = t - q.a0;
+  if (q.v > 0 && (d << (32 - q.v)) != 0) return 0;  // t - a0 not a multiple of 2^v
+  const int bits = q.bits;
+  const std::uint32_t m = mask(bits), tr = (d >> q.v) & m;
+  int count = 0;
+  const auto keep_class = [&](std::uint32_t y, int k) {
+    const std::uint32_t mk = mask(k);
+    if (((y - lo) & mk) < n) out[count++] = Progression{y & mk, k};
+  };
+  switch (q.kind) {
+    case Quadratic::complete: {
+      const std::uint32_t h = q.q1 >> 1, sq = (q.q2 * tr + q.hh) & m;
+      if (sq == 0) {
+        keep_class((0u - h) * q.inv, (bits + 1) / 2);
+        return count;
+      }
+      const int e = __builtin_ctz(sq);
+      if (e % 2 != 0) return 0;
+      const int half = e / 2, rest = bits - e;
+      const std::uint32_t u = sq >> e;
+      if (rest <= 2) {
+        if (rest == 2 && (u & 3) != 1) return 0;
+        keep_class(((1u << half) - h) * q.inv, half + 1);
+        return count;
+      }
+      if ((u & 7) != 1) return 0;
+      std::uint32_t x = 1;  // the inverse square root of u, as in completed()
+      for (int i = 0; i < 5; ++i) x = x * ((3u - u * x * x) >> 1);
+      const std::uint32_t r = u * x;
+      if (((r * r - u) & mask(rest)) != 0) return -1;
+      keep_class(((r << half) - h) * q.inv, half + rest - 1);
+      keep_class((((0u - r) << half) - h) * q.inv, half + rest - 1);
+      return count;
+    }
+    case Quadratic::complete_odd: {
+      if ((tr & 1) != 0) return 0;  // S = 5 modulo 8: no odd square
+      const int wide = bits + 2;
+      const std::uint64_t mw = (std::uint64_t{1} << wide) - 1;
+      const std::uint64_t s = (q.s0 + 4 * std::uint64_t{q.q2} * tr) & mw;
+      // The inverse square root of s modulo 2^wide (at most 34 bits): from 1,
+      // right modulo 8, the bits that are right go 3, 4, 6, 10, 18, 34.
+      std::uint64_t x = 1;
+      for (int i = 0; i < 5; ++i) x = x * ((3u - s * x * x) >> 1);
+      const std::uint64_t r = (s * x) & mw;
+      if (((r * r - s) & mw) != 0) return -1;
+      for (const std::uint64_t w : {r, (0 - r) & mw}) {
+        const auto half = static_cast<std::uint32_t>(((w - q.q1) & mw) >> 1);
+        keep_class(half * q.inv, bits);
+      }
+      return count;
+    }
+    case Quadratic::newton: {
+      std::uint32_t y = tr & 1;
+      const auto f = [&](std::uint32_t z) { return (q.q2 * z + q.q1) * z - tr; };
+      std::uint32_t inv = 2 * q.q2 * y + q.q1;  // 1 / (2 q2 y + q1), right to 3 bits
+      for (int right = 1; right < bits; right *= 2) {
+        y -= f(y) * inv;
+        inv *= 2u - (2 * q.q2 * y + q.q1) * inv;
+      }
+      if ((f(y) & m) != 0) return -1;
+      keep_class(y, bits);
+      return count;
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+// The tracked root of target t (t - a0 a multiple of 2^v, reduced tr): the
+// one root (newton), or the square root of S that is 1 modulo 4
+// (complete_odd), the one branch whose series in the target's index has the
+// factors 2 RootSteps relies on (every term past the first has at least
+// two, so r stays r modulo 4); false where it was not found.
+bool tracked(const Quadratic& q, std::uint32_t tr, std::uint64_t& value) {
+  const std::uint32_t m = mask(q.bits);
+  if (q.kind == Quadratic::newton) {
+    std::uint32_t y = tr & 1;
+    const auto f = [&](std::uint32_t z) { return (q.q2 * z + q.q1) * z - tr; };
+    std::uint32_t inv = 2 * q.q2 * y + q.q1;
+    for (int right = 1; right < q.bits; right *= 2) {
+      y -= f(y) * inv;
+      inv *= 2u - (2 * q.q2 * y + q.q1) * inv;
+    }
+    value = y & m;
+    return (f(y) & m) == 0;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  const std::uint64_t sq = (q.s0 + 4 * std::uint64_t{q.q2} * tr) & mw;
+  std::uint64_t x = 1;
+  for (int i = 0; i < 5; ++i) x = x * ((3u - sq * x * x) >> 1);
+  std::uint64_t r = (sq * x) & mw;
+  if ((r & 3) != 1) r = (0 - r) & mw;
+  value = r;
+  return ((r * r - sq) & mw) == 0;
+}
+
+// Whether value is target tr's tracked root, by one product.
+bool is_tracked(const Quadratic& q, std::uint32_t tr, std::uint64_t value) {
+  if (q.kind == Quadratic::newton) {
+    const auto y = static_cast<std::uint32_t>(value);
+    return (((q.q2 * y + q.q1) * y - tr) & mask(q.bits)) == 0;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  const std::uint64_t sq = (q.s0 + 4 * std::uint64_t{q.q2} * tr) & mw;
+  return (value & 3) == 1 && ((value * value - sq) & mw) == 0;
+}
+
+// The classes of roots that the tracked root value gives, as
+// quadratic_roots lists them.
+int classes_of(const Quadratic& q, std::uint64_t value, std::uint32_t lo, std::uint64_t n,
+               Progression* out) {
+  const std::uint32_t m = mask(q.bits);
+  int count = 0;
+  const auto keep_class = [&](std::uint32_t y) {
+    if (((y - lo) & m) < n) out[count++] = Progression{y & m, q.bits};
+  };
+  if (q.kind == Quadratic::newton) {
+    keep_class(static_cast<std::uint32_t>(value));
+    return count;
+  }
+  const std::uint64_t mw = (std::uint64_t{1} << (q.bits + 2)) - 1;
+  for (const std::uint64_t w : {value, (0 - value) & mw})
+    keep_class(static_cast<std::uint32_t>(((w - q.q1) & mw) >> 1) * q.inv);
+  return count;
+}
+
+}  // namespace
+
+int stepped_roots(const Quadratic& q, RootSteps& s, std::uint32_t t, std::uint32_t lo,
+                  std::uint64_t n, Progression* out) {
+  if (q.kind == Quadratic::complete) return quadratic_roots(q, t, lo, n, out);
+  const std::uint32_t d = t - q.a0;
+  if (q.v > 0 && (d << (32 - q.v)) != 0) return 0;
+  const std::uint32_t tr = (d >> q.v) & mask(q.bits);
+  if (q.kind == Quadratic::complete_odd && (tr & 1) != 0) return 0;
+  constexpr int deg = RootSteps::deg;
+  // Not the progression's next target: a new run begins here.
+  if (s.have == 0 || (s.have > 1 && t != s.last + s.step)) s.have = 0;
+  if (s.have == 1) s.step = t - s.last;
+  s.last = t;
+  std::uint64_t value = 0;
+  if (s.have > deg) {
+    // One step of every difference at once: each reads the one above it
+    // before that one moves, the last is constant.
+    for (int i = 0; i < deg; ++i) s.d[i] += s.d[i + 1];
+    if (is_tracked(q, tr, s.d[0])) return classes_of(q, s.d[0], lo, n, out);
+    s.have = 0;
+  }
+  if (!tracked(q, tr, value)) {
+    s.have = 0;
+    return quadratic_roots(q, t, lo, n, out);
+  }
+  s.seen[s.have++] = value;
+  if (s.have == deg + 1) {
+    // The forward differences at the first target, then stepped to the
+    // last one solved.
+    for (int i = 0; i <= deg; ++i) s.d[i] = s.seen[i];
+    for (int k = 1; k <= deg; ++k)
+      for (int i = deg; i >= k; --i) s.d[i] -= s.d[i - 1];
+    for (int j = 0; j < deg; ++j)
+      for (int i = 0; i < deg; ++i) s.d[i] += s.d[i + 1];
+  }
+  return classes_of(q, value, lo, n, out);
+}
+
 std::uint32_t roots_in(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
                        std::uint32_t* out, std::uint32_t most, std::uint32_t& budget) {
   if (n == 0 || most == 0) return 0;

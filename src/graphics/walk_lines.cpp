@@ -18,9 +18,14 @@
 // value is 0 the form may not hold: those points are the roots of the
 // check's own polynomial along the line, and each is tested. So every
 // passing point of the line is a member of a class of roots or of zeros,
-// and the members in a cell are tested until one passes. Nothing is lit but
-// by test_point, so a form that were wrong could only make the block fall
-// back, never light a wrong cell.
+// and the members in a cell are tested until one passes. A quadratic line's
+// classes come from eqn/roots.h (Quadratic) instead: a target is skipped
+// only where its low bits leave no root at all (each_rooted), and the
+// classes of every other are exactly those all_roots gives (quadratic_roots;
+// stepped_roots keeps a root it stepped to only once one product shows it is
+// one, and the one root, or one square root, gives every class). Nothing is
+// lit but by test_point, so a form that were wrong could only make the block
+// fall back, never light a wrong cell.
 #include <algorithm>
 
 #include "eqn/roots.h"
@@ -119,6 +124,39 @@ bool each_class(const Equation& e, bool across, std::uint32_t at, std::uint32_t 
   for (std::uint8_t k = 0; k < e.poly.nzeros; ++k)
     if (!solve(line_of(e.poly.zeros[k], across, at), 0)) return false;
   const ModPoly p = line_of(e.poly, across, at);
+  Quadratic q;
+  // (With two targets or one, the blur 0 or none, its preparation costs
+  // more than it saves: those lines are solved a target at a time.)
+  if (e.limit > 0 && quadratic_of(p, q)) {
+    RootSteps steps;
+    // A quadratic line: what its targets share is worked out once, only the
+    // targets that may have roots are solved (each_rooted skips a target
+    // only where its low bits leave no root), and the classes of many
+    // targets go to f together (the same members all_roots gives each:
+    // quadratic_roots lists them exactly, and stepped_roots checks each
+    // root it steps to).
+    const auto one = [&](std::uint32_t t) {
+      if (count + 2 > line_room) {
+        if (!f(ps, count)) return false;
+        count = 0;
+      }
+      const int k = stepped_roots(q, steps, t, lo, n, ps + count);
+      if (k >= 0) {
+        count += k;
+        return true;
+      }
+      // Its check failed: lifted instead, by all_roots, into the same room.
+      if (count > 0 && !f(ps, count)) return false;
+      const bool solved = solve(p, t);
+      count = 0;
+      return solved;
+    };
+    count = 0;
+    if (!one(0x80000000u)) return false;
+    const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
+    if (!each_rooted(q, 0u - lim, 2 * std::uint64_t{lim} + 1, one)) return false;
+    return count == 0 || f(ps, count);
+  }
   if (!solve(p, 0x80000000u)) return false;
   if (e.limit < 0) return true;
   const std::uint32_t lim = static_cast<std::uint32_t>(e.limit);
@@ -194,6 +232,32 @@ std::uint64_t line_cost(const Equation& e, bool across, std::uint64_t targets) {
   return c;
 }
 
+// Whether the polynomial's values over each corner cell of the cells [ga,
+// gb) x [ja, jb) span less than 2^32 / narrow_cell_part: a form of degree 2
+// has an affine gradient, so the sum of its sizes across a cell, which sets
+// the cell's spread beside terms that are the same in every cell, is
+// largest at a corner of the block. It only chooses the walk: nothing is
+// lit or skipped by it.
+bool cells_narrow(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
+                  std::size_t jb) {
+  const PolyForm& f = walk.e.poly;
+  for (int i = 0; i <= f.dx; ++i)
+    for (int j = 0; j <= f.dy; ++j)
+      if (i + j > 2 && f.c[i][j] != 0) return false;
+  const Groups& cols = *walk.grid.cols;
+  const Groups& rows = *walk.grid.rows;
+  for (const std::size_t g : {ga, gb - 1})
+    for (const std::size_t j : {ja, jb - 1}) {
+      Box b;
+      if (!box_of(walk.grid, Block{cols[g].w0, cols[g].w1, rows[j].w0, rows[j].w1}, b))
+        return false;
+      Centred c;
+      centre_poly(f, b, c);
+      if (c.span >= (std::uint64_t{1} << 32) / narrow_cell_part) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
@@ -221,7 +285,12 @@ bool light_lines(const Walk& walk, const Block& a, std::size_t ga, std::size_t g
     std::uint64_t unlit = 0;
     for (std::size_t g = ga; g < gb; ++g)
       for (std::size_t j = ja; j < jb; ++j) unlit += !walk.done[g - walk.g0].test(j - walk.j0);
-    if (cost > unlit * side * open_cell_tests) return false;
+    // Where left - right moves over no cell by more than a small part of the
+    // circle, the bounds decide a cell at the cost of a few boxes, not of
+    // its lines.
+    const std::uint64_t each =
+        cells_narrow(walk, ga, gb, ja, jb) ? narrow_cell_tests : side * open_cell_tests;
+    if (cost > unlit * each) return false;
   }
   const Grid& grid = walk.grid;
   Lines l{walk,

@@ -79,9 +79,13 @@ inline constexpr std::uint32_t probe_classes = 1 << 14;
 inline constexpr std::uint64_t line_points = 256;
 inline constexpr std::uint64_t line_linear = 16;
 // A quadratic line is solved in closed form too (a square completed, or
-// Newton's steps from the roots modulo 2): 15 to 40 ns a search where a
-// linear one takes about 20 and a point's test about 1.2.
-inline constexpr std::uint64_t line_quadratic = 32;
+// Newton's steps from the roots modulo 2), what its targets share worked
+// out once a line (eqn/roots.h, Quadratic) and only the targets that may
+// have roots visited, the roots of long runs of targets stepped: 2 to 3 ns
+// a target where the square completes with an even middle term, 6 to 9
+// with an odd one, 10 to 15 where the leading term is even, where a point's
+// test takes about 1.2 (it was 15 to 40 ns a target, each solved alone).
+inline constexpr std::uint64_t line_quadratic = 8;
 // Nor, where a cell is at most open_cell_side points a side (its longer
 // one), when they cost more than walking the block's open cells would:
 // about open_cell_tests tests a point of a cell's side each (bounds of boxes
@@ -90,6 +94,14 @@ inline constexpr std::uint64_t line_quadratic = 32;
 // does. Larger cells left open are the hard ones (they hold no passing
 // point, or few), and their walk costs far more: there lines pay.
 inline constexpr std::uint64_t open_cell_tests = 24;
+// Where the values of a form of degree at most 2 over every cell span less
+// than 2^32 / narrow_cell_part, the bounds decide a cell for about
+// narrow_cell_tests tests instead: measured on the random conics at 100
+// times the default window (cells of 100 points a side, spans of 10^7 to
+// 10^8), where the walk of cells by bounds took about 30 ns a cell (0.01 s
+// a figure) and lines of the whole height 0.05 to 0.1 s a figure.
+inline constexpr std::uint64_t narrow_cell_part = 8;
+inline constexpr std::uint64_t narrow_cell_tests = 32;
 inline constexpr std::uint64_t open_cell_side = 4096;
 inline constexpr std::uint64_t lines_margin = 4;
 inline constexpr std::uint32_t line_classes = 1 << 10;
@@ -97,8 +109,12 @@ inline constexpr std::uint32_t line_misses = 1 << 12;
 inline constexpr std::uint32_t line_misses_each = 64;
 inline constexpr int line_room = 64;
 // The solved columns a thread keeps (walk.h, LineMemo): one a figure of a
-// store of a few, each of at most memo_classes classes.
-inline constexpr std::size_t max_memos = 4;
+// store of up to max_memos polynomial figures, each of at most memo_classes
+// classes (most hold a few a column). A lone walk takes every figure over
+// one piece of rows before the next piece, so with fewer memos than such
+// figures each piece solves their columns again: the eight random conics at
+// a thousand times the default window took 68 s alone with 4 memos.
+inline constexpr std::size_t max_memos = 16;
 inline constexpr std::size_t memo_classes = 1 << 20;
 // The mirrored figures whose passing columns a thread keeps (walk.h,
 // MirrorMemo): a row group's spans are a few where the figure wraps (most

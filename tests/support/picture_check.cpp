@@ -267,7 +267,11 @@ std::string shaped(Bytes& b) {
       return cat({"(y)=(", p, ")"});
     case 1:
       return cat({"(", p, ")=(x)"});
-    case 2:  // a conic, its columns' quadratics of either parity
+    case 2:  // a conic, its columns' quadratics of either parity; with an even d its
+             // rows' too, as in a x^2 + b y^2 - c x y of any a (the stored d is left
+             // unread by this kind, so the other kinds draw as they did)
+      if ((d.back() - '0') % 2 == 0)
+        return cat({"(((", m, "*(x*x))", sign, "(", n, "*(y*y)))-(", r, "*(x*y)))=(", c, ")"});
       return cat({"(((x*x)", sign, "(", n, "*(y*y)))+(", r, "*(x*y)))=(", c, ")"});
     case 3:  // remainders of polynomials: periodic
       return cat({"((", p, ")%(", m, "))=(", r, ")"});

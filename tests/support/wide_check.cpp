@@ -315,7 +315,11 @@ std::string shaped(Bytes& b, int only) {
   switch (kind) {
     case 0:  // a conic without x*y, its axes scaled
       return cat({"(((", a, "*(x*x))", s1, "(", bb, "*(y*y)))", s2, "x)=(", k, ")"});
-    case 1:  // a conic with x*y
+    case 1:  // a conic with x*y; where cc ends in an odd digit, with its squares
+             // weighted too, so that a line's leading term is of either parity
+      if ((cc.back() - '0') % 2 != 0)
+        return cat({"((((", cc, "*(x*x))", s1, "(", a, "*(x*y)))", s2, "(", bb, "*(y*y)))", s1,
+                    "y)=(", k, ")"});
       return cat({"((((x*x)", s1, "(", a, "*(x*y)))", s2, "(y*y))", s1, "(", bb, "*y))=(", k, ")"});
     case 2:  // a cubic, and (3, 4) one of degree 1 or 2 in x or y, decided by world rows or
              // columns
