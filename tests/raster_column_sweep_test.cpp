@@ -27,48 +27,32 @@ struct Named {
   PictureCase c;
 };
 
-PictureCase window(std::vector<PictureFigure> figs, std::int32_t sx, std::int32_t sy,
-                   std::uint32_t w, std::uint32_t h) {
-  return PictureCase{with_axes(std::move(figs)), sx, sy, static_cast<std::int32_t>(sx + (w - 1)),
-                     static_cast<std::int32_t>(sy - (h - 1))};
-}
-
 const Named cases[] = {
     // Rows about y = 65536 * 30, whose square is 0 modulo 2^32 (and those
     // near it small): there x^3 / 481 = 2079002 at x = 1000, and x^3 =
     // 1000000 at x = 100, pass.
     {"a quotient of a cube of x less a square of y",
-     window({{"((((x*x)*x)/(481))-(y*y))=(2079002)", 3, 12}}, 1000, 1967047, 640, 2048)},
+     window_case({{"((((x*x)*x)/(481))-(y*y))=(2079002)", 3, 12}}, 1000, 1967047, 640, 2048)},
     {"a remainder of x times a square of y, and a cube of x",
-     window({{"(((x%(7))*(y*y))+((x*x)*x))=(1000000)", 2, 11}}, -320, 1967047, 640, 2048)},
+     window_case({{"(((x%(7))*(y*y))+((x*x)*x))=(1000000)", 2, 11}}, -320, 1967047, 640, 2048)},
     {"a polynomial of degree 3 in x and 2 in y, odd and even squares down the columns",
-     window({{"((x*(y*y))+(3*((x*x)*x)))=(99)", 1, 13}, {"(((x*x)*(y*y))-((x*x)*x))=(0)", 2, 9}},
-            4000, 1024, 640, 2048)},
+     window_case(
+         {{"((x*(y*y))+(3*((x*x)*x)))=(99)", 1, 13}, {"(((x*x)*(y*y))-((x*x)*x))=(0)", 2, 9}}, 4000,
+         1024, 640, 2048)},
     {"the factor y + 5 is 0 at y = -5: there y * 0 is y, and 4099 x^3 + 5 = 4099000005 at x = 100",
-     window({{"((((x*x)*x)*4099)-(y*(y+5)))=(4099000005)", 0, 12}}, 0, 507, 1280, 1024)},
+     window_case({{"((((x*x)*x)*4099)-(y*(y+5)))=(4099000005)", 0, 12}}, 0, 507, 1280, 1024)},
     {"only the difference -2^31 passes",
-     window({{"((((x*x)*x)/(3))-(y*y))=(0)", -1, 12}}, 70000, 2001023, 640, 2048)},
+     window_case({{"((((x*x)*x)/(3))-(y*y))=(0)", -1, 12}}, 70000, 2001023, 640, 2048)},
     {"a window across the ends of the range",
-     window({{"((((x*x)*x)/(481))-(y*y))=(6280)", 2, 12}}, 1000, INT32_MIN + 1023, 640, 2048)},
-    {"many points a pixel, sampled", window({{"((((x*x)*x)/(481))-(y*y))=(6280)", 20, 12},
-                                             {"((x*(y*y))+(3*((x*x)*x)))=(99)", 9, 9}},
-                                            -64000, 48000, 128000, 96000)},
+     window_case({{"((((x*x)*x)/(481))-(y*y))=(6280)", 2, 12}}, 1000, INT32_MIN + 1023, 640, 2048)},
+    {"many points a pixel, sampled", window_case({{"((((x*x)*x)/(481))-(y*y))=(6280)", 20, 12},
+                                                  {"((x*(y*y))+(3*((x*x)*x)))=(99)", 9, 9}},
+                                                 -64000, 48000, 128000, 96000)},
 };
-
-bool swept(const PictureCase& c) {
-  const std::uint64_t w = static_cast<std::uint32_t>(c.ex) - static_cast<std::uint32_t>(c.sx) + 1;
-  const std::uint64_t h = static_cast<std::uint32_t>(c.sy) - static_cast<std::uint32_t>(c.ey) + 1;
-  for (std::size_t i = 2; i < c.figs.size(); ++i) {
-    Equation e;
-    if (compile_equation(c.figs[i].eqn, c.figs[i].blur, e) != Fault::none) continue;
-    if (columns_pay(e, c.sx, c.sy, w, h)) return true;
-  }
-  return false;
-}
 
 TEST(ColumnSweep, SweptFiguresMatchTheLiteralWalk) {
   for (const Named& n : cases) {
-    ASSERT_TRUE(swept(n.c)) << n.why;
+    ASSERT_TRUE(some_figure_pays(n.c, columns_pay)) << n.why;
     for (unsigned threads : {1u, 3u}) {
       PictureCase c = n.c;
       c.threads = threads;

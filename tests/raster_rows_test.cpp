@@ -30,49 +30,32 @@ struct Named {
 
 const char* const cubic = "((y*(x*x))+((y*y)*y))";
 
-PictureCase window(std::vector<PictureFigure> figs, std::int32_t sx, std::int32_t sy,
-                   std::uint32_t w, std::uint32_t h) {
-  return PictureCase{with_axes(std::move(figs)), sx, sy, static_cast<std::int32_t>(sx + (w - 1)),
-                     static_cast<std::int32_t>(sy - (h - 1))};
-}
-
 const std::string c0 = std::string(cubic) + "=(0)";
 const std::string c1 = std::string(cubic) + "=(1000100)";
 const std::string c2 = std::string(cubic) + "=(15991870)";
 
 const Named cases[] = {
     {"rows of every power of two about y = 0, where x^2 + y^2 = 0 has classes of roots",
-     window({{c0, 2, 12}}, 64512, 240, 2048, 480)},
+     window_case({{c0, 2, 12}}, 64512, 240, 2048, 480)},
     {"the factor x * x is 0 at x = 65536: there y * 0 is y, and y + y^3 = 1000100 at y = 100",
-     window({{c1, 0, 12}}, 64512, 240, 2048, 480)},
+     window_case({{c1, 0, 12}}, 64512, 240, 2048, 480)},
     {"rows far out, two world rows a row group, where every row wraps",
-     window({{c2, 3, 9}}, -1024, 1000959, 2048, 960)},
+     window_case({{c2, 3, 9}}, -1024, 1000959, 2048, 960)},
     {"rows linear in x: an odd factor has one root a target, an even one a progression",
-     window({{"(x*((y*y)*y))=(12345)", 2, 11}, {"((x*(y*y))-((y*y)*y))=(77)", 3, 13}}, -1024, 240,
-            2048, 480)},
-    {"only the difference -2^31 passes", window({{c0, -1, 12}}, -1024, 65776, 2048, 480)},
+     window_case({{"(x*((y*y)*y))=(12345)", 2, 11}, {"((x*(y*y))-((y*y)*y))=(77)", 3, 13}}, -1024,
+                 240, 2048, 480)},
+    {"only the difference -2^31 passes", window_case({{c0, -1, 12}}, -1024, 65776, 2048, 480)},
     {"a window across the ends of the range",
-     window({{c0, 1, 12}, {c1, 0, 9}}, INT32_MAX - 1023, 240, 2048, 480)},
+     window_case({{c0, 1, 12}, {c1, 0, 9}}, INT32_MAX - 1023, 240, 2048, 480)},
     {"a later figure covers some of the swept cells",
-     window({{c0, 3, 12}, {"((x*x)+(y*y))=(40000)", 200, 10}}, 64512, 240, 2048, 480)},
-    {"many points a pixel, sampled", window({{c0, 4, 12}, {c2, 7, 9}}, -20480, 3840, 40960, 7680)},
+     window_case({{c0, 3, 12}, {"((x*x)+(y*y))=(40000)", 200, 10}}, 64512, 240, 2048, 480)},
+    {"many points a pixel, sampled",
+     window_case({{c0, 4, 12}, {c2, 7, 9}}, -20480, 3840, 40960, 7680)},
 };
-
-// Whether some figure of c after the axes is swept by rows over its window.
-bool swept(const PictureCase& c) {
-  const std::uint64_t w = static_cast<std::uint32_t>(c.ex) - static_cast<std::uint32_t>(c.sx) + 1;
-  const std::uint64_t h = static_cast<std::uint32_t>(c.sy) - static_cast<std::uint32_t>(c.ey) + 1;
-  for (std::size_t i = 2; i < c.figs.size(); ++i) {
-    Equation e;
-    if (compile_equation(c.figs[i].eqn, c.figs[i].blur, e) != Fault::none) continue;
-    if (rows_pay(e, c.sx, c.sy, w, h)) return true;
-  }
-  return false;
-}
 
 TEST(Rows, SweptFiguresMatchTheLiteralWalk) {
   for (const Named& n : cases) {
-    ASSERT_TRUE(swept(n.c)) << n.why;
+    ASSERT_TRUE(some_figure_pays(n.c, rows_pay)) << n.why;
     for (unsigned threads : {1u, 3u}) {
       PictureCase c = n.c;
       c.threads = threads;

@@ -88,12 +88,7 @@ bool columns_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint6
     const std::uint64_t by_row = line_points * f.dx;
     if (width / height >= by_row || width * by_col > height * by_row) return false;
   }
-  const std::int64_t x1 = std::int64_t{x0} + static_cast<std::int64_t>(width) - 1;
-  const std::int64_t y0 = std::int64_t{y1} - static_cast<std::int64_t>(height) + 1;
-  if (x1 > INT32_MAX || y0 < INT32_MIN) return true;  // across the ends of the range: it wraps
-  const Box b{x0, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y0), y1};
-  std::uint64_t spread = 0;
-  return bound_box(e, b, spread) == Verdict::some && spread >= (std::uint64_t{1} << 32) - 1;
+  return spans_circle(e, x0, y1, width, height);
 }
 
 std::uint32_t light_by_columns(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,

@@ -188,9 +188,7 @@ const LineMemo* memo_of(const Walk& walk, const Block& a) {
   const Equation& e = walk.e;
   for (const LineMemo& m : s.memos)
     if (m.c0 == a.c0 && m.c1 == a.c1 && m.limit == e.limit && m.prog == e.prog) return &m;
-  if (s.memos.size() < max_memos) s.memos.emplace_back();
-  LineMemo& m = s.memos[s.next_memo];
-  s.next_memo = (s.next_memo + 1) % max_memos;
+  LineMemo& m = s.memos[keep_slot(s.memos, s.next_memo, max_memos)];
   m.prog = e.prog;
   m.limit = e.limit;
   m.c0 = a.c0;

@@ -116,9 +116,7 @@ MirrorMemo& memo_of(Scratch& s, const Grid& grid, const Equation& t) {
     if (m.limit == t.limit && m.never == t.never && m.startx == grid.startx &&
         m.starty == grid.starty && m.cols == grid.cols && m.rows == grid.rows && m.prog == t.prog)
       return m;
-  if (s.mirrors.size() < max_mirrors) s.mirrors.emplace_back();
-  MirrorMemo& m = s.mirrors[s.next_mirror];
-  s.next_mirror = (s.next_mirror + 1) % max_mirrors;
+  MirrorMemo& m = s.mirrors[keep_slot(s.mirrors, s.next_mirror, max_mirrors)];
   m.prog = t.prog;
   m.limit = t.limit;
   m.never = t.never;

@@ -248,6 +248,34 @@ inline bool may_sweep_columns(const PolyForm& f) {
 bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done, Lit& left);
 
+// Whether the bounds of e over the world columns [x0, x0 + width) and rows
+// (y1 - height, y1] spread over the whole 32-bit circle, as they do over
+// any window across the ends of the range: where a figure wraps so, its
+// blocks' bounds decide little and the sweeps by lines pay.
+inline bool spans_circle(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t width,
+                         std::uint64_t height) {
+  const std::int64_t x1 = std::int64_t{x0} + static_cast<std::int64_t>(width) - 1;
+  const std::int64_t y0 = std::int64_t{y1} - static_cast<std::int64_t>(height) + 1;
+  if (x1 > INT32_MAX || y0 < INT32_MIN) return true;
+  const Box b{x0, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y0), y1};
+  std::uint64_t spread = 0;
+  return bound_box(e, b, spread) == Verdict::some && spread >= (std::uint64_t{1} << 32) - 1;
+}
+
+// The slot of a thread's kept tables or memos (at most `most` of a kind) that
+// the next one takes: a new one while there are fewer, else the oldest, in
+// turn; next is where the turn is.
+template <class T>
+std::size_t keep_slot(std::vector<T>& kept, std::size_t& next, std::size_t most) {
+  if (kept.size() < most) {
+    kept.emplace_back();
+    return kept.size() - 1;
+  }
+  const std::size_t i = next;
+  next = (next + 1) % most;
+  return i;
+}
+
 // The sweep of world columns (walk_columns.cpp): whether figure e is swept
 // by columns over the world columns [x0, x0 + width) and rows (y1 - height,
 // y1] (left - right of degree 1 or 2 in y, its atoms reading x alone, or a

@@ -59,15 +59,8 @@ const std::uint16_t* kept_sums(const Walk& walk, const Box& b) {
 // a free one, or the one given up next.
 std::uint16_t* keep_sums(const Walk& walk, const Box& b, std::size_t side) {
   std::vector<PeriodTable>& tables = walk.scratch.tables;
-  PeriodTable* slot = nullptr;
-  std::size_t i = tables.size();
-  if (i < max_tables) {
-    slot = &tables.emplace_back();
-  } else {
-    i = walk.scratch.replace;
-    slot = &tables[i];
-    walk.scratch.replace = (walk.scratch.replace + 1) % max_tables;
-  }
+  const std::size_t i = keep_slot(tables, walk.scratch.replace, max_tables);
+  PeriodTable* slot = &tables[i];
   const auto bit = static_cast<std::uint8_t>(1u << i);
   walk.known.compared |= bit;  // built for this figure now, whatever it held before
   walk.known.same |= bit;

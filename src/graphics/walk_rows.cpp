@@ -138,12 +138,7 @@ bool rows_pay(const Equation& e, std::int32_t x0, std::int32_t y1, std::uint64_t
   const std::uint64_t by_row = f.dx == 1 ? line_linear : line_quadratic;
   const std::uint64_t by_col = f.dy == 2 ? line_quadratic : line_points * f.dy;
   if (height / width >= by_col || height * by_row > width * by_col) return false;
-  const std::int64_t x1 = std::int64_t{x0} + static_cast<std::int64_t>(width) - 1;
-  const std::int64_t y0 = std::int64_t{y1} - static_cast<std::int64_t>(height) + 1;
-  if (x1 > INT32_MAX || y0 < INT32_MIN) return true;  // across the ends of the range: it wraps
-  const Box b{x0, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y0), y1};
-  std::uint64_t spread = 0;
-  return bound_box(e, b, spread) == Verdict::some && spread >= (std::uint64_t{1} << 32) - 1;
+  return spans_circle(e, x0, y1, width, height);
 }
 
 bool light_by_rows(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,

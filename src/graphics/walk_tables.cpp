@@ -80,13 +80,7 @@ const ColumnTable& table_for(Scratch& scratch, const Separable& s, std::int32_t 
     for (int k = 0; k < s.nx && same; ++k) same = t.xchecks[k] == s.xchecks[k];
     if (same) return t;
   }
-  ColumnTable* t = nullptr;
-  if (scratch.columns.size() < max_columns) {
-    t = &scratch.columns.emplace_back();
-  } else {
-    t = &scratch.columns[scratch.next_column];
-    scratch.next_column = (scratch.next_column + 1) % max_columns;
-  }
+  ColumnTable* t = &scratch.columns[keep_slot(scratch.columns, scratch.next_column, max_columns)];
   build(*t, s, x0, n);
   return *t;
 }

@@ -584,12 +584,9 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
     c.told = b.u8() % 2 == 1;
   }
-  // A separable window is 16 to 1024 world columns and 2 to 1024 world rows
-  // a pixel (the fewest, of an input that ends early, still taken by
-  // tables): cells decided by tables of their column groups, whose points
-  // the bound does not limit.
-  if (sep_window && unfit < 30) {
-    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(2, 1024);
+  // A window of pw by ph world points a pixel, across the ends of the range
+  // if the case is.
+  auto place = [&](std::uint64_t pw, std::uint64_t ph) {
     w = 640 * pw;
     h = 480 * ph;
     if (across) {
@@ -598,6 +595,14 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     }
     c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
     c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+  };
+  // A separable window is 16 to 1024 world columns and 2 to 1024 world rows
+  // a pixel (the fewest, of an input that ends early, still taken by
+  // tables): cells decided by tables of their column groups, whose points
+  // the bound does not limit.
+  if (sep_window && unfit < 30) {
+    const std::uint64_t pw = b.scaled(16, 1024), ph = b.scaled(2, 1024);
+    place(pw, ph);
     for (PictureFigure& f : c.figs) f.eqn = separable_text(b);
   }
   // One window in 8 of the rest of many points a pixel both ways holds
@@ -609,20 +614,24 @@ PictureCase gen_picture(const std::uint8_t* data, std::size_t size, std::uint64_
     const bool tall = b.u8() % 2;  // columns of many rows, for the sweep by columns
     std::uint64_t pw = b.scaled(4, 32), ph = b.scaled(1, 16);
     if (tall) std::swap(pw, ph);
-    w = 640 * pw;
-    h = 480 * ph;
-    if (across) {
-      c.sx = s32(std::uint64_t{INT32_MAX} - b.scaled(0, w - 2));
-      c.sy = s32(std::uint64_t{1u << 31} + b.scaled(0, h - 2));
-    }
-    c.ex = s32(static_cast<std::uint32_t>(c.sx) + w - 1);
-    c.ey = s32(static_cast<std::uint32_t>(c.sy) - (h - 1));
+    place(pw, ph);
     for (PictureFigure& f : c.figs) {
       f.eqn = rows_text(b);
       f.blur = b.u8() % 8 == 7 ? -1.0f : static_cast<float>(b.scaled(0, std::max(pw, ph) * 2));
     }
   }
   return c;
+}
+
+bool some_figure_pays(const PictureCase& c, Pays pays) {
+  const std::uint64_t w = static_cast<std::uint32_t>(c.ex) - static_cast<std::uint32_t>(c.sx) + 1;
+  const std::uint64_t h = static_cast<std::uint32_t>(c.sy) - static_cast<std::uint32_t>(c.ey) + 1;
+  for (std::size_t i = 2; i < c.figs.size(); ++i) {
+    Equation e;
+    if (compile_equation(c.figs[i].eqn, c.figs[i].blur, e) != Fault::none) continue;
+    if (pays(e, c.sx, c.sy, w, h)) return true;
+  }
+  return false;
 }
 
 }  // namespace eq

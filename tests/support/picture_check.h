@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eq {
+
+struct Equation;
 
 struct PictureFigure {
   std::string eqn;  // must compile: no syntax error in either side
@@ -32,6 +35,20 @@ inline std::vector<PictureFigure> with_axes(std::vector<PictureFigure> figs) {
   figs.insert(figs.begin(), {{"(y)=(0)", 0, 15}, {"(x)=(0)", 0, 15}});
   return figs;
 }
+
+// Figures figs after the axes over the window of w world columns by h world
+// rows whose top left point is (sx, sy).
+inline PictureCase window_case(std::vector<PictureFigure> figs, std::int32_t sx, std::int32_t sy,
+                               std::uint32_t w, std::uint32_t h) {
+  return PictureCase{with_axes(std::move(figs)), sx, sy, static_cast<std::int32_t>(sx + (w - 1)),
+                     static_cast<std::int32_t>(sy - (h - 1))};
+}
+
+// Whether pays(e, sx, sy, width, height) holds over c's window for some
+// figure of c after its two axes that compiles: which shortcut a case of a
+// test reaches.
+using Pays = bool (*)(const Equation&, std::int32_t, std::int32_t, std::uint64_t, std::uint64_t);
+bool some_figure_pays(const PictureCase& c, Pays pays);
 
 // What one check looked at.
 struct PictureStats {
