@@ -1,11 +1,9 @@
 // The roots modulo 2^32 of a polynomial of degree 1 or 2 for every target of
 // an arc at once (a blur's range of differences): what depends on the
-// polynomial alone (the powers of 2 of its coefficients, an inverse, the
-// square it completes) is worked out once, and a target is then a few
-// operations, where all_roots (eqn/roots.h) starts from nothing for each.
-// Relies on the algebra all_roots states beside its closed forms; a target
-// that leaves them (a square root not found, a linear term of fewer powers
-// of 2 than the square's) is handed to all_roots itself.
+// polynomial alone (the power of 2 and the inverse of a line; a quadratic's
+// Quadratic, eqn/roots.h) is worked out once, and a target is then a few
+// operations, where all_roots starts from nothing for each; a target whose
+// closed form fails its check is handed to all_roots itself.
 #pragma once
 
 #include <cstdint>
@@ -66,66 +64,25 @@ bool arc_roots(const ModPoly& p, std::uint32_t lo, std::uint64_t len, std::uint3
       if (((x - x0) & mk) < n && !f(Progression{x, k})) return false;
     return true;
   }
-  if (q.deg != 2) {
+  // A quadratic: what its targets share is worked out once (Quadratic),
+  // only the targets that may have roots are solved (each_rooted), each to
+  // the classes all_roots gives (quadratic_roots; stepped_roots checks each
+  // root it steps to), and a target whose check failed goes to all_roots.
+  Quadratic qq;
+  if (q.deg != 2 || len >= (std::uint64_t{1} << 32) || !quadratic_of(q, qq)) {
     for (std::uint64_t i = 0; i < len; ++i)
       if (!each(lo + static_cast<std::uint32_t>(i))) return false;
     return true;
   }
-  // With 2^v the power of 2 of a2 and a1 together, a target whose a0 - t
-  // has fewer than v low zeros has no root (divided by its own power of 2,
-  // p - t is odd at every x), and every other has v exactly: q = (p - t) /
-  // 2^v modulo 2^(32 - v), of the same classes.
-  const std::uint32_t c2 = q.a[2], c1 = q.a[1], c0 = q.a[0];
-  const int v = __builtin_ctz(c2 | c1);
-  const int bits = 32 - v;
-  const std::uint64_t step = std::uint64_t{1} << v;
-  const std::uint64_t off = (c0 - lo) & mask(v);
-  const std::uint32_t q2 = c2 >> v, q1 = c1 >> v;
-  if ((q1 & 1) != 0) {  // Newton's steps from the roots modulo 2: all_roots
-    for (std::uint64_t i = off; i < len; i += step)
-      if (!each(lo + static_cast<std::uint32_t>(i))) return false;
-    return true;
-  }
-  // q2 odd: the square completes (all_roots, completed): with h = q1 / 2,
-  // q(x) = 0 exactly when w = q2 x + h has w^2 = s, s = h^2 - q2 q0, and q0
-  // = (a0 - t) / 2^v falls by 1 from one target to the next: s grows by q2.
-  const std::uint32_t mb = mask(bits);
-  const std::uint32_t h = (q1 & mb) >> 1, inv = arc_detail::inverse(q2);
-  const std::uint32_t t0 = lo + static_cast<std::uint32_t>(off);
-  std::uint32_t s = (h * h - q2 * ((c0 - t0) >> v)) & mb;
-  for (std::uint64_t i = off; i < len; i += step, s = (s + q2) & mb) {
+  RootSteps steps;
+  return each_rooted(qq, lo, len, [&](std::uint32_t t) {
     Progression w[2];
-    int nw = 0;
-    if (s == 0) {
-      w[nw++] = Progression{0, (bits + 1) / 2};
-    } else {
-      const int e = __builtin_ctz(s);
-      if (e % 2 != 0) continue;
-      const int half = e / 2, m = bits - e;
-      const std::uint32_t u = s >> e;
-      if (m <= 2) {
-        if (m == 2 && (u & 3) != 1) continue;
-        w[nw++] = Progression{1u << half, half + 1};
-      } else {
-        if ((u & 7) != 1) continue;
-        std::uint32_t r = 1;  // the inverse square root, then the root
-        for (int k = 0; k < 5; ++k) r = r * ((3u - u * r * r) >> 1);
-        r *= u;
-        if (((r * r - u) & mask(m)) != 0) {
-          if (!each(lo + static_cast<std::uint32_t>(i))) return false;
-          continue;
-        }
-        w[nw++] = Progression{(r << half) & mb, half + m - 1};
-        w[nw++] = Progression{((0u - r) << half) & mb, half + m - 1};
-      }
-    }
-    for (int k = 0; k < nw; ++k) {
-      const std::uint32_t mk = mask(w[k].k);
-      const std::uint32_t x = ((w[k].r - h) * inv) & mk;
-      if (((x - x0) & mk) < n && !f(Progression{x, w[k].k})) return false;
-    }
-  }
-  return true;
+    const int k = stepped_roots(qq, steps, t, x0, n, w);
+    if (k < 0) return each(t);
+    for (int i = 0; i < k; ++i)
+      if (!f(w[i])) return false;
+    return true;
+  });
 }
 
 }  // namespace eq
