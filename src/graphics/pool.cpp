@@ -5,6 +5,7 @@
 // taken on the way unless a thread sleeps.
 #include "graphics/pool.h"
 
+#include <cassert>
 #include <chrono>
 
 namespace eq {
@@ -58,15 +59,20 @@ Pool::Pool(unsigned threads) {
 }
 
 Pool::~Pool() {
+  finish();
+  for (auto& t : workers_) t.join();
+}
+
+void Pool::finish() {
   stop_.store(true);
   {
     std::lock_guard<std::mutex> l(m_);  // no worker is between its test and its wait
   }
   start_cv_.notify_all();
-  for (auto& t : workers_) t.join();
 }
 
 void Pool::run(std::uint32_t n, Job job, void* ctx) {
+  assert(!stop_.load(std::memory_order_relaxed) && "no run after finish");
   if (n == 0) return;
   // Only the caller writes these, and only between runs.
   const std::uint32_t gen = gen_.load(std::memory_order_relaxed) + 2;

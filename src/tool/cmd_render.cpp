@@ -385,6 +385,7 @@ int tool_render(const std::string& file, const Args& args, std::optional<Pool>& 
       return 1;
     }
   }
+  pool.finish();  // the workers leave while the picture is written
   // A window that cannot be drawn says so once per figure; once is enough
   // here. Such a picture is not the figure view, so none is written.
   std::vector<std::string> said;
