@@ -211,6 +211,7 @@ TEST(RasterBlocks, PeriodicFiguresMatchTheLiteralWalkWhole) {
   struct Case {
     std::int32_t period, rest;  // x^2 + y^2 leaves rest
     Window v;
+    const char* text = nullptr;  // another periodic figure instead
   };
   const Case cases[] = {
       {97, 0, grown(4)},
@@ -222,13 +223,19 @@ TEST(RasterBlocks, PeriodicFiguresMatchTheLiteralWalkWhole) {
       {7, 0, {-350, 4000, 349, -4000}},     // pixels taller than the period
       {16, 0, {-300, 4100, 339, -4100}},    // 17 or 18 rows a pixel
       {12, 0, {20000, 3000, 21279, -959}},  // 2 by 8 points a pixel, away from 0
+      // Windows across the end of the range, whose blocks on either side
+      // see other residues at the same rows of the screen.
+      {0, 0, grown(4, 1000, INT32_MIN), "((x+(y*3))%(7))=(2)"},
+      {0, 0, grown(3, INT32_MIN, INT32_MAX), "((y%(12))+(x%(5)))=(3)"},
   };
   for (const Case& k : cases) {
     const Window& v = k.v;
-    SCOPED_TRACE(::testing::Message() << "period " << k.period << " over " << v.sx << " " << v.sy
-                                      << " " << v.ex << " " << v.ey);
-    const std::string periodic =
-        "(((x*x)+(y*y))%(" + std::to_string(k.period) + "))=(" + std::to_string(k.rest) + ")";
+    SCOPED_TRACE(::testing::Message()
+                 << (k.text ? k.text : "") << " period " << k.period << " over " << v.sx << " "
+                 << v.sy << " " << v.ex << " " << v.ey);
+    const std::string periodic = k.text ? std::string(k.text)
+                                        : "(((x*x)+(y*y))%(" + std::to_string(k.period) + "))=(" +
+                                              std::to_string(k.rest) + ")";
     const std::vector<eq::Figure> figs = {{periodic.c_str(), 0, 14},
                                           {"((x*x)+(y*y))=(250000)", 100000, 4}};
     Session s;

@@ -6,6 +6,7 @@
 // passes exactly when one of the residue classes its points reach passes.
 // The table is kept for the thread's later blocks of the same figure.
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "graphics/walk_parts.h"
@@ -182,34 +183,51 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
   const Groups& rows = *walk.grid.rows;
   const std::size_t from = ja - walk.j0, to = jb - walk.j0;
   // The residues of y each row group reaches (cut to the period, wrapping
-  // round it), as a set, found once for all the column groups. Each lowest
-  // row is the one before less its group's height, so its residue steps
-  // down from the one before unless the height is a period or more.
-  // Eight at a time: the ones around [from, to) that make whole eights reach
-  // no residue.
-  std::array<std::uint64_t, max_row_groups + 8> reach_lo, reach_hi;
-  const std::size_t first8 = from / 8 * 8, end8 = (to + 7) / 8 * 8;
-  for (std::size_t j = first8; j < from; ++j) reach_lo[j] = reach_hi[j] = 0;
-  for (std::size_t j = to; j < end8; ++j) reach_lo[j] = reach_hi[j] = 0;
-  std::int64_t ylow = 0;
-  std::size_t iy = 0;
-  for (std::size_t j = from; j < to; ++j) {
-    const Group& r = rows[walk.j0 + j];
-    // Its world rows run down from starty - w0; the lowest is the last.
-    const std::int64_t y = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
-    const std::int64_t step = ylow - y;
-    if (j > from && step >= 0 && step < m) {
-      iy = iy >= static_cast<std::size_t>(step) ? iy - static_cast<std::size_t>(step)
-                                                : iy + um - static_cast<std::size_t>(step);
-    } else {
-      iy = static_cast<std::size_t>(residue(y, m));
+  // round it), as a set: the thread's kept ones where they were found for
+  // these rows and this period, else found now for every row group. Each
+  // lowest row is the one before less its group's height, so its residue
+  // steps down from the one before unless the height is a period or more.
+  // The world y of offset 0 is the same for every block of the walk (b.y1
+  // is that of offset a.r0), unless the window passes the end of the range
+  // between them: it is part of what the residues are kept for, so that a
+  // block only ever uses residues found for the world rows it holds.
+  const std::int64_t top = std::int64_t{b.y1} + a.r0;
+  auto holds = [&](const PeriodRows& k) { return k.rows == &rows && k.m == m && k.top == top; };
+  std::array<PeriodRows, 2>& all = walk.scratch.period_rows;
+  const bool found = holds(all[0]) || holds(all[1]);
+  PeriodRows& kept = found ? all[holds(all[0]) ? 0 : 1] : all[walk.scratch.next_rows];
+  if (!found) {
+    walk.scratch.next_rows = 1 - walk.scratch.next_rows;
+    kept.n = std::min(rows.n, max_row_groups);
+    std::int64_t ylow = 0;
+    std::size_t iy = 0;
+    for (std::size_t j = 0; j < kept.n; ++j) {
+      const Group& r = rows[j];
+      // Its world rows run down from the top; the lowest is the last.
+      const std::int64_t y = top - (std::int64_t{r.w1} - 1);
+      const std::int64_t step = ylow - y;
+      if (j > 0 && step >= 0 && step < m) {
+        iy = iy >= static_cast<std::size_t>(step) ? iy - static_cast<std::size_t>(step)
+                                                  : iy + um - static_cast<std::size_t>(step);
+      } else {
+        iy = static_cast<std::size_t>(residue(y, m));
+      }
+      ylow = y;
+      const Residues w =
+          window(iy, static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0)), um);
+      kept.lo_words[j] = w.lo;
+      kept.hi_words[j] = w.hi;
     }
-    ylow = y;
-    const Residues w =
-        window(iy, static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0)), um);
-    reach_lo[j] = w.lo;
-    reach_hi[j] = w.hi;
+    kept.rows = &rows;
+    kept.m = m;
+    kept.top = top;
   }
+  assert(walk.j0 + to <= kept.n && "the block's rows are among the walk's");
+  // Eight at a time from the eight that holds from on; the cells outside
+  // [from, to) that makes them look at are masked off.
+  const std::size_t first8 = from / 8 * 8, end8 = (to + 7) / 8 * 8;
+  const std::uint64_t* reach_lo = kept.lo_words.data() + walk.j0;
+  const std::uint64_t* reach_hi = kept.hi_words.data() + walk.j0;
   for (std::size_t g = ga; g < gb; ++g) {
     Lit& lit = walk.done[g - walk.g0];
     // World columns of the group: x from startx + w0 on, within the block.
@@ -241,8 +259,14 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
       const std::uint64_t t = (reach_lo[j] & pass_lo) | (reach_hi[j] & pass_hi);
       hit[j] = static_cast<std::uint8_t>((t | (0 - t)) >> 63);  // t != 0, in lanes of words
     }
-    for (std::size_t j = first8; j < end8; j += 8)
-      lit.bits[j / 64] |= eight_bits(hit.data() + j) << (j % 64);
+    for (std::size_t k = from / 64; k * 64 < to; ++k) {
+      std::uint64_t word = 0;
+      for (std::size_t j = std::max(first8, k * 64); j < std::min(end8, k * 64 + 64); j += 8)
+        word |= eight_bits(hit.data() + j) << (j % 64);
+      const std::size_t a0 = std::max(from, k * 64) - k * 64,
+                        a1 = std::min(to, k * 64 + 64) - k * 64;
+      lit.bits[k] |= word & low_bits(a1) & ~low_bits(a0);
+    }
   }
   return true;
 }
