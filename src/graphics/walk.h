@@ -100,12 +100,13 @@ struct ColumnTable {
 // modulo a period m, for the rows whose offset 0 is at world y top: residue
 // i of row group j at bit i % 64 of lo_words[j] (i < 64) or hi_words[j].
 // The same for every column group and block of the walk, and for every
-// figure of that period; entries from n on are 0 or stale, never unset.
+// figure of that period; the eight entries from n on are 0 (a block's cells
+// are looked at eight at a time), and the ones after those never read.
 struct PeriodRows {
   const void* rows = nullptr;  // the walk's row groups they were found for
   std::int64_t m = 0, top = 0;
   std::size_t n = 0;
-  std::array<std::uint64_t, max_row_groups + 8> lo_words{}, hi_words{};
+  std::array<std::uint64_t, max_row_groups + 8> lo_words, hi_words;  // set once found
 };
 
 // A thread's room for the results of one column test, a bit a row, for the

@@ -218,6 +218,7 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
       kept.lo_words[j] = w.lo;
       kept.hi_words[j] = w.hi;
     }
+    for (std::size_t j = kept.n; j < kept.n + 8; ++j) kept.lo_words[j] = kept.hi_words[j] = 0;
     kept.rows = &rows;
     kept.m = m;
     kept.top = top;
