@@ -115,16 +115,16 @@ struct PeriodRows {
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
+  // The row groups' residues of the last two periods walked (a store may
+  // hold figures of two periods, walked in turn over each run).
+  std::array<PeriodRows, 2> period_rows;
+  std::size_t next_rows = 0;         // the one given up next
   std::vector<PeriodTable> tables;   // at most max_tables
   std::size_t replace = 0;           // the one given up next when all are taken
   std::vector<LineMemo> memos;       // at most max_memos
   std::size_t next_memo = 0;         // the one given up next when all are taken
   std::vector<ColumnTable> columns;  // at most max_columns
   std::size_t next_column = 0;       // the one given up next when all are taken
-  // The row groups' residues of the last two periods walked (a store may
-  // hold figures of two periods, walked in turn over each run).
-  std::array<PeriodRows, 2> period_rows;
-  std::size_t next_rows = 0;  // the one given up next
 };
 static_assert(chunk % 64 == 0 && chunk >= max_row_groups);
 
