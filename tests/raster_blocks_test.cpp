@@ -200,6 +200,67 @@ TEST(RasterBlocks, SmallWindowsMatchTheLiteralWalkWhole) {
     }
 }
 
+// Periodic figures decided from a table of one period: periods that fill
+// one word of residues, a bit more, and up to the largest; pixels of 1 to 17
+// points each way, of even and uneven heights, taller and shorter than the
+// period, so that a pixel's residues wrap round the period or cover it; and
+// a later figure that has lit many of the cells already. Whole pictures
+// against the compiled point test (itself checked against the literal
+// evaluator elsewhere).
+TEST(RasterBlocks, PeriodicFiguresMatchTheLiteralWalkWhole) {
+  struct Case {
+    std::int32_t period, rest;  // x^2 + y^2 leaves rest
+    Window v;
+    const char* text = nullptr;  // another periodic figure instead
+  };
+  const Case cases[] = {
+      {97, 0, grown(4)},
+      {97, 0, {-1500, 1100, 1700, -1300}},  // 5 or 6 points a pixel each way
+      {64, 0, {-1000, 900, 1500, -700}},
+      {65, 0, {-1000, 900, 1500, -700}},
+      {127, 1, grown(3, 40, -50)},  // 0 only where 127 divides x and y
+      {128, 0, {-1300, 1000, 1299, -999}},
+      {7, 0, {-350, 4000, 349, -4000}},     // pixels taller than the period
+      {16, 0, {-300, 4100, 339, -4100}},    // 17 or 18 rows a pixel
+      {12, 0, {20000, 3000, 21279, -959}},  // 2 by 8 points a pixel, away from 0
+      // Windows across the end of the range, whose blocks on either side
+      // see other residues at the same rows of the screen.
+      {0, 0, grown(4, 1000, INT32_MIN), "((x+(y*3))%(7))=(2)"},
+      {0, 0, grown(3, INT32_MIN, INT32_MAX), "((y%(12))+(x%(5)))=(3)"},
+  };
+  for (const Case& k : cases) {
+    const Window& v = k.v;
+    SCOPED_TRACE(::testing::Message()
+                 << (k.text ? k.text : "") << " period " << k.period << " over " << v.sx << " "
+                 << v.sy << " " << v.ex << " " << v.ey);
+    const std::string periodic = k.text ? std::string(k.text)
+                                        : "(((x*x)+(y*y))%(" + std::to_string(k.period) + "))=(" +
+                                              std::to_string(k.rest) + ")";
+    const std::vector<eq::Figure> figs = {{periodic.c_str(), 0, 14},
+                                          {"((x*x)+(y*y))=(250000)", 100000, 4}};
+    Session s;
+    Screen ref = s.c.screen;
+    std::vector<Equation> eqs;
+    std::vector<std::int16_t> colors;
+    compile_store(Store{figs, "periodic"}, eqs, colors);
+    ASSERT_EQ(eqs.size(), figs.size());
+    for (std::size_t i = 0; i < eqs.size(); ++i) {
+      const Equation& e = eqs[i];
+      ref_main1(ref, v.sx, v.sy, v.ex, v.ey,
+                RefHolds([&e](std::int32_t x, std::int32_t y) { return test_point(e, x, y); }),
+                colors[i]);
+    }
+    draw_store(s, v, figs, false, eqs.size());
+    int wrong = 0, lit = 0;
+    for (std::size_t i = 0; i < ref.px.size(); ++i) {
+      wrong += ref.px[i] != s.c.screen.px[i];
+      lit += ref.px[i] == 14;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lit, 1000);  // the periodic figure shows, around the disc of the other
+  }
+}
+
 // Huge windows, at sampled pixels: every pixel where the picture changes
 // colour (where bounds are least likely to decide) up to a few dozen, and
 // random ones.

@@ -1,11 +1,13 @@
 // The rasteriser's worker pool: every job number of every run is done exactly
 // once and before run() returns, with runs back to back (workers spinning),
 // after pauses (workers asleep), after wake-ups ahead of a run or with no run
-// after them, and with more jobs or fewer than threads.
+// after them, and with more jobs or fewer than threads; and workers told to
+// finish leave before the pool ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -48,7 +50,7 @@ TEST(RasterPool, WakingWithoutARunLeavesThePoolUsable) {
   }
   Pool pool(4);
   pool.wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // back asleep
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past a new worker's spin: asleep
   expect_each_job_once(pool, 5, std::chrono::microseconds(0));
 }
 
@@ -64,6 +66,41 @@ TEST(RasterPool, JobsRunOnSeveralThreads) {
     inside.fetch_sub(1);
   });
   EXPECT_GT(most.load(), 1);
+}
+
+// The threads of this process, as the kernel counts them.
+std::size_t threads_now() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// finish() ends the workers without the pool's end: each leaves whether it
+// is spinning for its first run, spinning after one, or asleep, and the pool
+// is destroyed after them as before.
+TEST(RasterPool, FinishedWorkersLeaveBeforeThePoolEnds) {
+  struct Case {
+    const char* when;
+    int runs;
+    std::chrono::milliseconds pause;  // between the last run and finish()
+  };
+  const Case cases[] = {
+      {"before any run", 0, std::chrono::milliseconds(0)},
+      {"right after a run", 3, std::chrono::milliseconds(0)},
+      {"asleep", 3, std::chrono::milliseconds(5)},
+  };
+  const std::size_t before = threads_now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Pool pool(5);
+    expect_each_job_once(pool, c.runs, std::chrono::microseconds(0));
+    std::this_thread::sleep_for(c.pause);
+    pool.finish();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threads_now() > before && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(threads_now(), before);
+  }
 }
 
 }  // namespace

@@ -370,6 +370,54 @@ TEST_F(Cli, ANameThatIsNoRegularFileIsWrittenInPlaceAndNeverRemoved) {
   }
 }
 
+// A render whose pool has threads ends as one on the calling thread alone:
+// the same picture on standard output or in the file, the same messages and
+// the same status when its write or its store fails, and no work file left.
+TEST_F(Cli, ARenderOnManyThreadsEndsWithItsWritesStatusAndMessages) {
+  const std::string tool = std::string("'") + EQTOOL_BIN + "'";
+  const std::string in_dir = "cd '" + dir.path.string() + "' && ";
+  const std::string wide = " render --camera -3200 2400 3199 -2399";  // walked on every thread
+  std::filesystem::create_symlink("/dev/full", dir.file("full.png"));
+  const std::string good = record_bytes("((x*x)+(y*y))=(40000)", 12, 200.0f) +
+                           record_bytes("(((x*x)+(y*y))%(97))=(0)", 14, 0.0f);
+  struct Case {
+    const char* why;
+    std::string store;
+    std::string args;  // after the command and its window; standard error joins the output
+    int status;
+    const char* out;  // nullptr: the picture
+  };
+  const Case cases[] = {
+      {"a file", good, " -o p.png && cat p.png", 0, nullptr},
+      {"standard output", good, " -o - 2>&1", 0, nullptr},
+      {"a link to a full device", good, " -o full.png 2>&1", 1,
+       "eqtool: cannot write full.png: No space left on device\n"},
+      {"standard output on a full device", good, " -o - 2>&1 >/dev/full", 1,
+       "eqtool: cannot write the picture to standard output: No space left on device\n"},
+      {"a syntax error", good + record_bytes("(x)=y", 4, 0.0f), " -o p.png 2>&1", 1,
+       "eqtool: equation 3 ((x)=y): SYNTAX ERROR : No Brackets Found...\n"},
+  };
+  write_bytes(dir.file("eqns.dat"), good);
+  ASSERT_EQ(eqtest::run_shell(in_dir + "EQPLOT_THREADS=1 " + tool + wide + " -o ref.png").status,
+            0);
+  const std::string picture = read_bytes(dir.file("ref.png"));
+  std::filesystem::remove(dir.file("ref.png"));
+  for (const Case& k : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(k.why) + " on " + threads + " threads");
+      write_bytes(dir.file("eqns.dat"), k.store);
+      std::filesystem::remove(dir.file("p.png"));
+      const Ran r =
+          eqtest::run_shell(in_dir + "EQPLOT_THREADS=" + threads + " " + tool + wide + k.args);
+      EXPECT_EQ(r.status, k.status);
+      EXPECT_EQ(r.out, k.out ? std::string(k.out) : picture);
+      Names want{"eqns.dat", "full.png"};
+      if (k.status == 0 && k.args.find("p.png") != std::string::npos) want.push_back("p.png");
+      EXPECT_EQ(names(), want);
+    }
+  }
+}
+
 // -o through symbolic links: a link is followed to where it finally leads; a
 // regular file there is replaced beside itself (its permission bits kept)
 // and every link stays a link, while a pipe, terminal or device there is

@@ -5,6 +5,7 @@
 // taken on the way unless a thread sleeps.
 #include "graphics/pool.h"
 
+#include <cassert>
 #include <chrono>
 
 namespace eq {
@@ -16,13 +17,23 @@ using Clock = std::chrono::steady_clock;
 // succession of redraws; shorter spins measured slower, the wake-up costing
 // more than the spin.
 constexpr auto spin_time = std::chrono::microseconds(50);
+// Longer waits where a sleeper's wake-up would hold the work up: a new
+// worker's first wait, since the first run comes once the caller has made
+// what it needs (eqtool render: its screen, the store read and the figures
+// compiled, about half a millisecond after the pool), and the caller's wait
+// for the last jobs of a run it has done its part of. Asleep, either woke up
+// 0.2 ms to over a millisecond late on a busy machine (measured on eqtool
+// render at ten times the default window on four cores): the workers joined
+// a walk the caller had mostly done alone, or the walk's end waited.
+constexpr auto first_spin_time = std::chrono::milliseconds(2);
+constexpr auto end_spin_time = std::chrono::milliseconds(2);
 
 // Spins until pred() holds or the spin time is up; true if it holds. An idle
 // worker also yields now and then, so that a thread with work, such as the
 // caller, gets its core when there are more threads than cores.
 template <typename P>
-bool spin_until(P pred, bool yield) {
-  auto end = Clock::now() + spin_time;
+bool spin_until(P pred, bool yield, Clock::duration time = spin_time) {
+  auto end = Clock::now() + time;
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (pred()) return true;
@@ -48,15 +59,20 @@ Pool::Pool(unsigned threads) {
 }
 
 Pool::~Pool() {
+  finish();
+  for (auto& t : workers_) t.join();
+}
+
+void Pool::finish() {
   stop_.store(true);
   {
     std::lock_guard<std::mutex> l(m_);  // no worker is between its test and its wait
   }
   start_cv_.notify_all();
-  for (auto& t : workers_) t.join();
 }
 
 void Pool::run(std::uint32_t n, Job job, void* ctx) {
+  assert(!stop_.load(std::memory_order_relaxed) && "no run after finish");
   if (n == 0) return;
   // Only the caller writes these, and only between runs.
   const std::uint32_t gen = gen_.load(std::memory_order_relaxed) + 2;
@@ -75,7 +91,7 @@ void Pool::run(std::uint32_t n, Job job, void* ctx) {
 
   work({gen, job, ctx, n});
   auto all_done = [&] { return done_.load(std::memory_order_acquire) == n; };
-  if (spin_until(all_done, false)) return;
+  if (spin_until(all_done, true, end_spin_time)) return;
   std::unique_lock<std::mutex> l(m_);
   done_cv_.wait(l, all_done);
 }
@@ -134,7 +150,7 @@ void Pool::worker_loop() {
     auto fresh = [&] {
       return stop_.load(std::memory_order_relaxed) || gen_.load(std::memory_order_acquire) != seen;
     };
-    if (!spin_until(fresh, true)) {
+    if (!spin_until(fresh, true, seen == 0 ? first_spin_time : spin_time)) {
       std::unique_lock<std::mutex> l(m_);
       start_cv_.wait(l, [&] { return fresh() || wakes_.load(std::memory_order_relaxed) != woken; });
       woken = wakes_.load(std::memory_order_relaxed);

@@ -43,6 +43,12 @@ class Pool {
   // while, then sleep again if no run comes.
   void wake();
 
+  // Tells the workers to end now, for a caller that has no more runs to give:
+  // they leave while it goes on with other work, where the end of the pool
+  // (or of the process) would wait for each to wake and leave. No run may
+  // follow.
+  void finish();
+
  private:
   // One run as a worker sees it.
   struct Task {

@@ -120,12 +120,29 @@ struct ColumnTable {
   std::vector<std::uint64_t> marks;
 };
 
+// The residues of y that each of the first n row groups of a walk reach,
+// modulo a period m, for the rows whose offset 0 is at world y top: residue
+// i of row group j at bit i % 64 of lo_words[j] (i < 64) or hi_words[j].
+// The same for every column group and block of the walk, and for every
+// figure of that period; the eight entries from n on are 0 (a block's cells
+// are looked at eight at a time), and the ones after those never read.
+struct PeriodRows {
+  const void* rows = nullptr;  // the walk's row groups they were found for
+  std::int64_t m = 0, top = 0;
+  std::size_t n = 0;
+  std::array<std::uint64_t, max_row_groups + 8> lo_words, hi_words;  // set once found
+};
+
 // A thread's room for the results of one column test, a bit a row, for the
 // table of one period of a periodic figure, and for the whole periods it
 // keeps over one walk (allocated only once a figure needs one).
 struct Scratch {
   std::uint64_t bits[chunk / 64];
   std::uint16_t sums[period_side * period_side];
+  // The row groups' residues of the last two periods walked (a store may
+  // hold figures of two periods, walked in turn over each run).
+  std::array<PeriodRows, 2> period_rows;
+  std::size_t next_rows = 0;         // the one given up next
   std::vector<PeriodTable> tables;   // at most max_tables
   std::size_t replace = 0;           // the one given up next when all are taken
   std::vector<LineMemo> memos;       // at most max_memos

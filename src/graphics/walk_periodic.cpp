@@ -5,6 +5,10 @@
 // whole period pass, tested once, tells every cell of the block: a cell
 // passes exactly when one of the residue classes its points reach passes.
 // The table is kept for the thread's later blocks of the same figure.
+#include <bit>
+#include <cassert>
+#include <cstring>
+
 #include "graphics/walk_parts.h"
 
 namespace eq {
@@ -22,6 +26,44 @@ std::int64_t residue(std::int64_t x, std::int64_t m) {
 std::int32_t grown_from(std::int32_t lo, std::int32_t hi, std::int64_t m) {
   if (std::int64_t{lo} + m - 1 <= INT32_MAX) return lo;
   return static_cast<std::int32_t>(std::int64_t{hi} - m + 1);
+}
+
+// The low n bits of a word (n <= 64).
+constexpr std::uint64_t low_bits(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// A set of residues modulo a period of at most 128: lo holds residues 0 to
+// 63, hi 64 to 127, residue i at bit i % 64.
+struct Residues {
+  std::uint64_t lo = 0, hi = 0;
+};
+static_assert(max_period <= 128, "two words hold every residue");
+
+// The residues below n (n <= 128).
+constexpr Residues below_of(std::size_t n) {
+  return {low_bits(n), n > 64 ? low_bits(n - 64) : 0};
+}
+
+// The n residues modulo m from first on (0 < n <= m, first < m), wrapping
+// round to 0 after m - 1.
+constexpr Residues window(std::size_t first, std::size_t n, std::size_t m) {
+  const std::size_t end = std::min(m, first + n), wrapped = first + n - end;
+  const Residues to = below_of(end), from = below_of(first), round = below_of(wrapped);
+  return {(to.lo & ~from.lo) | round.lo, (to.hi & ~from.hi) | round.hi};
+}
+
+// Eight bytes of 0 or 1 as the low eight bits of a word, the first byte's
+// lowest: a multiply gathers each byte's bit into the top byte (no two of
+// the products' bits meet, so nothing carries).
+std::uint64_t eight_bits(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t{p[i]} << (8 * i);
+  }
+  return (v * 0x0102040810204080u) >> 56;
 }
 
 // The smallest box that holds a and b.
@@ -133,17 +175,53 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
   const Groups& cols = *walk.grid.cols;
   const Groups& rows = *walk.grid.rows;
   const std::size_t from = ja - walk.j0, to = jb - walk.j0;
-  // The residue of each row group's lowest row and its height (cut to the
-  // period), found once for all the column groups.
-  std::array<std::uint8_t, max_row_groups> iys, nys;
-  static_assert(max_period <= 256);
-  for (std::size_t j = from; j < to; ++j) {
-    const Group& r = rows[walk.j0 + j];
-    // Its world rows run down from starty - w0; the lowest is the last.
-    const std::int64_t ylow = std::int64_t{b.y1} - (r.w1 - 1 - a.r0);
-    iys[j] = static_cast<std::uint8_t>(residue(ylow, m));
-    nys[j] = static_cast<std::uint8_t>(std::min<std::int64_t>(m, r.w1 - r.w0) - 1);
+  // The residues of y each row group reaches (cut to the period, wrapping
+  // round it), as a set: the thread's kept ones where they were found for
+  // these rows and this period, else found now for every row group. Each
+  // lowest row is the one before less its group's height, so its residue
+  // steps down from the one before unless the height is a period or more.
+  // The world y of offset 0 is the same for every block of the walk (b.y1
+  // is that of offset a.r0), unless the window passes the end of the range
+  // between them: it is part of what the residues are kept for, so that a
+  // block only ever uses residues found for the world rows it holds.
+  const std::int64_t top = std::int64_t{b.y1} + a.r0;
+  auto holds = [&](const PeriodRows& k) { return k.rows == &rows && k.m == m && k.top == top; };
+  std::array<PeriodRows, 2>& all = walk.scratch.period_rows;
+  const bool found = holds(all[0]) || holds(all[1]);
+  PeriodRows& kept = found ? all[holds(all[0]) ? 0 : 1] : all[walk.scratch.next_rows];
+  if (!found) {
+    walk.scratch.next_rows = 1 - walk.scratch.next_rows;
+    kept.n = std::min(rows.n, max_row_groups);
+    std::int64_t ylow = 0;
+    std::size_t iy = 0;
+    for (std::size_t j = 0; j < kept.n; ++j) {
+      const Group& r = rows[j];
+      // Its world rows run down from the top; the lowest is the last.
+      const std::int64_t y = top - (std::int64_t{r.w1} - 1);
+      const std::int64_t step = ylow - y;
+      if (j > 0 && step >= 0 && step < m) {
+        iy = iy >= static_cast<std::size_t>(step) ? iy - static_cast<std::size_t>(step)
+                                                  : iy + um - static_cast<std::size_t>(step);
+      } else {
+        iy = static_cast<std::size_t>(residue(y, m));
+      }
+      ylow = y;
+      const Residues w =
+          window(iy, static_cast<std::size_t>(std::min<std::int64_t>(m, r.w1 - r.w0)), um);
+      kept.lo_words[j] = w.lo;
+      kept.hi_words[j] = w.hi;
+    }
+    for (std::size_t j = kept.n; j < kept.n + 8; ++j) kept.lo_words[j] = kept.hi_words[j] = 0;
+    kept.rows = &rows;
+    kept.m = m;
+    kept.top = top;
   }
+  assert(walk.j0 + to <= kept.n && "the block's rows are among the walk's");
+  // Eight at a time from the eight that holds from on; the cells outside
+  // [from, to) that makes them look at are masked off.
+  const std::size_t first8 = from / 8 * 8, end8 = (to + 7) / 8 * 8;
+  const std::uint64_t* reach_lo = kept.lo_words.data() + walk.j0;
+  const std::uint64_t* reach_hi = kept.hi_words.data() + walk.j0;
   for (std::size_t g = ga; g < gb; ++g) {
     Lit& lit = walk.done[g - walk.g0];
     // World columns of the group: x from startx + w0 on, within the block.
@@ -151,21 +229,38 @@ bool light_periodic(const Walk& walk, const Block& a, const Box& b, std::size_t 
     const std::size_t jx = static_cast<std::size_t>(residue(x0, m));
     const std::size_t nx =
         static_cast<std::size_t>(std::min<std::int64_t>(m, cols[g].w1 - cols[g].w0));
-    // below[i]: the passing points among residues of y below i and the
-    // group's residues of x, which may wrap round the period.
+    // below(i): the passing points among residues of y below i and the
+    // group's residues of x, which may wrap round the period; the residues
+    // of y with a passing point among those of x are where it grows.
     const std::size_t j1 = std::min(um, jx + nx), jw = jx + nx - j1;
-    std::array<std::uint32_t, period_side> below;
-    for (std::size_t i = 0; i < side; ++i) {
+    auto below = [&](std::size_t i) {
       const std::uint16_t* row = sums + i * side;
-      below[i] = static_cast<std::uint32_t>(row[j1] - row[jx] + row[jw]);
+      return static_cast<std::uint32_t>(row[j1] - row[jx] + row[jw]);
+    };
+    std::uint64_t pass_lo = 0, pass_hi = 0;
+    std::uint32_t under = below(0);
+    for (std::size_t i = 0; i < um; ++i) {
+      const std::uint32_t next = below(i + 1);
+      (i < 64 ? pass_lo : pass_hi) |= std::uint64_t{next != under} << (i % 64);
+      under = next;
     }
-    stretches(lit.bits.data(), from, to, false, [&](std::size_t ja0, std::size_t jb0) {
-      for (std::size_t j = ja0; j < jb0; ++j) {
-        const std::size_t iy = iys[j], ny = std::size_t{nys[j]} + 1;
-        const std::size_t i1 = std::min(um, iy + ny), iw = iy + ny - i1;
-        if (below[i1] - below[iy] + below[iw] > 0) lit.set(j);
-      }
-    });
+    // A cell passes when a residue of y it reaches has a passing point: the
+    // sum of the counts of its residues, which are never negative, is then
+    // above 0, and only then. Cells already lit stay lit; the others are
+    // lit eight at a time, without a branch a cell.
+    std::array<std::uint8_t, max_row_groups + 8> hit;
+    for (std::size_t j = first8; j < end8; ++j) {
+      const std::uint64_t t = (reach_lo[j] & pass_lo) | (reach_hi[j] & pass_hi);
+      hit[j] = static_cast<std::uint8_t>((t | (0 - t)) >> 63);  // t != 0, in lanes of words
+    }
+    for (std::size_t k = from / 64; k * 64 < to; ++k) {
+      std::uint64_t word = 0;
+      for (std::size_t j = std::max(first8, k * 64); j < std::min(end8, k * 64 + 64); j += 8)
+        word |= eight_bits(hit.data() + j) << (j % 64);
+      const std::size_t a0 = std::max(from, k * 64) - k * 64,
+                        a1 = std::min(to, k * 64 + 64) - k * 64;
+      lit.bits[k] |= word & low_bits(a1) & ~low_bits(a0);
+    }
   }
   return true;
 }

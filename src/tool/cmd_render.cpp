@@ -313,7 +313,7 @@ std::uint64_t stored_records(const Store& st) {
 
 }  // namespace
 
-int tool_render(const std::string& file, const Args& args) {
+int tool_render(const std::string& file, const Args& args, std::optional<Pool>& kept) {
   RenderArgs r;
   if (std::string why; !parse(args, r, why)) return usage_error(why, render_usage);
   const Format format = out_format(r);
@@ -348,7 +348,7 @@ int tool_render(const std::string& file, const Args& args) {
                    st.kind.c_str());
       return 1;
   }
-  Pool pool(walk_threads(r, stored_records(st) + 2));
+  Pool& pool = kept.emplace(walk_threads(r, stored_records(st) + 2));
   SilentPlatform plat;
   // Text from the file is kept escaped, as eqtool prints every such text.
   plat.glyphs = escape_text;
@@ -385,6 +385,7 @@ int tool_render(const std::string& file, const Args& args) {
       return 1;
     }
   }
+  pool.finish();  // the workers leave while the picture is written
   // A window that cannot be drawn says so once per figure; once is enough
   // here. Such a picture is not the figure view, so none is written.
   std::vector<std::string> said;

@@ -3,6 +3,8 @@
 // the command.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "os/files.h"
@@ -39,11 +41,25 @@ constexpr const char* usage =
     "  -h, --help                this text\n"
     "  --version                 the version\n";
 
+// Whether LeakSanitizer checks the process as it ends (it does so from exit,
+// which a process that leaves by _Exit skips).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool leak_checked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool leak_checked = true;
+#else
+constexpr bool leak_checked = false;
+#endif
+#else
+constexpr bool leak_checked = false;
+#endif
+
 int bad_line(const std::string& why) {
   return eq::usage_error(why, usage);
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::optional<eq::Pool>& pool) {
   const eq::Options o = eq::parse_options(argc, argv);
   if (!o.error.empty()) return bad_line(o.error);
   if (o.help) return std::fputs(usage, stdout) < 0 ? eq::stdout_failed("eqtool", errno) : 0;
@@ -59,7 +75,7 @@ int run(int argc, char** argv) {
     return eq::tool_store(cmd, o.file, o.rest, o.wait);
   if (cmd == "eval" || cmd == "test") return eq::tool_eval(cmd, o.rest);
   if (cmd == "explain") return eq::tool_explain(o.rest);
-  if (cmd == "render") return eq::tool_render(o.file, o.rest);
+  if (cmd == "render") return eq::tool_render(o.file, o.rest, pool);
   return bad_line("unknown command '" + eq::escape_text(cmd) + "'");
 }
 
@@ -69,5 +85,13 @@ int main(int argc, char** argv) {
   eq::guard_std_streams();
   eq::ignore_sigpipe();
   eq::ignore_size_limit_signal();
-  return eq::close_std_streams("eqtool", run(argc, argv));
+  std::optional<eq::Pool> pool;  // a render's, kept to the end
+  const int status = eq::close_std_streams("eqtool", run(argc, argv, pool));
+  // A render is done once its picture is written and renamed and the
+  // standard streams are closed: the kernel then ends its pool's threads and
+  // frees its memory in one go, sooner than joining the threads one by one
+  // and freeing each buffer would (its store was only read, and its picture's
+  // file is closed, so no stream holds unwritten bytes).
+  if (pool && !leak_checked) std::_Exit(status);
+  return status;
 }

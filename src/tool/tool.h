@@ -2,8 +2,11 @@
 // the exit status: 0 done, 1 refused or failed, 2 bad arguments.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "graphics/pool.h"
 
 namespace eq {
 
@@ -16,8 +19,9 @@ int tool_store(const std::string& cmd, const std::string& file, const Args& args
 int tool_eval(const std::string& cmd, const Args& args);
 // explain: how an equation text is read, pair by pair, with hints.
 int tool_explain(const Args& args);
-// render: one redraw of the figure view of the store in file into a PNG.
-int tool_render(const std::string& file, const Args& args);
+// render: one redraw of the figure view of the store in file into a PNG, on
+// a worker pool made in pool, which the caller keeps until the process ends.
+int tool_render(const std::string& file, const Args& args, std::optional<Pool>& pool);
 
 // A wrong command line: says why (naming the argument) and the usage line,
 // and returns 2.
