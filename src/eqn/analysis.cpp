@@ -177,4 +177,28 @@ bool free_of_y(const Program& p) {
   return p.dep[p.lval] != Dep::y && p.dep[p.rval] != Dep::y;
 }
 
+Quotient quotient_of(const Program& p) {
+  Quotient q;
+  if (p.ny == 0) return q;
+  std::uint8_t divisor = value_y;
+  for (std::uint8_t k = 0; k + 1 < p.ny; ++k) {
+    const Step& s = p.ysteps[k];
+    // y op 0 is y for every y but with '^' (0^0 is 1).
+    if (s.a != divisor || p.dep[s.b] != Dep::konst || p.init[s.b] != 0 || s.op == '^') return q;
+    divisor = s.dst;
+  }
+  const Step& d = p.ysteps[p.ny - 1];
+  if (d.op != '/' || d.b != divisor || p.dep[d.a] == Dep::y) return q;
+  if (d.dst == p.lval && p.dep[p.rval] != Dep::y) {
+    q.ok = true;
+    q.other = p.rval;
+  } else if (d.dst == p.rval && p.dep[p.lval] != Dep::y) {
+    q.ok = true;
+    q.left = false;
+    q.other = p.lval;
+  }
+  q.num = d.a;
+  return q;
+}
+
 }  // namespace eq

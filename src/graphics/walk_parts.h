@@ -161,6 +161,12 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
 void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done);
 
+// The quotients by y (q from quotient_of; walk_quotient.cpp): lights the
+// cells of the column groups [g0, g1) and row groups [j0, j1) from each
+// column's passing rows, found in closed form.
+void walk_quotient(const Grid& grid, const Equation& e, const Quotient& q, std::size_t g0,
+                   std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done);
+
 // The figures free of x or of y (walk_free.cpp).
 void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,
                std::size_t j1, RunLit& done, Scratch& scratch);
