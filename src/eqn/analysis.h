@@ -42,8 +42,13 @@ bool free_of_y(const Program& p);
 // reaches across the seam. Then points of the box a period apart pass
 // alike, and a table of one period decides every cell of the box.
 inline constexpr std::int32_t max_period = 128;
+// The same conditions over a box one world column wide make points of it
+// rows apart pass alike (at one x every value of x alone is one value, so
+// only the divisors of remainders of values that read y count): a table of
+// rows consecutive rows decides the column.
 struct Periodic {
   std::int32_t period = 0;  // 0: the program is not of this kind
+  std::int32_t rows = 0;    // the period down one column; 0: none
   struct Check {
     std::uint8_t value;
     bool factor;  // not 0 anywhere; else of one sign (both: not across the seam)

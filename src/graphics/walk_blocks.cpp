@@ -207,6 +207,21 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
     Box b;
     if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return;
   }
+  // Tables down each column where the values wrap across columns, so that
+  // the table of the period both ways holds for none of the block, but not
+  // down its first column: where that fails too, something spoils a row
+  // (a factor 0 on it, a value that changes sign), which a cut of the block
+  // leaves to one part.
+  if (walk.residues && walk.periodic.rows > 0 &&
+      a.r1 - a.r0 >= residue_block * std::uint64_t(walk.periodic.rows)) {
+    Box b;
+    if (box_of(walk.grid, a, b) &&
+        (walk.periodic.period == 0 || !periodic_over(walk.e.prog, walk.periodic, b)) &&
+        periodic_over(walk.e.prog, walk.periodic, Box{b.x0, b.x0, b.y0, b.y1})) {
+      light_residues(walk, ga, gb, ja, jb);
+      return;
+    }
+  }
   if (!tried && walk.moduli.n > 0 && cells <= lattice_cells) {
     tried = true;
     if (light_lattice(walk, ga, gb, ja, jb)) return;
