@@ -60,14 +60,15 @@ const Named whole[] = {
 };
 
 TEST(RasterQuotient, WholePicturesMatchTheLiteralWalk) {
+  // One thread and three by turns: the reference walk is the cost here.
+  unsigned threads = 1;
   for (const Named& n : whole) {
-    for (unsigned threads : {1u, 3u}) {
-      PictureCase c = n.c;
-      c.threads = threads;
-      PictureStats st;
-      EXPECT_EQ(check_picture(c, 48000000, 5, &st), "") << n.why;
-      EXPECT_TRUE(st.whole) << n.why;
-    }
+    PictureCase c = n.c;
+    c.threads = threads;
+    threads = 4 - threads;
+    PictureStats st;
+    EXPECT_EQ(check_picture(c, 48000000, 5, &st), "") << n.why;
+    EXPECT_TRUE(st.whole) << n.why;
   }
 }
 

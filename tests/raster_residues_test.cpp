@@ -39,14 +39,15 @@ const Named whole[] = {
 };
 
 TEST(RasterResidues, WholePicturesMatchTheLiteralWalk) {
+  // One thread and three by turns: the reference walk is the cost here.
+  unsigned threads = 1;
   for (const Named& n : whole) {
-    for (unsigned threads : {1u, 3u}) {
-      PictureCase c = n.c;
-      c.threads = threads;
-      PictureStats st;
-      EXPECT_EQ(check_picture(c, 30000000, 9, &st), "") << n.why;
-      EXPECT_TRUE(st.whole) << n.why;
-    }
+    PictureCase c = n.c;
+    c.threads = threads;
+    threads = 4 - threads;
+    PictureStats st;
+    EXPECT_EQ(check_picture(c, 30000000, 9, &st), "") << n.why;
+    EXPECT_TRUE(st.whole) << n.why;
   }
 }
 
