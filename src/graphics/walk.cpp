@@ -1,7 +1,7 @@
 // The walk of one figure over a run; see walk.h. This file only chooses the
 // walk (walk_parts.h): one point a cell where every group is one world
 // point, else by the figure's shape (eqn/analysis.h), explicit, free of x or
-// y, mirrored explicit, a quotient by y, or the subdivision of blocks, which
+// y, a quotient by y, mirrored explicit, or the subdivision of blocks, which
 // also takes the periodic figures and the lattices. One figure paints every
 // pixel it lights in the same colour, so only which cells some passing point
 // reaches matters: a cell that a later figure lit is not tested at all,
@@ -29,10 +29,10 @@ namespace {
     walk_explicit(grid, *f.e, g0, g1, j0, j1, done);
   } else if (free_of_x(p) || free_of_y(p)) {
     walk_free(grid, *f.e, g0, g1, j0, j1, done, scratch);
-  } else if (p.xsign != 0) {
-    walk_mirrored(grid, *f.e, g0, g1, j0, j1, done);
   } else if (const Quotient q = quotient_of(p); q.ok) {
     walk_quotient(grid, *f.e, q, g0, g1, j0, j1, done);
+  } else if (p.xsign != 0) {
+    walk_mirrored(grid, *f.e, g0, g1, j0, j1, done);
   } else {
     const Moduli moduli = moduli_of(p);
     const Periodic periodic = periodic_of(p);
