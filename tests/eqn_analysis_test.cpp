@@ -10,6 +10,7 @@
 
 #include "eqn/analysis.h"
 #include "eqn/equation.h"
+#include "eqn/wrap.h"
 #include "support/gen_eqn.h"
 
 namespace eq {
@@ -109,6 +110,48 @@ TEST(AnalysisTest, AtMostMaxModuliAreKept) {
   EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "kept twice";
   for (const std::int64_t v : got)
     EXPECT_TRUE(v == 2 || v == 3 || v == 5 || v == 7 || v == 11) << v;
+}
+
+// A quotient by y is taken only where the divisor is y at every point, the
+// dividend and the other side read no y; and then every point passes as
+// wrap_abs(pair_value(u, y, '/') - r) <= limit says, u being the side's
+// value at y = 1 and r the other side's.
+TEST(AnalysisTest, AQuotientByYIsOneWhoseDivisorIsYEverywhere) {
+  const struct {
+    const char* text;
+    bool ok, left;
+  } cases[] = {
+      {"((x*x)/(y))=(3745)", true, true},
+      {"(3)=((x*x)/(y))", true, false},
+      {"((x)/(y))=((x*3)-(7))", true, true},
+      {"((x*x)/((y+0)))=(1)", true, true},
+      {"((x*x)/((y*0)-0))=(1)", true, true},  // y * 0 is y, and 0 * 0 is 0
+      {"((x*x)/(y^0))=(1)", false, false},    // 0 ^ 0 is 1
+      {"((x*x)/(y+1))=(1)", false, false},
+      {"((x*x)/(y))=(y)", false, false},  // the other side reads y
+      {"((x*y)/(y))=(1)", false, false},  // so does the dividend
+      {"((y)/(x))=(1)", false, false},
+      {"((x*x)%(y))=(1)", false, false},
+      {"(((x*x)/(y))+(1))=(5)", false, false},  // the quotient is not a side's value
+  };
+  const std::int32_t xs[] = {0, 1, -1, 7, -46341, 65536, INT32_MIN, INT32_MAX};
+  const std::int32_t ys[] = {0, 1, -1, 2, -2, 3, 1000, INT32_MIN, INT32_MAX};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    Equation e;
+    ASSERT_EQ(compile_equation(k.text, 2.0f, e), Fault::none);
+    const Quotient q = quotient_of(e.prog);
+    EXPECT_EQ(q.ok, k.ok);
+    if (!q.ok) continue;
+    EXPECT_EQ(q.left, k.left);
+    for (std::int32_t x : xs)
+      for (std::int32_t y : ys) {
+        const std::int32_t u = run_side(q.left ? e.left : e.right, x, 1);
+        const std::int32_t r = run_side(q.left ? e.right : e.left, x, 0);
+        EXPECT_EQ(test_point(e, x, y), wrap_abs(wrap_sub(pair_value(u, y, '/'), r)) <= e.limit)
+            << x << " " << y;
+      }
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ Periodic periodic_of(const Program& p) {
   Kind kind[max_values];
   for (std::uint8_t i = 0; i < p.count; ++i) kind[i] = Kind::konst;
   kind[0] = kind[1] = Kind::poly;
-  std::int64_t period = 1;
+  std::int64_t period = 1, rows = 1;
   auto step = [&](const Step& s) {
     const Kind a = kind[s.a], b = kind[s.b];
     Kind& r = kind[s.dst];
@@ -104,6 +104,9 @@ Periodic periodic_of(const Program& p) {
       const std::int64_t d = std::abs(std::int64_t{p.init[s.b]});
       period = period / gcd64(period, d) * d;
       if (period > max_period) period = max_period + 1;
+      // At one x a remainder of a value of x alone is one value.
+      if (p.dep[s.a] == Dep::y) rows = rows / gcd64(rows, d) * d;
+      if (rows > max_period) rows = max_period + 1;
       out.checks[out.nchecks++] = {s.a, false};
       r = Kind::periodic;
     } else {
@@ -114,8 +117,11 @@ Periodic periodic_of(const Program& p) {
   for (std::uint8_t k = 0; k < p.ny; ++k) step(p.ysteps[k]);
   for (std::uint8_t v : {p.lval, p.rval})
     if (kind[v] == Kind::poly || kind[v] == Kind::other) return Periodic{};
-  if (period > max_period || period < 2) return Periodic{};
-  out.period = static_cast<std::int32_t>(period);
+  const bool both = period <= max_period && period >= 2;
+  const bool down = rows <= max_period && rows >= 2;
+  if (!both && !down) return Periodic{};
+  out.period = both ? static_cast<std::int32_t>(period) : 0;
+  out.rows = down ? static_cast<std::int32_t>(rows) : 0;
   return out;
 }
 
@@ -175,6 +181,30 @@ bool free_of_x(const Program& p) {
 
 bool free_of_y(const Program& p) {
   return p.dep[p.lval] != Dep::y && p.dep[p.rval] != Dep::y;
+}
+
+Quotient quotient_of(const Program& p) {
+  Quotient q;
+  if (p.ny == 0) return q;
+  std::uint8_t divisor = value_y;
+  for (std::uint8_t k = 0; k + 1 < p.ny; ++k) {
+    const Step& s = p.ysteps[k];
+    // y op 0 is y for every y but with '^' (0^0 is 1).
+    if (s.a != divisor || p.dep[s.b] != Dep::konst || p.init[s.b] != 0 || s.op == '^') return q;
+    divisor = s.dst;
+  }
+  const Step& d = p.ysteps[p.ny - 1];
+  if (d.op != '/' || d.b != divisor || p.dep[d.a] == Dep::y) return q;
+  if (d.dst == p.lval && p.dep[p.rval] != Dep::y) {
+    q.ok = true;
+    q.other = p.rval;
+  } else if (d.dst == p.rval && p.dep[p.lval] != Dep::y) {
+    q.ok = true;
+    q.left = false;
+    q.other = p.lval;
+  }
+  q.num = d.a;
+  return q;
 }
 
 }  // namespace eq

@@ -42,8 +42,13 @@ bool free_of_y(const Program& p);
 // reaches across the seam. Then points of the box a period apart pass
 // alike, and a table of one period decides every cell of the box.
 inline constexpr std::int32_t max_period = 128;
+// The same conditions over a box one world column wide make points of it
+// rows apart pass alike (at one x every value of x alone is one value, so
+// only the divisors of remainders of values that read y count): a table of
+// rows consecutive rows decides the column.
 struct Periodic {
   std::int32_t period = 0;  // 0: the program is not of this kind
+  std::int32_t rows = 0;    // the period down one column; 0: none
   struct Check {
     std::uint8_t value;
     bool factor;  // not 0 anywhere; else of one sign (both: not across the seam)
@@ -55,6 +60,23 @@ Periodic periodic_of(const Program& p);
 
 // Whether the conditions of q hold over b.
 bool periodic_over(const Program& p, const Periodic& q, const Box& b);
+
+// A program one of whose sides is a value u free of y divided by y itself
+// (y perhaps passed through pairs that add, take or multiply 0 and so keep
+// it), the other side free of y: at column x, left - right is then
+// +-(q - r) with q = pair_value(u, y, '/') and u and r values of x alone.
+// Obligation: none over a box. The form holds at every point: a pair of y
+// with a second operand 0 drops its operator where y is not 0 and gives 0
+// where it is (for every operator but '^', which is not taken), so the
+// divisor is y everywhere; and the blur test is the same for q - r and
+// r - q.
+struct Quotient {
+  bool ok = false;
+  bool left = true;        // the quotient is the left side's value
+  std::uint8_t num = 0;    // the value u, free of y
+  std::uint8_t other = 0;  // the other side's value r, free of y
+};
+Quotient quotient_of(const Program& p);
 
 // The divisors of the program's remainders by constants, at most
 // max_moduli of them. Where a value is taken modulo m, points whose x and y

@@ -154,4 +154,24 @@ bool centre_run(const Equation& e, std::int32_t x0, std::int32_t x1, std::int64_
   return true;
 }
 
+bool value_moves(const Program& p, std::uint8_t v, std::int32_t x0, std::int32_t x1, Moves& out) {
+  if (x0 >= x1 || p.dep[v] == Dep::y) return false;
+  Moving m[max_values];
+  bool ok[max_values];  // whether a rule bounds the value
+  for (std::uint8_t i = 0; i < p.count; ++i) {
+    m[i] = {{p.init[i], p.init[i]}, {0, 0}};
+    ok[i] = true;
+  }
+  m[0] = {{x0, x1}, {1, 1}};  // x
+  if (!fits(m[0])) return false;
+  // A value without a rule spoils only the values made of it.
+  for (std::uint8_t k = 0; k < p.nx; ++k) {
+    const Step& s = p.xsteps[k];
+    ok[s.dst] = ok[s.a] && ok[s.b] && step(p, s, m);
+  }
+  if (!ok[v]) return false;
+  out = {m[v].v.lo, m[v].v.hi, m[v].d.lo, m[v].d.hi};
+  return true;
+}
+
 }  // namespace eq

@@ -27,4 +27,13 @@ bool centre_run(const Equation& e, std::int32_t x0, std::int32_t x1, std::int64_
 bool centre_steps(const Program& p, std::int32_t x0, std::int32_t x1, std::int64_t& lo,
                   std::int64_t& hi);
 
+// The range of a value v free of y over the columns x0 <= x <= x1 (x0 <
+// x1), lo <= v(x) <= hi, and of its step, dlo <= v(x + 1) - v(x) <= dhi for
+// x0 <= x < x1, all as plain integers; false when v or a value it is made
+// of may wrap or an operation has no rule.
+struct Moves {
+  std::int64_t lo, hi, dlo, dhi;
+};
+bool value_moves(const Program& p, std::uint8_t v, std::int32_t x0, std::int32_t x1, Moves& out);
+
 }  // namespace eq

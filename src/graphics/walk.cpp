@@ -1,11 +1,11 @@
 // The walk of one figure over a run; see walk.h. This file only chooses the
 // walk (walk_parts.h): one point a cell where every group is one world
 // point, else by the figure's shape (eqn/analysis.h), explicit, free of x or
-// y, mirrored explicit, or the subdivision of blocks, which also takes the periodic figures
-// and the lattices. One figure paints every pixel it lights in the same
-// colour, so only which cells some passing point reaches matters: a cell
-// that a later figure lit is not tested at all, since that figure paints
-// over this one.
+// y, a quotient by y, mirrored explicit, or the subdivision of blocks, which
+// also takes the periodic figures and the lattices. One figure paints every
+// pixel it lights in the same colour, so only which cells some passing point
+// reaches matters: a cell that a later figure lit is not tested at all,
+// since that figure paints over this one.
 #include "graphics/walk.h"
 
 #include "graphics/walk_parts.h"
@@ -29,6 +29,8 @@ namespace {
     walk_explicit(grid, *f.e, g0, g1, j0, j1, done);
   } else if (free_of_x(p) || free_of_y(p)) {
     walk_free(grid, *f.e, g0, g1, j0, j1, done, scratch);
+  } else if (const Quotient q = quotient_of(p); q.ok) {
+    walk_quotient(grid, *f.e, q, g0, g1, j0, j1, done);
   } else if (p.xsign != 0) {
     walk_mirrored(grid, *f.e, g0, g1, j0, j1, done, scratch);
   } else {

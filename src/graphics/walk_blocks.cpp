@@ -149,6 +149,34 @@ void test_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   }
 }
 
+// Decides the cells [ga, gb) x [ja, jb) of block a from a table of one
+// period, both ways (walk_periodic.cpp) or down each column
+// (walk_residues.cpp); false, with nothing lit but cells that hold a
+// passing point, where neither holds or pays.
+bool by_period(const Walk& walk, const Block& a, std::size_t ga, std::size_t gb, std::size_t ja,
+               std::size_t jb, std::uint64_t cells) {
+  if (walk.periodic.period > 0 && cells >= period_cells) {
+    Box b;
+    if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return true;
+  }
+  // Tables down each column where the values wrap across columns, so that
+  // the table of the period both ways holds for none of the block, but not
+  // down its first column: where that fails too, something spoils a row
+  // (a factor 0 on it, a value that changes sign), which a cut of the block
+  // leaves to one part.
+  if (walk.residues && walk.periodic.rows > 0 &&
+      a.r1 - a.r0 >= residue_block * std::uint64_t(walk.periodic.rows)) {
+    Box b;
+    if (box_of(walk.grid, a, b) &&
+        (walk.periodic.period == 0 || !periodic_over(walk.e.prog, walk.periodic, b)) &&
+        periodic_over(walk.e.prog, walk.periodic, Box{b.x0, b.x0, b.y0, b.y1})) {
+      light_residues(walk, ga, gb, ja, jb);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Verdict bound_points(const Grid& grid, const Equation& e, const Block& a, std::uint64_t& spread) {
@@ -180,9 +208,29 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
   // open, or a few cells whose bounds span the whole circle (the squares
   // wrap); it is never solved line by line, which costs far more.
   const bool tables = tables_may_pay(walk, ga, ja);
+  // Cut in two at a group boundary across the longer side.
+  auto cut = [&] {
+    if (gb - ga > 1 && (jb - ja == 1 || a.c1 - a.c0 >= a.r1 - a.r0)) {
+      const std::size_t gm = ga + (gb - ga) / 2;
+      walk_cells(walk, ga, gm, ja, jb, trend, tried);
+      walk_cells(walk, gm, gb, ja, jb, trend, tried);
+    } else {
+      const std::size_t jm = ja + (jb - ja) / 2;
+      walk_cells(walk, ga, gb, ja, jm, trend, tried);
+      walk_cells(walk, ga, gb, jm, jb, trend, tried);
+    }
+  };
   if (!worth_bounding(points(a), cells, trend)) {
+    // A periodic figure's bounds seldom narrow (a remainder spans its
+    // divisor however small the block), but its table may still decide it,
+    // or those of its parts where what spoils it (an axis where a factor is
+    // 0 or a value changes sign) lies in one.
     if (tables)
       light_tables(walk, ga, gb, ja, jb);
+    else if (by_period(walk, a, ga, gb, ja, jb, cells))
+      return;
+    else if (walk.periodic.period > 0 && cells >= 2 * period_cells)
+      cut();
     else
       test_cells(walk, ga, gb, ja, jb);
     return;
@@ -203,10 +251,7 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
     return;
   }
   if (!tables && lines_may_pay(walk.e, a) && light_lines(walk, a, ga, gb, ja, jb)) return;
-  if (walk.periodic.period > 0 && cells >= period_cells) {
-    Box b;
-    if (box_of(walk.grid, a, b) && light_periodic(walk, a, b, ga, gb, ja, jb)) return;
-  }
+  if (by_period(walk, a, ga, gb, ja, jb, cells)) return;
   if (!tried && walk.moduli.n > 0 && cells <= lattice_cells) {
     tried = true;
     if (light_lattice(walk, ga, gb, ja, jb)) return;
@@ -217,15 +262,7 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
       walk.done[ga - walk.g0].set(from);
     return;
   }
-  if (gb - ga > 1 && (jb - ja == 1 || a.c1 - a.c0 >= a.r1 - a.r0)) {
-    const std::size_t gm = ga + (gb - ga) / 2;
-    walk_cells(walk, ga, gm, ja, jb, trend, tried);
-    walk_cells(walk, gm, gb, ja, jb, trend, tried);
-  } else {
-    const std::size_t jm = ja + (jb - ja) / 2;
-    walk_cells(walk, ga, gb, ja, jm, trend, tried);
-    walk_cells(walk, ga, gb, jm, jb, trend, tried);
-  }
+  cut();
 }
 
 }  // namespace eq

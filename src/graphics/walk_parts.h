@@ -139,6 +139,9 @@ struct Walk {
   // The figure as g(x) + h(y) where it is one and its cells may be decided
   // by tables (walk_tables.cpp), else null.
   const Separable* sep;
+  // Whether blocks may be decided by the tables down each column
+  // (walk_residues.cpp): not within a column group they gave up on.
+  bool residues = true;
 };
 
 // The spreads of the bounds of left - right over the three blocks that hold
@@ -160,6 +163,12 @@ void walk_cells(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja
 // from each row's centre of the figure transposed, kept in scratch.
 void walk_mirrored(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1,
                    std::size_t j0, std::size_t j1, RunLit& done, Scratch& scratch);
+
+// The quotients by y (q from quotient_of; walk_quotient.cpp): lights the
+// cells of the column groups [g0, g1) and row groups [j0, j1) from each
+// column's passing rows, found in closed form.
+void walk_quotient(const Grid& grid, const Equation& e, const Quotient& q, std::size_t g0,
+                   std::size_t g1, std::size_t j0, std::size_t j1, RunLit& done);
 
 // The figures free of x or of y (walk_free.cpp).
 void walk_free(const Grid& grid, const Equation& e, std::size_t g0, std::size_t g1, std::size_t j0,
@@ -306,6 +315,13 @@ inline bool tables_may_pay(const Walk& walk, std::size_t ga, std::size_t ja) {
   const std::uint32_t w = c.w1 - c.w0;
   return w >= table_least && w <= table_most && std::uint64_t{w} * (r.w1 - r.w0) >= table_points;
 }
+
+// The tables of one period down each column (walk_residues.cpp): decides
+// the cells [ga, gb) x [ja, jb) one world column at a time, for a figure
+// whose Periodic has rows; a column group whose columns fall into too many
+// stretches for tables is walked by walk_cells without them.
+void light_residues(const Walk& walk, std::size_t ga, std::size_t gb, std::size_t ja,
+                    std::size_t jb);
 
 // The table of one period (walk_periodic.cpp): decides the cells [ga, gb) x
 // [ja, jb) of block a (the world points b); false, with nothing lit, when

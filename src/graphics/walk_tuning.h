@@ -57,6 +57,19 @@ inline constexpr std::uint64_t lattice_cells = 64;
 inline constexpr std::uint64_t period_cells = 32;
 inline constexpr std::uint64_t period_points = 64;
 
+// A stretch of one column's rows of a figure periodic down its columns is
+// decided from a table of one period (walk_residues.cpp) when it holds at
+// least residue_rows periods; else its rows are tested. A block is walked
+// so when it has at least residue_block periods of rows.
+inline constexpr std::uint32_t residue_rows = 4;
+inline constexpr std::uint32_t residue_block = 4;
+// A column group is walked without those tables once one of its columns
+// needs more than residue_pieces stretches (its columns cost more bounds
+// than tests), or residue_columns columns leave some of its cells unlit:
+// cells of no passing point, or of few, cost a table at every column.
+inline constexpr int residue_pieces = 32;
+inline constexpr std::uint32_t residue_columns = 1u << 31;
+
 // A cell left undecided is probed first (walk_probe.cpp) when the side it
 // solves along holds at least probe_len points: a root lands in the cell
 // about once in 2^32 / probe_len tries, so a shorter cell rarely pays for

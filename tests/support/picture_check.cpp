@@ -285,6 +285,14 @@ std::string shaped(Bytes& b) {
       return cat({"(y)=((", p, ")/(", d, "))"});
     case 8:
       return cat({"((", p, ")/(", q, "))=(", r, ")"});
+    case 9: {  // a value of x over y, the divisor now and then kept by a pair of 0 (or not: y^0)
+      const char* us[] = {"x", "(x*x)", "((x*x)*x)", "((x*x)-(3*x))", "(x^3)"};
+      const char* divs[] = {"(y)", "(y)", "(y+0)", "(y*0)", "(y^0)"};
+      const std::string u = us[b.u8() % 5], dv = divs[b.u8() % 5];
+      const std::string other = b.u8() % 2 ? d : cat({"x", sign, r});
+      return b.u8() % 2 ? cat({"((", u, ")/", dv, ")=(", other, ")"})
+                        : cat({"(", other, ")=((", u, ")/", dv, ")"});
+    }
     case 10: {  // one remainder or quotient on both sides, and a variable that cancels
       const char* w = v[0] == 'x' ? "y" : "x";
       return b.u8() % 2 ? cat({"((", p, ")+(", v, "%", m, "))=((", v, "%", m, ")+(", q, "))"})
@@ -319,21 +327,23 @@ std::string vpoly(Bytes& b, const std::string& v) {
 
 // An explicit figure: y moved by a side in x, against a side in x or a
 // constant, on either side of the "=" (within ten pairs a side); or its
-// mirror, x moved by a side in y.
+// mirror, x moved by a side in y; or a side in x over y.
 std::string explicit_form(Bytes& b) {
   const bool mirror = b.u8() % 2;
   const std::string u = mirror ? "x" : "y", v = mirror ? "y" : "x";
   const std::string p = vpoly(b, v), c = num(b.scaled(0, 4000000000u));
   const std::string k = num(b.scaled(0, 9));
-  switch (b.u8() % 4) {
+  switch (b.u8() % 5) {
     case 0:
       return cat({"(", u, ")=(", p, ")"});
     case 1:
       return cat({"(", p, ")=(", u, ")"});
     case 2:
       return cat({"(", u, "+(", v, "*", k, "))=(", c, ")"});
-    default:
+    case 3:
       return cat({"(", c, ")=((", p, ")-", u, ")"});
+    default:  // a value of x over y, whose columns are solved as an explicit figure's
+      return cat({"((", mirror ? vpoly(b, "x") : p, ")/(y))=(", k, ")"});
   }
 }
 

@@ -72,16 +72,17 @@ std::string describe(const PictureCase& c);
 
 // A case made from bytes (a fuzzer's input, or random ones): 1 to 8 figures
 // of the whole grammar (random trees, damaged texts, and the kinds the
-// rasteriser has shortcuts for: explicit, periodic, powers, conics), blurs
-// from 0 and fractions to huge, negative and NaN, any colour, a window from
-// a single point to many points a pixel anywhere in the plane and across
-// its ends, now and then one that cannot be drawn, and 1 to 8 threads.
+// rasteriser has shortcuts for: explicit, periodic, powers, conics,
+// quotients by y), blurs from 0 and fractions to huge, negative and NaN, any
+// colour, a window from a single point to many points a pixel anywhere in
+// the plane and across its ends, now and then one that cannot be drawn, and
+// 1 to 8 threads.
 // max_points bounds the window's points times its figures (the rasteriser
 // tests every point where no shortcut decides a block); a strip (one case in
 // 32 of those) may have up to strip_points instead, so that a pixel can stand for up to a
 // million points; and one window in 8 of those of many points a pixel both
-// ways holds explicit figures and their mirrors (x = f(y)) alone, of any
-// number of points up to 4096 world
+// ways holds explicit figures, their mirrors (x = f(y)) and quotients by y
+// alone, of any number of points up to 4096 world
 // columns by 64 world rows a pixel; one strip in 16 is one to four world
 // rows (or columns) thin. With separable, one window in 8 of those of many
 // points a pixel both ways (not the explicit ones) holds separable figures

@@ -394,8 +394,14 @@ std::string shaped(Bytes& b, int only) {
       const std::string p = poly(b, 1 + b.u8() % 4), q = poly(b, 1 + b.u8() % 3);
       return cat({"(", p, ")=(", q, ")"});
     }
-    case 9:  // explicit, or its mirror
-      return b.u8() % 2 ? cat({"(y)=(", vpoly(b, "x"), ")"}) : cat({"(", vpoly(b, "y"), ")=(x)"});
+    case 9: {  // explicit, or its mirror, or a value of x over y against a constant or x
+      const std::uint8_t pick = b.u8();
+      if (pick % 8 >= 6) {
+        const std::string u = vpoly(b, "x"), r = b.u8() % 2 ? k : cat({"x", s1, a});
+        return b.u8() % 2 ? cat({"((", u, ")/(y))=(", r, ")"}) : cat({"(", r, ")=((", u, ")/(y))"});
+      }
+      return pick % 2 ? cat({"(y)=(", vpoly(b, "x"), ")"}) : cat({"(", vpoly(b, "y"), ")=(x)"});
+    }
     case 10: {  // the whole grammar
       Gen g(b.u64());
       return gen_equation(g);

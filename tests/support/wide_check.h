@@ -54,8 +54,8 @@ std::string describe(const WideCase& c);
 // cubics, squares of differences, separable sums, products x*y = c and
 // forms a(x) y + b(x), factors that are 0 on an axis or a line, where the
 // operator the evaluator drops breaks the form, remainders of them,
-// explicit figures, now and then a random tree), blurs from 0 to wrapping
-// ones, a sheet of a few pixels, and a window of at most per_px points a
+// explicit figures, quotients by y, now and then a random tree), blurs from
+// 0 to wrapping ones, a sheet of a few pixels, and a window of at most per_px points a
 // pixel shaped for a shortcut (column groups of thousands of world columns
 // over runs of millions of rows, cells with a side of 2^16 and more, strips
 // a few rows thin, or anything) across the axes, near the ends of the
