@@ -72,20 +72,9 @@ TEST(RasterQuotient, WholePicturesMatchTheLiteralWalk) {
   }
 }
 
-// A window w x h points from its left edge sx and top edge sy (wrapping)
-// on a sheet of sw x sh pixels.
 WideCase wide(std::vector<PictureFigure> figs, int sw, int sh, std::int32_t x0, std::int32_t y0,
               std::uint32_t w, std::uint32_t h) {
-  WideCase c;
-  c.figs = std::move(figs);
-  c.w = sw;
-  c.h = sh;
-  c.sx = x0;
-  c.sy = y0;
-  c.ex = static_cast<std::int32_t>(static_cast<std::uint32_t>(x0) + (w - 1));
-  c.ey = static_cast<std::int32_t>(static_cast<std::uint32_t>(y0) - (h - 1));
-  c.threads = 2;
-  return c;
+  return wide_case(std::move(figs), sw, sh, x0, y0, w, h, 2);
 }
 
 struct Wide {

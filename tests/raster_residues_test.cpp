@@ -53,16 +53,7 @@ TEST(RasterResidues, WholePicturesMatchTheLiteralWalk) {
 
 WideCase wide(std::vector<PictureFigure> figs, int sw, int sh, std::int32_t x0, std::int32_t y0,
               std::uint32_t w, std::uint32_t h) {
-  WideCase c;
-  c.figs = std::move(figs);
-  c.w = sw;
-  c.h = sh;
-  c.sx = x0;
-  c.sy = y0;
-  c.ex = static_cast<std::int32_t>(static_cast<std::uint32_t>(x0) + (w - 1));
-  c.ey = static_cast<std::int32_t>(static_cast<std::uint32_t>(y0) - (h - 1));
-  c.threads = 2;
-  return c;
+  return wide_case(std::move(figs), sw, sh, x0, y0, w, h, 2);
 }
 
 struct Wide {

@@ -17,22 +17,6 @@
 namespace eq {
 namespace {
 
-// A window w x h points from its left edge sx and top edge sy (wrapping)
-// on a sheet of sw x sh pixels.
-WideCase wide(std::vector<PictureFigure> figs, int sw, int sh, std::int32_t sx, std::int32_t sy,
-              std::uint32_t w, std::uint32_t h, unsigned threads = 1) {
-  WideCase c;
-  c.figs = std::move(figs);
-  c.w = sw;
-  c.h = sh;
-  c.sx = sx;
-  c.sy = sy;
-  c.ex = static_cast<std::int32_t>(static_cast<std::uint32_t>(sx) + (w - 1));
-  c.ey = static_cast<std::int32_t>(static_cast<std::uint32_t>(sy) - (h - 1));
-  c.threads = threads;
-  return c;
-}
-
 struct Case {
   const char* name;
   WideCase c;
@@ -47,40 +31,42 @@ constexpr std::uint32_t sweep_w = 4096, sweep_h = 2200;
 
 const Case cases[] = {
     {"an ellipse whose columns of x^2 = t hold many roots",
-     wide({{"((x*x)+(2*(y*y)))=(12345)", 200, 12}}, 2, 480, -4096, 528000, 2 * sweep_w,
-          480 * sweep_h),
+     wide_case({{"((x*x)+(2*(y*y)))=(12345)", 200, 12}}, 2, 480, -4096, 528000, 2 * sweep_w,
+               480 * sweep_h),
      true, false},
     {"a product across the end of the range",
-     wide({{"(x*y)=(65536)", 1000, 11}}, 2, 400, INT32_MAX - 4000, INT32_MIN + 400000, 2 * 5000,
-          400 * 2700, 3),
+     wide_case({{"(x*y)=(65536)", 1000, 11}}, 2, 400, INT32_MAX - 4000, INT32_MIN + 400000,
+               2 * 5000, 400 * 2700, 3),
      true, false},
     {"a factor 0 on the axis, where x * 0 is x",
-     wide({{"((x*y)+(y*y))=(0)", 3, 9}}, 3, 470, -6000, 520000, 3 * sweep_w, 470 * 2240, 2), true,
-     false},
+     wide_case({{"((x*y)+(y*y))=(0)", 3, 9}}, 3, 470, -6000, 520000, 3 * sweep_w, 470 * 2240, 2),
+     true, false},
     {"a hyperbola with x*y and a blur that wraps",
-     wide({{"(((x*x)-(3*(x*y)))+(y*y))=(7)", 2147483648.0f, 4}}, 2, 480, -5000, 600000, 2 * sweep_w,
-          480 * sweep_h),
+     wide_case({{"(((x*x)-(3*(x*y)))+(y*y))=(7)", 2147483648.0f, 4}}, 2, 480, -5000, 600000,
+               2 * sweep_w, 480 * sweep_h),
      true, false},
     {"the square of a difference, 0 on the diagonal",
-     wide({{"((y-x)*(y-x))=(0)", 0, 10}}, 8, 8, -262144, 400, 8 * 65536, 800), false, true},
+     wide_case({{"((y-x)*(y-x))=(0)", 0, 10}}, 8, 8, -262144, 400, 8 * 65536, 800), false, true},
     {"a separable cubic along a strip a row thin",
-     wide({{"((x^3)-(4*(y^3)))=(7)", 0, 13}}, 16, 2, -4000000, 1, 16 * 500000, 1), false, true},
+     wide_case({{"((x^3)-(4*(y^3)))=(7)", 0, 13}}, 16, 2, -4000000, 1, 16 * 500000, 1), false,
+     true},
     {"a cubic in a strip three rows thin at the top of the range",
-     wide({{"(((x*x)*y)-(y^3))=(1000)", 5, 14}}, 32, 3, -9000000, INT32_MAX, 32 * 300000, 3, 2),
+     wide_case({{"(((x*x)*y)-(y^3))=(1000)", 5, 14}}, 32, 3, -9000000, INT32_MAX, 32 * 300000, 3,
+               2),
      false, true},
     {"conics with x*y and wide blurs, cells of 1000 x 1000 points solved line by line",
-     wide({{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169, 4},
-           {"(((4*(x*x))-(6*(y*y)))-(1*(x*y)))=(1306807)", 53, 8}},
-          4, 400, 296000, 230000, 4 * 1000, 400 * 1000, 3),
+     wide_case({{"(((4*(x*x))-(9*(y*y)))+(1*(x*y)))=(407524)", 169, 4},
+                {"(((4*(x*x))-(6*(y*y)))-(1*(x*y)))=(1306807)", 53, 8}},
+               4, 400, 296000, 230000, 4 * 1000, 400 * 1000, 3),
      false, false, 200'000'000},
     {"the same alone, whose columns are solved once for every piece of rows",
-     wide({{"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1},
-           {"(((6*(x*x))+(3*(y*y)))-(3*(x*y)))=(2108639)", 186, 2}},
-          4, 400, -300001, 231000, 4 * 1000, 400 * 1000),
+     wide_case({{"(((6*(x*x))-(2*(y*y)))-(3*(x*y)))=(107641)", 186, 1},
+                {"(((6*(x*x))+(3*(y*y)))-(3*(x*y)))=(2108639)", 186, 2}},
+               4, 400, -300001, 231000, 4 * 1000, 400 * 1000),
      false, false, 200'000'000},
     {"a remainder of a conic and a line over it",
-     wide({{"(((x*x)+(y*y))%(24))=(0)", 40, 3}, {"(y)=(x)", 0, 15}}, 6, 5, -300000, 120, 6 * 100000,
-          5 * 50, 4),
+     wide_case({{"(((x*x)+(y*y))%(24))=(0)", 40, 3}, {"(y)=(x)", 0, 15}}, 6, 5, -300000, 120,
+               6 * 100000, 5 * 50, 4),
      false, true},
 };
 

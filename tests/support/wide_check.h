@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/picture_check.h"
@@ -22,6 +23,22 @@ struct WideCase {
   std::int32_t sx = 0, sy = 0, ex = 0, ey = 0;
   unsigned threads = 1;  // the pool's size
 };
+
+// Figures figs over the window of w x h world points from its left edge sx
+// and top edge sy (wrapping), on a sheet of sw x sh pixels.
+inline WideCase wide_case(std::vector<PictureFigure> figs, int sw, int sh, std::int32_t sx,
+                          std::int32_t sy, std::uint32_t w, std::uint32_t h, unsigned threads = 1) {
+  WideCase c;
+  c.figs = std::move(figs);
+  c.w = sw;
+  c.h = sh;
+  c.sx = sx;
+  c.sy = sy;
+  c.ex = static_cast<std::int32_t>(static_cast<std::uint32_t>(sx) + (w - 1));
+  c.ey = static_cast<std::int32_t>(static_cast<std::uint32_t>(sy) - (h - 1));
+  c.threads = threads;
+  return c;
+}
 
 // What one check looked at.
 struct WideStats {
