@@ -163,6 +163,24 @@ bool members(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t 
   return std::adjacent_find(out.begin(), out.end()) == out.end();
 }
 
+// all_roots of p(y) = t (32 bits) over lo, ..., lo + n - 1 against every
+// root a run through the range finds; budget is what the search leaves of
+// 2^20 classes.
+void expect_range_roots(const ModPoly& p, std::uint32_t t, std::uint32_t lo, std::uint64_t n,
+                        std::uint32_t& budget) {
+  Progression ps[64];
+  int count = 0;
+  budget = 1u << 20;
+  ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
+  std::vector<std::uint32_t> got, want;
+  ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
+  for (std::uint64_t k = 0; k < n; ++k)
+    if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
+      want.push_back(lo + static_cast<std::uint32_t>(k));
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+}
+
 TEST(AllRoots, EveryRangeOfSmallModuliAgainstBruteForce) {
   std::mt19937_64 g(17);
   for (int bits = 1; bits <= 12; ++bits)
@@ -314,17 +332,8 @@ TEST(AllRoots, CompletedSquaresAtThirtyTwoBitsAgainstBruteForce) {
         i % 4 == 0 ? static_cast<std::uint32_t>(g()) : eval_mod(p, root) + (i % 3 ? 0 : 1u << 30);
     const std::uint64_t n = 1 + g() % (1u << 16);
     const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
-    Progression ps[64];
-    int count = 0;
-    std::uint32_t budget = 1u << 20;
-    ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
-    std::vector<std::uint32_t> got, want;
-    ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
-    for (std::uint64_t k = 0; k < n; ++k)
-      if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
-        want.push_back(lo + static_cast<std::uint32_t>(k));
-    std::sort(want.begin(), want.end());
-    ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+    std::uint32_t budget = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_range_roots(p, t, lo, n, budget));
   }
 }
 
@@ -359,17 +368,8 @@ TEST(AllRoots, QuadraticsOfEveryParityAtThirtyTwoBitsAgainstBruteForce) {
                                          : eval_mod(p, root) + (i % 3 ? 0 : 1u << 30);
       const std::uint64_t n = 1 + g() % (1u << 16);
       const std::uint32_t lo = root - static_cast<std::uint32_t>(g() % n);
-      Progression ps[64];
-      int count = 0;
-      std::uint32_t budget = 1u << 20;
-      ASSERT_NE(all_roots(p, t, lo, n, ps, 64, count, budget), Root::gave_up);
-      std::vector<std::uint32_t> got, want;
-      ASSERT_TRUE(members(p, t, lo, n, ps, count, got));
-      for (std::uint64_t k = 0; k < n; ++k)
-        if (eval_mod(p, lo + static_cast<std::uint32_t>(k)) == t)
-          want.push_back(lo + static_cast<std::uint32_t>(k));
-      std::sort(want.begin(), want.end());
-      ASSERT_EQ(got, want) << p.a[0] << " " << p.a[1] << " " << p.a[2] << " t " << t;
+      std::uint32_t budget = 0;
+      ASSERT_NO_FATAL_FAILURE(expect_range_roots(p, t, lo, n, budget));
       // A root of odd a1 lifts at the cost of one class, whatever its a2.
       if (sh.a1_odd) {
         EXPECT_GE(budget, (1u << 20) - 1);
